@@ -1,0 +1,12 @@
+# Script mode: writes OUT with one raw string per table in NAMES read from SRC.
+set(body "// Generated from data/*.xml: the built-in balance tables.\n#include <string_view>\n#include <optional>\nnamespace builtin_tables {\n")
+set(lookup "std::optional<std::string_view> find(std::string_view name) {\n")
+foreach(n ${NAMES})
+  file(READ ${SRC}/xml_${n}.xml content)
+  string(APPEND body "static constexpr std::string_view k_${n} = R\"PIXML(${content})PIXML\";\n")
+  string(APPEND lookup "  if (name == \"xml_${n}\") return k_${n};\n")
+endforeach()
+string(APPEND lookup "  return std::nullopt;\n}\n")
+string(APPEND body "${lookup}}  // namespace builtin_tables\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

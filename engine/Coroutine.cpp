@@ -1,0 +1,120 @@
+// The scheduler that resumes timed sequences between frames.
+#include "engine/Coroutine.h"
+
+#include <algorithm>
+
+#include "engine/Clock.h"
+#include "engine/GameObject.h"
+
+namespace eng {
+
+WaitAwaiter seconds(float s) {
+  Wait w;
+  w.kind = Wait::Kind::Seconds;
+  w.wakeTime = Clock::now() + static_cast<double>(s);
+  return WaitAwaiter{std::move(w)};
+}
+
+WaitAwaiter nextFrame() {
+  Wait w;
+  w.kind = Wait::Kind::Frame;
+  w.afterFrame = Clock::frame();
+  return WaitAwaiter{std::move(w)};
+}
+
+WaitAwaiter until(std::function<bool()> pred) {
+  Wait w;
+  w.kind = Wait::Kind::Until;
+  w.afterFrame = Clock::frame();
+  w.until = std::move(pred);
+  return WaitAwaiter{std::move(w)};
+}
+
+Scheduler::~Scheduler() { clear(); }
+
+bool Scheduler::isRunning(Task::Handle h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
+}
+
+void Scheduler::clear() {
+  for (auto& e : entries_)
+    if (e.handle && !isRunning(e.handle)) e.handle.destroy();
+  entries_.clear();
+}
+
+void Scheduler::start(Component* owner, Task task, std::string name) {
+  Entry e;
+  e.handle = task.release();
+  if (!e.handle) return;
+  e.owner = owner;
+  e.ownerRef = owner;
+  e.name = std::move(name);
+  if (owner) ++owner->coroutines_;
+  entries_.push_back(std::move(e));
+  // The first step runs at once, inside the call that starts the sequence.
+  const size_t i = entries_.size() - 1;
+  resume(entries_[i]);
+}
+
+void Scheduler::resume(Entry& entryRef) {
+  Task::Handle h = entryRef.handle;
+  running_.push_back(h);
+  h.resume();
+  running_.pop_back();
+  // entryRef may have moved if the sequence started others; find it again.
+  for (size_t i = entries_.size(); i-- > 0;) {
+    Entry& e = entries_[i];
+    if (e.handle != h) continue;
+    if (e.killed || h.done()) {
+      h.destroy();
+      e.handle = {};
+      if (!e.killed && e.owner && e.ownerRef) --e.owner->coroutines_;
+      e.killed = true;
+    }
+    return;
+  }
+}
+
+void Scheduler::tick(double now, uint64_t frame) {
+  const size_t n = entries_.size();
+  for (size_t i = 0; i < n && i < entries_.size(); ++i) {
+    if (!entries_[i].handle || entries_[i].killed) continue;
+    if (!entries_[i].ownerRef) {
+      entries_[i].handle.destroy();
+      entries_[i].handle = {};
+      entries_[i].killed = true;
+      continue;
+    }
+    const Wait& w = entries_[i].handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case Wait::Kind::None: ready = true; break;
+      case Wait::Kind::Frame: ready = frame > w.afterFrame; break;
+      case Wait::Kind::Seconds: ready = now + 1e-9 >= w.wakeTime; break;
+      case Wait::Kind::Until: ready = frame > w.afterFrame && (!w.until || w.until()); break;
+    }
+    if (ready) resume(entries_[i]);
+  }
+  std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+}
+
+void Scheduler::killOwner(Component* owner) {
+  for (auto& e : entries_) {
+    if (e.owner != owner || !e.handle || e.killed) continue;
+    if (e.owner && e.ownerRef) --e.owner->coroutines_;
+    e.killed = true;
+    // The running sequence is destroyed once it suspends or returns.
+    if (isRunning(e.handle)) continue;
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+std::vector<std::string> Scheduler::names() const {
+  std::vector<std::string> out;
+  for (auto& e : entries_)
+    if (e.handle && !e.killed) out.push_back(e.name);
+  return out;
+}
+
+}  // namespace eng

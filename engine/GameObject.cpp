@@ -1,0 +1,190 @@
+// Objects, transforms, active flags and component bookkeeping.
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Coroutine.h"
+#include "engine/Physics.h"
+#include "engine/World.h"
+
+namespace eng {
+
+// --- Component ---
+
+Component::~Component() = default;
+
+World& Component::world() const { return owner_->world(); }
+
+bool Component::isActiveAndEnabled() const noexcept {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
+}
+
+void Component::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (owner_) owner_->world().componentEnabledChanged(this);
+}
+
+void Component::bindOp(std::string name, Operation op) {
+  for (auto& [n, o] : ops_)
+    if (n == name) {
+      o = std::move(op);
+      return;
+    }
+  ops_.emplace_back(std::move(name), std::move(op));
+}
+
+bool Component::invoke(std::string_view op, std::string_view arg) {
+  for (auto& [n, o] : ops_)
+    if (n == op) {
+      // copy: the operation may rebind itself
+      Operation fn = o;
+      fn(arg);
+      return true;
+    }
+  return false;
+}
+
+bool Component::hasOp(std::string_view op) const {
+  return std::any_of(ops_.begin(), ops_.end(), [&](auto& p) { return p.first == op; });
+}
+
+std::vector<std::string> Component::opNames() const {
+  std::vector<std::string> out;
+  for (auto& p : ops_) out.push_back(p.first);
+  return out;
+}
+
+void Component::startCoroutine(Task task, std::string_view debugName) {
+  // Like the engines it models, a sequence cannot start on an inactive object.
+  if (!owner_ || !owner_->activeInHierarchy()) return;
+  world().scheduler().start(this, std::move(task), std::string(debugName));
+}
+
+void Component::stopAllCoroutines() { world().scheduler().killOwner(this); }
+
+namespace {
+Task delayedCall(float delay, std::function<void()> fn) {
+  co_await seconds(delay);
+  fn();
+}
+}  // namespace
+
+void Component::invokeAfter(float delay, std::function<void()> fn, std::string_view debugName) {
+  startCoroutine(delayedCall(delay, std::move(fn)), debugName);
+}
+
+// --- GameObject ---
+
+GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(world) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  world_.pendingLifecycle_.push_back(raw);
+  if (auto* col = dynamic_cast<Collider*>(raw)) world_.colliders_.push_back(col);
+}
+
+void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+  if (p == parent_ || p == this) return;
+  const Vec3 wp = worldPosition();
+  const float wr = worldRotationZ();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = p;
+  if (p) {
+    p->children_.push_back(this);
+    sceneId_ = p->sceneId_;
+  }
+  if (worldPositionStays) {
+    setWorldPosition(wp);
+    setWorldRotationZ(wr);
+  }
+  const bool before = activeInHierarchy_;
+  refreshHierarchyActive(p ? p->activeInHierarchy_ : true);
+  if (before != activeInHierarchy_) world_.activationChanged(this, activeInHierarchy_);
+}
+
+Vec3 GameObject::transformPoint(Vec3 l) const {
+  const float rad = localRotationZ * kDeg2Rad;
+  const float c = std::cos(rad), s = std::sin(rad);
+  const float sx = l.x * localScale.x, sy = l.y * localScale.y;
+  Vec3 p{localPosition.x + c * sx - s * sy, localPosition.y + s * sx + c * sy, localPosition.z + l.z};
+  return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
+  const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(w) : w;
+  const float dx = inParent.x - localPosition.x, dy = inParent.y - localPosition.y;
+  const float rad = -localRotationZ * kDeg2Rad;
+  const float c = std::cos(rad), s = std::sin(rad);
+  const float rx = c * dx - s * dy, ry = s * dx + c * dy;
+  return {localScale.x != 0 ? rx / localScale.x : 0, localScale.y != 0 ? ry / localScale.y : 0,
+          inParent.z - localPosition.z};
+}
+
+Vec3 GameObject::worldPosition() const {
+  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+
+void GameObject::setWorldPosition(Vec3 p) {
+  localPosition = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+
+float GameObject::worldRotationZ() const {
+  return parent_ ? parent_->worldRotationZ() + localRotationZ : localRotationZ;
+}
+
+void GameObject::setWorldRotationZ(float deg) {
+  localRotationZ = parent_ ? deg - parent_->worldRotationZ() : deg;
+}
+
+Vec2 GameObject::worldScale() const {
+  Vec2 s{localScale.x, localScale.y};
+  if (parent_) {
+    const Vec2 ps = parent_->worldScale();
+    s.x *= ps.x;
+    s.y *= ps.y;
+  }
+  return s;
+}
+
+Vec3 GameObject::up() const {
+  const float rad = worldRotationZ() * kDeg2Rad;
+  return {-std::sin(rad), std::cos(rad), 0};
+}
+
+void GameObject::setActive(bool on) {
+  if (destroyed_ || activeSelf_ == on) return;
+  activeSelf_ = on;
+  const bool before = activeInHierarchy_;
+  refreshHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
+  if (before != activeInHierarchy_) world_.activationChanged(this, activeInHierarchy_);
+}
+
+void GameObject::refreshHierarchyActive(bool parentActive) {
+  activeInHierarchy_ = activeSelf_ && parentActive && !destroyed_;
+  for (auto* c : children_) c->refreshHierarchyActive(activeInHierarchy_);
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (auto* c : children_) {
+    if (c->destroyed_) continue;
+    if (c->name == head) {
+      if (slash == std::string_view::npos) return c;
+      if (auto* r = c->find(path.substr(slash + 1))) return r;
+    }
+  }
+  if (slash == std::string_view::npos)
+    for (auto* c : children_)
+      if (!c->destroyed_)
+        if (auto* r = c->find(path)) return r;
+  return nullptr;
+}
+
+}  // namespace eng

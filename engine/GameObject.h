@@ -1,0 +1,147 @@
+// Game objects (a transform tree with active flags) and the components that give
+// them behaviour through the hooks the world calls.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Math.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+class Collider;
+struct Task;
+
+// One named operation a component offers to buttons, animation events and scripts.
+using Operation = std::function<void(std::string_view arg)>;
+
+class Component : public Entity {
+ public:
+  ~Component() override;
+  [[nodiscard]] GameObject* gameObject() const noexcept { return owner_; }
+  [[nodiscard]] World& world() const;
+  [[nodiscard]] bool enabled() const noexcept { return enabled_; }
+  void setEnabled(bool on);
+  // Active object and enabled component: the hooks run.
+  [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+
+  // Hooks, called by the world. Hooks of inactive objects do not run.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void onTriggerEnter(Collider& other) { (void)other; }
+  virtual void onApplicationPause(bool paused) { (void)paused; }
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+  // Operations by name, the way scene controls call them.
+  void bindOp(std::string name, Operation op);
+  bool invoke(std::string_view op, std::string_view arg = {});
+  [[nodiscard]] bool hasOp(std::string_view op) const;
+  [[nodiscard]] std::vector<std::string> opNames() const;
+
+  // Timed sequences: belong to this component, resume between frames, and are
+  // destroyed when the object is deactivated or destroyed.
+  void startCoroutine(Task task, std::string_view debugName);
+  void stopAllCoroutines();
+  // "run fn in delay seconds", the same machinery as a sequence.
+  void invokeAfter(float delay, std::function<void()> fn, std::string_view debugName);
+  [[nodiscard]] int runningCoroutines() const noexcept { return coroutines_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Scheduler;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
+  int coroutines_ = 0;
+  std::vector<std::pair<std::string, Operation>> ops_;
+};
+
+class GameObject final : public Entity {
+ public:
+  GameObject(World& world, std::string name);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag;
+
+  // --- transform ---
+  Vec3 localPosition;
+  float localRotationZ = 0;  // degrees
+  Vec3 localScale{1, 1, 1};
+
+  [[nodiscard]] GameObject* parent() const noexcept { return parent_; }
+  [[nodiscard]] const std::vector<GameObject*>& children() const noexcept { return children_; }
+  [[nodiscard]] GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  void setParent(GameObject* p, bool worldPositionStays = true);
+  [[nodiscard]] Vec3 worldPosition() const;
+  void setWorldPosition(Vec3 p);
+  [[nodiscard]] float worldRotationZ() const;
+  void setWorldRotationZ(float deg);
+  [[nodiscard]] Vec2 worldScale() const;
+  // The world direction of the local up axis.
+  [[nodiscard]] Vec3 up() const;
+  [[nodiscard]] Vec3 transformPoint(Vec3 local) const;
+  [[nodiscard]] Vec3 inverseTransformPoint(Vec3 world) const;
+
+  // --- active flags ---
+  [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
+  [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+  void setActive(bool on);
+  [[nodiscard]] bool destroyed() const noexcept { return destroyed_; }
+
+  // --- components ---
+  template <class T, class... Args>
+  T* addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  [[nodiscard]] T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] T* getComponentInChildren() const {
+    if (auto* t = getComponent<T>()) return t;
+    for (auto* ch : children_)
+      if (auto* t = ch->getComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
+
+  // A descendant by name or by path "a/b" below this object.
+  [[nodiscard]] GameObject* find(std::string_view path) const;
+  [[nodiscard]] World& world() const noexcept { return world_; }
+  [[nodiscard]] int sceneId() const noexcept { return sceneId_; }
+
+ private:
+  friend class World;
+  void attach(std::unique_ptr<Component> c);
+  void refreshHierarchyActive(bool parentActive);
+
+  World& world_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  int sceneId_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+// Widget behaviour: rectangles, bindings, buttons, sliders and scroll views.
+#include "engine/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+RectTransform::Box RectTransform::canvasBox() const {
+  const GameObject* o = gameObject();
+  const Vec3 p = o->worldPosition();
+  const Vec2 s = o->worldScale();
+  const float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
+  const float x0 = p.x - w * pivot.x, y0 = p.y - h * pivot.y;
+  return {x0, y0, x0 + w, y0 + h};
+}
+
+bool RectTransform::contains(Vec2 q) const {
+  const Box b = canvasBox();
+  return q.x >= b.x0 && q.x <= b.x1 && q.y >= b.y0 && q.y <= b.y1;
+}
+
+void Binding::operator()() const {
+  if (fn) {
+    fn();
+    return;
+  }
+  if (Component* c = target.get()) c->invoke(op, arg);
+}
+
+void Image::setNativeSize() {
+  if (!sprite) return;
+  if (auto* rt = gameObject()->getComponent<RectTransform>())
+    rt->size = {static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+}
+
+void Button::press() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  pressed_ = true;
+  if (!onDown.empty()) onDown();
+}
+
+void Button::release(bool stillOver) {
+  if (!pressed_) return;
+  pressed_ = false;
+  if (!onUp.empty()) onUp();
+  // the release handler may have switched the button off
+  if (stillOver && interactable && isActiveAndEnabled() && !onClick.empty()) onClick();
+}
+
+void Button::click() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  press();
+  release(true);
+}
+
+float Slider::normalized() const {
+  if (maxValue <= minValue) return 0;
+  return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+void ScrollRect::scrollBy(float dy) {
+  GameObject* c = content.get();
+  auto* rt = gameObject()->getComponent<RectTransform>();
+  if (!c || !rt) return;
+  // content hangs from the top of the view; y grows as it scrolls up
+  const float maxScroll = std::max(0.0f, contentHeight - rt->size.y);
+  const float top = rt->size.y * (1.0f - rt->pivot.y);
+  float offset = c->localPosition.y - top + dy;
+  offset = std::clamp(offset, 0.0f, maxScroll);
+  c->localPosition.y = top + offset;
+}
+
+}  // namespace eng
+
+#include "engine/Renderers.h"
+
+namespace eng {
+bool screenPointToLocalPointInRectangle(const GameObject* rect, Vec2 screen, const Camera& cam, Vec2& out) {
+  if (!rect) return false;
+  const Vec3 canvasPoint{screen.x - cam.screenWidth * 0.5f, screen.y - cam.screenHeight * 0.5f, 0};
+  const Vec3 local = rect->inverseTransformPoint(canvasPoint);
+  out = {local.x, local.y};
+  return true;
+}
+}  // namespace eng

@@ -1,0 +1,117 @@
+// User-interface widgets: objects under a Canvas, placed in canvas units (the
+// reference screen of 1280 x 720, origin at the centre, y up).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;  // canvases with a higher order draw on top
+};
+
+class RectTransform : public Component {
+ public:
+  Vec2 size{100, 40};
+  Vec2 pivot{0.5f, 0.5f};
+  // The rectangle in canvas units (centre-origin screen space), scale applied.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  [[nodiscard]] Box canvasBox() const;
+  [[nodiscard]] bool contains(Vec2 canvasPoint) const;
+};
+
+// A call to a component's operation by name, or a plain function.
+struct Binding {
+  Ref<Component> target;
+  std::string op;
+  std::string arg;
+  std::function<void()> fn;
+  [[nodiscard]] bool empty() const { return !fn && op.empty(); }
+  void operator()() const;
+};
+
+enum class Align : uint8_t { Left, Center, Right };
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 28;
+  Color color{1, 1, 1, 1};
+  Align align = Align::Center;
+  bool bold = false;
+  bool outline = false;
+  Color outlineColor{0, 0, 0, 1};
+  float outlineWidth = 2;
+  bool raycastTarget = false;
+};
+
+class Image : public Component {
+ public:
+  Sprite sprite;
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+  // Horizontal fill from the left, 0..1 (a time bar).
+  float fillAmount = 1;
+  bool preserveAspect = false;
+  // Without a sprite the image is a rounded panel of this corner radius.
+  float cornerRadius = 12;
+  void setNativeSize();
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  Binding onClick;
+  Binding onDown;  // press
+  Binding onUp;    // release
+  Color normalTint{1, 1, 1, 1};
+  Color pressedTint{0.78f, 0.78f, 0.78f, 1};
+  Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
+  [[nodiscard]] bool pressed() const noexcept { return pressed_; }
+  // A full tap as a player makes it: press, release, click. Nothing when not
+  // interactable.
+  void click();
+  void press();
+  void release(bool stillOver);
+
+ private:
+  bool pressed_ = false;
+};
+
+class Slider : public Component {
+ public:
+  float value = 0;
+  float minValue = 0;
+  float maxValue = 1;
+  Color backColor{0.1f, 0.12f, 0.2f, 0.9f};
+  Color fillColor{0.3f, 0.8f, 1.0f, 1};
+  [[nodiscard]] float normalized() const;
+};
+
+// A vertical scroll view: drags move `content` within the view's rectangle.
+class ScrollRect : public Component {
+ public:
+  Ref<GameObject> content;
+  float contentHeight = 0;
+  void scrollBy(float dy);
+};
+
+class EventSystem : public Component {
+ public:
+  int pixelDragThreshold = 10;
+};
+
+}  // namespace eng
+
+namespace eng {
+struct Camera;
+// A screen point (origin bottom left, the reference resolution) in the local space
+// of a canvas rectangle. False when the rectangle cannot take it.
+bool screenPointToLocalPointInRectangle(const GameObject* rect, Vec2 screen, const Camera& cam, Vec2& out);
+}  // namespace eng

@@ -1,0 +1,525 @@
+// The frame loop, object lifecycle, scenes, contacts and pointer input.
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Clock.h"
+#include "engine/MainThread.h"
+#include "engine/Physics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+namespace eng {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() {
+  g_current = this;
+  Clock::set(0, 0);
+}
+
+World::~World() {
+  scheduler_.clear();
+  tweens().clear();
+  for (auto* o : objects_) {
+    for (auto& c : o->components_) c->retire();
+    o->retire();
+  }
+  for (auto* o : objects_) delete o;
+  for (auto* o : dead_)
+    if (std::find(objects_.begin(), objects_.end(), o) == objects_.end()) delete o;
+  if (g_current == this) g_current = nullptr;
+}
+
+World& World::current() { return *g_current; }
+
+// --- objects ---
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+  auto* o = new GameObject(*this, std::move(name));
+  o->sceneId_ = sceneId_;
+  objects_.push_back(o);
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->sceneId_ = parent->sceneId_;
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+  }
+  return o;
+}
+
+GameObject* World::instantiate(const Prefab& prefab, Vec3 worldPos, float worldRotZ, GameObject* parent) {
+  if (!prefab) return nullptr;
+  ++building_;
+  GameObject* o = prefab.build(*this, parent);
+  if (o) {
+    o->setWorldPosition(worldPos);
+    o->setWorldRotationZ(worldRotZ);
+  }
+  --building_;
+  flushLifecycle();
+  return o;
+}
+
+GameObject* World::instantiate(const Prefab& prefab, GameObject* parent) {
+  if (!prefab) return nullptr;
+  ++building_;
+  GameObject* o = prefab.build(*this, parent);
+  --building_;
+  flushLifecycle();
+  return o;
+}
+
+void World::destroy(GameObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  if (obj->parent_) std::erase(obj->parent_->children_, obj);
+  obj->parent_ = nullptr;
+  destroyRecursive(obj);
+}
+
+void World::destroyRecursive(GameObject* obj) {
+  const bool wasActive = obj->activeInHierarchy_;
+  obj->destroyed_ = true;
+  obj->activeInHierarchy_ = false;
+  for (auto* ch : obj->children_) {
+    ch->parent_ = nullptr;
+    destroyRecursive(ch);
+  }
+  obj->children_.clear();
+  for (auto& c : obj->components_) {
+    if (wasActive && c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+    scheduler_.killOwner(c.get());
+    tweens().killTarget(c.get());
+    if (auto* col = dynamic_cast<Collider*>(c.get())) std::erase(colliders_, col);
+    std::erase(pendingLifecycle_, c.get());
+    c->retire();
+  }
+  tweens().killTarget(obj);
+  obj->retire();
+  dead_.push_back(obj);
+}
+
+void World::dontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  if (obj->parent_) obj->setParent(nullptr, true);
+  std::vector<GameObject*> stack{obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->sceneId_ = 0;
+    for (auto* c : o->children_) stack.push_back(c);
+  }
+}
+
+GameObject* World::find(std::string_view path, bool includeInactive) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (auto* o : objects_) {
+    if (o->destroyed_ || o->name != head) continue;
+    if (!includeInactive && !o->activeInHierarchy_) continue;
+    if (slash == std::string_view::npos) return o;
+    if (auto* r = o->find(path.substr(slash + 1)))
+      if (includeInactive || r->activeInHierarchy_) return r;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::findAll(std::string_view name, bool includeInactive) const {
+  std::vector<GameObject*> out;
+  for (auto* o : objects_)
+    if (!o->destroyed_ && o->name == name && (includeInactive || o->activeInHierarchy_)) out.push_back(o);
+  return out;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (auto* o : objects_)
+    if (!o->destroyed_ && !o->parent_) out.push_back(o);
+  return out;
+}
+
+// --- lifecycle ---
+
+void World::wake(Component* c) {
+  GameObject* o = c->owner_;
+  if (!o || o->destroyed_ || !o->activeInHierarchy_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->awake();
+  }
+  if (c->enabled_ && !c->enabledCalled_ && o->activeInHierarchy_ && !o->destroyed_) {
+    c->enabledCalled_ = true;
+    c->onEnable();
+  }
+}
+
+void World::flushLifecycle() {
+  if (building_ > 0) return;
+  while (!pendingLifecycle_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingLifecycle_);
+    for (auto* c : batch) wake(c);
+  }
+}
+
+void World::activationChanged(GameObject* obj, bool nowActive) {
+  // Children follow their parent; collect the subtree whose state flipped.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->activeInHierarchy_ != nowActive) continue;
+    order.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (auto* o : order) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (nowActive) {
+        if (building_ > 0) continue;
+        if (!o->activeInHierarchy_) break;
+        wake(c);
+      } else {
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->onDisable();
+        }
+        if (c->coroutines_ > 0) scheduler_.killOwner(c);
+      }
+    }
+  }
+}
+
+void World::componentEnabledChanged(Component* c) {
+  GameObject* o = c->owner_;
+  if (!o || !o->activeInHierarchy_ || building_ > 0) return;
+  if (c->enabled_) {
+    wake(c);
+  } else if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->onDisable();
+  }
+}
+
+void World::runStarts() {
+  flushLifecycle();
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i];
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->started_ || !c->enabled_ || !c->enabledCalled_) continue;
+      c->started_ = true;
+      c->start();
+      if (!o->activeInHierarchy_) break;
+    }
+  }
+  flushLifecycle();
+}
+
+// --- frame ---
+
+void World::tick(float dt) {
+  deltaTime_ = dt;
+  Clock::set(time_, frame_);
+  mainThread().drain();
+  runStarts();
+
+  fixedAccumulator_ += dt;
+  const double step = fixedDeltaTime;
+  while (fixedAccumulator_ + 1e-9 >= step) {
+    fixedAccumulator_ -= step;
+    fixedStep();
+  }
+
+  runStarts();
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i];
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->started_ || !c->enabled_) continue;
+      c->update();
+      if (!o->activeInHierarchy_) break;
+    }
+  }
+  flushLifecycle();
+
+  // Sequences see the clock of the frame they resume in.
+  time_ += dt;
+  Clock::set(time_, frame_);
+  scheduler_.tick(time_, frame_);
+  tweens().tick(dt);
+  flushLifecycle();
+
+  activatePending();
+  purge();
+  backDown_ = false;
+  // Between frames the clock names the frame just run, so a sequence started
+  // now waits for the next one.
+  ++frame_;
+}
+
+void World::fixedStep() {
+  inFixed_ = true;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i];
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->started_ || !c->enabled_) continue;
+      c->fixedUpdate();
+      if (!o->activeInHierarchy_) break;
+    }
+  }
+  contacts();
+  inFixed_ = false;
+  flushLifecycle();
+}
+
+namespace {
+struct ShapeW {
+  bool circle;
+  float cx, cy, hw, hh, r;
+};
+ShapeW worldShape(const Collider& c) {
+  const GameObject* o = c.gameObject();
+  const Vec3 p = o->transformPoint({c.offset.x, c.offset.y, 0});
+  const Vec2 s = o->worldScale();
+  const float ax = std::fabs(s.x), ay = std::fabs(s.y);
+  if (c.shape == Collider::Shape::Circle) return {true, p.x, p.y, 0, 0, c.radius * std::max(ax, ay)};
+  return {false, p.x, p.y, c.size.x * ax * 0.5f, c.size.y * ay * 0.5f, 0};
+}
+bool overlap(const ShapeW& a, const ShapeW& b) {
+  if (a.circle && b.circle) {
+    const float dx = a.cx - b.cx, dy = a.cy - b.cy, rr = a.r + b.r;
+    return dx * dx + dy * dy <= rr * rr;
+  }
+  if (!a.circle && !b.circle)
+    return std::fabs(a.cx - b.cx) <= a.hw + b.hw && std::fabs(a.cy - b.cy) <= a.hh + b.hh;
+  const ShapeW& c = a.circle ? a : b;
+  const ShapeW& r = a.circle ? b : a;
+  const float qx = std::clamp(c.cx, r.cx - r.hw, r.cx + r.hw);
+  const float qy = std::clamp(c.cy, r.cy - r.hh, r.cy + r.hh);
+  const float dx = c.cx - qx, dy = c.cy - qy;
+  return dx * dx + dy * dy <= c.r * c.r;
+}
+uint64_t pairKey(const Collider* a, const Collider* b) {
+  uint64_t x = a->handleId().slot, y = b->handleId().slot;
+  if (x > y) std::swap(x, y);
+  return (x << 32) | y;
+}
+}  // namespace
+
+void World::contacts() {
+  struct Live {
+    Collider* c;
+    ShapeW s;
+  };
+  std::vector<Live> live;
+  live.reserve(colliders_.size());
+  for (auto* c : colliders_)
+    if (c->isActiveAndEnabled()) live.push_back({c, worldShape(*c)});
+  std::unordered_set<uint64_t> now;
+  std::vector<std::pair<Collider*, Collider*>> entered;
+  for (size_t i = 0; i < live.size(); ++i)
+    for (size_t j = i + 1; j < live.size(); ++j) {
+      Collider* a = live[i].c;
+      Collider* b = live[j].c;
+      if (!((a->layer & b->mask) || (b->layer & a->mask))) continue;
+      if (a->gameObject() == b->gameObject()) continue;
+      if (!overlap(live[i].s, live[j].s)) continue;
+      const uint64_t k = pairKey(a, b);
+      now.insert(k);
+      if (!overlaps_.count(k)) entered.emplace_back(a, b);
+    }
+  overlaps_.swap(now);
+  Ref<Collider> ra, rb;
+  for (auto& [a, b] : entered) {
+    ra = a;
+    rb = b;
+    auto deliver = [](Collider* self, Collider* other) {
+      GameObject* o = self->gameObject();
+      for (size_t k = 0; k < o->components().size(); ++k) {
+        Component* c = o->components()[k].get();
+        if (!c->isActiveAndEnabled() || !other->isActiveAndEnabled() || !self->isActiveAndEnabled()) return;
+        c->onTriggerEnter(*other);
+      }
+    };
+    if (ra && rb && a->isActiveAndEnabled() && b->isActiveAndEnabled()) deliver(a, b);
+    if (ra && rb && a->isActiveAndEnabled() && b->isActiveAndEnabled()) deliver(b, a);
+  }
+}
+
+// --- scenes ---
+
+void World::registerScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+bool World::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+void World::loadScene(const std::string& name) {
+  auto it = builders_.find(name);
+  if (it == builders_.end()) return;
+  const int old = sceneId_;
+  for (auto* o : std::vector<GameObject*>(objects_))
+    if (!o->destroyed_ && !o->parent_ && o->sceneId_ == old) destroy(o);
+  overlaps_.clear();
+  sceneId_ = nextSceneId_++;
+  sceneName_ = name;
+  ++scenesLoaded_;
+  ++building_;
+  SceneBuilder builder = it->second;
+  builder(*this);
+  --building_;
+  flushLifecycle();
+}
+
+std::shared_ptr<AsyncOperation> World::loadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  op->sceneName = name;
+  if (!hasScene(name)) {
+    op->isDone = true;
+    return op;
+  }
+  loading_ = op;
+  return op;
+}
+
+void World::activatePending() {
+  if (!loading_) return;
+  // Loading in the background takes a couple of frames, then waits for activation.
+  if (loading_->progress < 0.9f) loading_->progress = std::min(0.9f, loading_->progress + 0.45f);
+  if (loading_->progress >= 0.9f && loading_->allowSceneActivation) {
+    auto op = loading_;
+    loading_.reset();
+    loadScene(op->sceneName);
+    op->progress = 1;
+    op->isDone = true;
+  }
+}
+
+void World::purge() {
+  if (dead_.empty()) return;
+  std::vector<GameObject*> dead;
+  dead.swap(dead_);
+  std::unordered_set<GameObject*> gone(dead.begin(), dead.end());
+  std::erase_if(objects_, [&](GameObject* o) { return gone.count(o) > 0; });
+  for (auto* o : dead) delete o;
+}
+
+// --- input ---
+
+void World::setPaused(bool p) {
+  paused_ = p;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i];
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k)
+      if (o->components_[k]->isActiveAndEnabled()) o->components_[k]->onApplicationPause(p);
+  }
+}
+
+namespace {
+// Canvas objects in draw order: canvases by sorting order, each depth first.
+void drawOrder(GameObject* o, std::vector<GameObject*>& out) {
+  if (o->destroyed() || !o->activeSelf()) return;
+  out.push_back(o);
+  for (auto* c : o->children()) drawOrder(c, out);
+}
+bool clippedOut(const GameObject* o, Vec2 p) {
+  for (const GameObject* a = o->parent(); a; a = a->parent())
+    if (a->getComponent<ScrollRect>())
+      if (auto* rt = a->getComponent<RectTransform>(); rt && !rt->contains(p)) return true;
+  return false;
+}
+}  // namespace
+
+GameObject* World::uiHit(Vec2 p) const {
+  std::vector<Canvas*> canvases;
+  for (auto* o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy())
+      if (auto* c = o->getComponent<Canvas>()) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  GameObject* hit = nullptr;
+  std::vector<GameObject*> order;
+  for (auto* c : canvases) {
+    order.clear();
+    drawOrder(c->gameObject(), order);
+    for (auto* o : order) {
+      auto* rt = o->getComponent<RectTransform>();
+      if (!rt) continue;
+      const auto* img = o->getComponent<Image>();
+      const auto* txt = o->getComponent<Text>();
+      const auto* btn = o->getComponent<Button>();
+      const bool target = btn || (img && img->raycastTarget) || (txt && txt->raycastTarget);
+      if (target && rt->contains(p) && !clippedOut(o, p)) hit = o;
+    }
+  }
+  return hit;
+}
+
+void World::pointerDown(Vec2 p) {
+  pointerIsDown_ = true;
+  dragging_ = false;
+  pointerStart_ = pointerLast_ = p;
+  pressedButton_.reset();
+  dragTarget_.reset();
+  GameObject* hit = uiHit(p);
+  bool buttonFound = false;
+  for (GameObject* o = hit; o; o = o->parent()) {
+    // The innermost button takes the touch; a disabled one swallows it.
+    if (auto* b = o->getComponent<Button>(); !buttonFound && b && b->isActiveAndEnabled()) {
+      buttonFound = true;
+      if (b->interactable) {
+        pressedButton_ = b;
+        b->press();
+      }
+    }
+    if (!dragTarget_ && o->getComponent<ScrollRect>()) dragTarget_ = o;
+  }
+}
+
+void World::pointerMove(Vec2 p) {
+  if (!pointerIsDown_) return;
+  int threshold = 10;
+  if (auto* es = findComponent<EventSystem>()) threshold = es->pixelDragThreshold;
+  const float dx = p.x - pointerStart_.x, dy = p.y - pointerStart_.y;
+  if (!dragging_ && dx * dx + dy * dy > static_cast<float>(threshold * threshold)) dragging_ = true;
+  if (dragging_)
+    if (auto* t = dragTarget_.get())
+      if (auto* s = t->getComponent<ScrollRect>()) s->scrollBy(p.y - pointerLast_.y);
+  pointerLast_ = p;
+}
+
+void World::pointerUp(Vec2 p) {
+  if (!pointerIsDown_) return;
+  pointerIsDown_ = false;
+  if (auto* b = pressedButton_.get()) {
+    bool over = false;
+    if (!dragging_ || !dragTarget_)
+      for (GameObject* o = uiHit(p); o; o = o->parent())
+        if (o == b->gameObject()) over = true;
+    b->release(over);
+  }
+  pressedButton_.reset();
+  dragTarget_.reset();
+  dragging_ = false;
+}
+
+void World::scroll(Vec2 p, float dy) {
+  for (GameObject* o = uiHit(p); o; o = o->parent())
+    if (auto* s = o->getComponent<ScrollRect>()) {
+      s->scrollBy(dy);
+      return;
+    }
+}
+
+}  // namespace eng

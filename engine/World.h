@@ -1,0 +1,147 @@
+// The engine instance: every object, the scenes and their background loading, the
+// frame and fixed steps, trigger contacts, input, timed sequences and the camera.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+
+namespace eng {
+
+class Button;
+class Collider;
+
+// A template: a function that builds an object (inactive when the template is
+// meant to make inactive clones) under `parent`.
+struct Prefab {
+  std::string name;
+  std::function<GameObject*(World&, GameObject* parent)> build;
+  [[nodiscard]] explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// A background scene load; progress holds at 0.9 until activation is allowed.
+struct AsyncOperation {
+  std::string sceneName;
+  float progress = 0;
+  bool allowSceneActivation = true;
+  bool isDone = false;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  // The world that objects are created in and that sequences resume in.
+  static World& current();
+
+  // --- objects ---
+  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  GameObject* instantiate(const Prefab& prefab, Vec3 worldPos, float worldRotZ, GameObject* parent = nullptr);
+  GameObject* instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+  // The object reads as destroyed (its links empty) at once; memory goes at frame end.
+  void destroy(GameObject* obj);
+  void dontDestroyOnLoad(GameObject* obj);
+  // The first live object of that name, or path "a/b/c"; active ones only unless
+  // `includeInactive`.
+  [[nodiscard]] GameObject* find(std::string_view path, bool includeInactive = false) const;
+  [[nodiscard]] std::vector<GameObject*> findAll(std::string_view name, bool includeInactive = false) const;
+  template <class T>
+  [[nodiscard]] T* findComponent(bool includeInactive = false) const {
+    for (auto* o : objects_)
+      if (!o->destroyed() && (includeInactive || o->activeInHierarchy()))
+        if (auto* c = o->getComponent<T>()) return c;
+    return nullptr;
+  }
+  [[nodiscard]] const std::vector<GameObject*>& objects() const noexcept { return objects_; }
+  [[nodiscard]] std::vector<GameObject*> roots() const;
+
+  // --- scenes ---
+  void registerScene(std::string name, SceneBuilder builder);
+  [[nodiscard]] bool hasScene(std::string_view name) const;
+  // Replaces the current scene at once (the first scene of a run, tests).
+  void loadScene(const std::string& name);
+  std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
+  [[nodiscard]] const std::string& sceneName() const noexcept { return sceneName_; }
+  [[nodiscard]] int sceneId() const noexcept { return sceneId_; }
+  [[nodiscard]] int scenesLoaded() const noexcept { return scenesLoaded_; }
+
+  // --- frame loop ---
+  // One frame of `dt` seconds: posted work, starts, fixed steps with contacts,
+  // updates, sequences, tweens, scene activation, clean-up.
+  void tick(float dt);
+  [[nodiscard]] float deltaTime() const noexcept { return inFixed_ ? fixedDeltaTime : deltaTime_; }
+  float fixedDeltaTime = 0.02f;
+  [[nodiscard]] double time() const noexcept { return time_; }
+  [[nodiscard]] uint64_t frameCount() const noexcept { return frame_; }
+  Scheduler& scheduler() noexcept { return scheduler_; }
+
+  // --- input (set by the front end or the script before a tick) ---
+  void pressBack() { backDown_ = true; }
+  [[nodiscard]] bool backKeyDown() const noexcept { return backDown_; }
+  void pointerDown(Vec2 canvasPoint);
+  void pointerMove(Vec2 canvasPoint);
+  void pointerUp(Vec2 canvasPoint);
+  void scroll(Vec2 canvasPoint, float dy);
+  // The topmost active, hit-testable UI object under the point.
+  [[nodiscard]] GameObject* uiHit(Vec2 canvasPoint) const;
+  void setPaused(bool paused);
+  [[nodiscard]] bool paused() const noexcept { return paused_; }
+
+  Camera camera;
+  float screenDpi = 160;
+  bool multiTouchEnabled = false;
+
+  // Internal: lifecycle of one object's subtree when its active state changes.
+  void activationChanged(GameObject* obj, bool nowActive);
+  void componentEnabledChanged(Component* c);
+
+ private:
+  friend class GameObject;
+  void flushLifecycle();
+  void runStarts();
+  void fixedStep();
+  void contacts();
+  void activatePending();
+  void purge();
+  void destroyRecursive(GameObject* obj);
+  void wake(Component* c);
+
+  std::vector<GameObject*> objects_;  // creation order; owned
+  std::vector<GameObject*> dead_;
+  std::vector<Component*> pendingLifecycle_;
+  std::vector<Collider*> colliders_;
+  std::map<std::string, SceneBuilder, std::less<>> builders_;
+  std::string sceneName_;
+  int sceneId_ = 1;
+  int nextSceneId_ = 2;
+  int scenesLoaded_ = 0;
+  std::shared_ptr<AsyncOperation> loading_;
+  Scheduler scheduler_;
+  double time_ = 0;
+  float deltaTime_ = 1.0f / 60.0f;
+  double fixedAccumulator_ = 0;
+  bool inFixed_ = false;
+  uint64_t frame_ = 0;
+  bool backDown_ = false;
+  bool paused_ = false;
+  int building_ = 0;
+  std::unordered_set<uint64_t> overlaps_;
+  Ref<Button> pressedButton_;
+  Ref<GameObject> dragTarget_;
+  Vec2 pointerStart_;
+  Vec2 pointerLast_;
+  bool dragging_ = false;
+  bool pointerIsDown_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,2 @@
+// Placeholder until the window front end lands.
+namespace eng_sdl_placeholder {}
