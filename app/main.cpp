@@ -1,1 +1,143 @@
-int main() { return 0; }
+// planet-idle: the windowed game, or a headless run of a scenario script.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "headless/GameHost.h"
+#include "headless/Scenario.h"
+#include "platform/AppExit.h"
+#ifdef PI_HAVE_SDL
+#include "sdl/Window.h"
+#endif
+
+namespace {
+
+struct Args {
+  bool headless = false;
+  std::optional<std::string> script;
+  std::optional<std::string> dataDir;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  int fps = 60;
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
+               "  without --headless the game opens its window; --headless needs --script\n");
+}
+
+std::optional<Args> parse(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (s == "--headless") {
+      a.headless = true;
+    } else if (s == "--script") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      a.script = v;
+    } else if (s == "--data-dir") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      a.dataDir = v;
+    } else if (s == "--seed") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      a.seed = std::strtoull(v, nullptr, 10);
+      a.seedGiven = true;
+    } else if (s == "--fps") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+      a.fps = std::atoi(v);
+      if (a.fps <= 0 || a.fps > 1000) return std::nullopt;
+    } else if (s == "--help" || s == "-h") {
+      return std::nullopt;
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", s.c_str());
+      return std::nullopt;
+    }
+  }
+  if (a.headless && !a.script) return std::nullopt;
+  return a;
+}
+
+int runScript(GameHost& host, const Args& a, scenario::RunnerHooks hooks) {
+  std::ifstream in(*a.script);
+  if (!in) {
+    std::fprintf(stderr, "cannot open the script %s\n", a.script->c_str());
+    return 2;
+  }
+  host.boot();
+  scenario::Runner runner(host, a.fps, std::cout, std::cerr, std::move(hooks));
+  return static_cast<int>(runner.run(in, *a.script));
+}
+
+int run(const Args& a) {
+  HostOptions o;
+  if (a.dataDir) o.dataDir = *a.dataDir;
+  o.seed = a.seedGiven ? a.seed
+                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  GameHost host(o);
+  if (!host.ok()) {
+    std::fprintf(stderr, "planet-idle: %s\n", host.error().c_str());
+    return 2;
+  }
+  if (a.headless) return runScript(host, a, {});
+#ifdef PI_HAVE_SDL
+  front::Window window;
+  if (!window.open("플래닛 아이들 - Planet Idle", 1280, 720)) {
+    std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", window.error().c_str());
+    return 2;
+  }
+  if (a.script) {
+    scenario::RunnerHooks hooks;
+    hooks.frame = [&](float dt) {
+      window.pumpEvents(host.world());
+      host.frame(dt);
+      window.render(host.world());
+    };
+    hooks.screenshot = [&](const std::string& path) { return window.screenshot(path); };
+    return runScript(host, a, std::move(hooks));
+  }
+  host.boot();
+  auto last = std::chrono::steady_clock::now();
+  while (!plat::quitRequested()) {
+    if (!window.pumpEvents(host.world())) break;
+    const auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    // a stall (window dragged, machine asleep) must not become one giant step
+    if (dt > 0.1f) dt = 0.1f;
+    host.frame(dt);
+    window.render(host.world());
+  }
+  return 0;
+#else
+  std::fprintf(stderr, "planet-idle: built without the window; use --headless --script FILE\n");
+  return 2;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto args = parse(argc, argv);
+  if (!args) {
+    usage();
+    return 2;
+  }
+  try {
+    return run(*args);
+  } catch (const std::exception& e) {
+    // a built-in table that cannot be read stops the start with a clear message
+    std::fprintf(stderr, "planet-idle: cannot start: %s\n", e.what());
+    return 3;
+  }
+}

@@ -6,9 +6,10 @@ function(pi_embed_tables out)
   foreach(n ${names})
     list(APPEND deps ${CMAKE_SOURCE_DIR}/data/xml_${n}.xml)
   endforeach()
+  string(REPLACE ";" "," names_csv "${names}")
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DSRC=${CMAKE_SOURCE_DIR}/data "-DNAMES=${names}"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DSRC=${CMAKE_SOURCE_DIR}/data -DNAMES=${names_csv}
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedDataRun.cmake
     DEPENDS ${deps} ${CMAKE_SOURCE_DIR}/cmake/EmbedDataRun.cmake
     COMMENT "Embedding the built-in balance tables")

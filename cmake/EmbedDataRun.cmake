@@ -1,4 +1,5 @@
 # Script mode: writes OUT with one raw string per table in NAMES read from SRC.
+string(REPLACE "," ";" NAMES "${NAMES}")
 set(body "// Generated from data/*.xml: the built-in balance tables.\n#include <string_view>\n#include <optional>\nnamespace builtin_tables {\n")
 set(lookup "std::optional<std::string_view> find(std::string_view name) {\n")
 foreach(n ${NAMES})

@@ -34,6 +34,7 @@ World::~World() {
 }
 
 World& World::current() { return *g_current; }
+World* World::currentOrNull() noexcept { return g_current; }
 
 // --- objects ---
 
@@ -522,4 +523,13 @@ void World::scroll(Vec2 p, float dy) {
     }
 }
 
+}  // namespace eng
+
+namespace eng {
+WaitAwaiter activateWhenReady(std::shared_ptr<AsyncOperation> op) {
+  return until([op] {
+    if (op->progress >= 0.9f) op->allowSceneActivation = true;
+    return op->isDone;
+  });
+}
 }  // namespace eng

@@ -43,6 +43,7 @@ class World {
   World& operator=(const World&) = delete;
   // The world that objects are created in and that sequences resume in.
   static World& current();
+  [[nodiscard]] static World* currentOrNull() noexcept;
 
   // --- objects ---
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -144,4 +145,10 @@ class World {
   bool pointerIsDown_ = false;
 };
 
+}  // namespace eng
+
+namespace eng {
+// Resume once a held-back scene load may activate and has activated: every frame
+// the sequence allows activation as soon as the progress has reached 0.9.
+WaitAwaiter activateWhenReady(std::shared_ptr<AsyncOperation> op);
 }  // namespace eng

@@ -1,0 +1,250 @@
+// The global manager: creation rule, music, record store operations, tables,
+// achievements and leaderboards.
+#include "core/Manager.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/BuiltinTables.h"
+#include "core/Services.h"
+#include "engine/Coroutine.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "platform/GamesService.h"
+#include "startup/CsSplashManager.h"
+
+GameServices& services() {
+  static GameServices s;
+  return s;
+}
+
+Manager::Manager() = default;
+
+void Manager::awake() {
+  // The first manager stays for the whole run; any later one removes itself.
+  if (!instance) {
+    instance = this;
+    world().dontDestroyOnLoad(gameObject());
+  } else if (instance.get() != this) {
+    world().destroy(gameObject());
+  }
+}
+
+Manager* Manager::GetInstance() {
+  if (!instance) {
+    if (eng::World* w = eng::World::currentOrNull()) instance = w->findComponent<Manager>(false);
+    if (!instance) {
+      eng::log("null");
+      return nullptr;
+    }
+  }
+  return instance.get();
+}
+
+void Manager::bgmPlay(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= audioClips.size()) return;
+  eng::AudioSource* src = audioSource.get();
+  if (!src) return;
+  if (src->clip == audioClips[static_cast<size_t>(i)]) return;
+  src->mute = user.bgm != 0;
+  src->clip = audioClips[static_cast<size_t>(i)];
+  src->play();
+}
+
+namespace {
+eng::Task loadGameScene() {
+  co_await eng::nextFrame();
+  auto op = eng::World::current().loadSceneAsync("Game");
+  op->allowSceneActivation = false;
+  co_await eng::activateWhenReady(op);
+}
+}  // namespace
+
+void Manager::LoadScene() { startCoroutine(loadGameScene(), "Manager.LoadScene"); }
+
+// --- the record ---
+
+void Manager::CreateUserInfo() {
+  user = userInfo{};
+  if (auto* g = services().games) {
+    user.Id = g->playerId();
+    user.userName = g->displayName();
+  }
+  SaveUserInfo();
+  if (CsSplashManager* s = csSplash.get()) s->_Splash();
+  if (auto* st = services().store) {
+    st->setString("id", user.Id);
+    st->flush();
+  }
+}
+
+void Manager::SaveUserInfo() {
+  auto* st = services().store;
+  if (!st) return;
+  st->setString("json", userInfoToJson(user));
+  st->flush();
+  ++saves_;
+}
+
+void Manager::LoadUserInfo() {
+  auto* st = services().store;
+  if (!st) return;
+  const std::optional<std::string> text = st->getString("json");
+  if (text) {
+    UserInfoParse p = parseUserInfo(*text);
+    for (auto& n : p.notes) eng::log("record: " + n);
+    if (p.record) {
+      user = std::move(*p.record);
+      return;
+    }
+    // An unreadable record is never thrown away: it stays under its own key.
+    eng::log("record: the stored record cannot be read (" + p.error + "); kept as \"json.unreadable\"");
+    st->setString("json.unreadable", *text);
+  } else {
+    eng::log("record: the store marks a record but holds no text under \"json\"");
+  }
+  if (auto prev = st->previousString("json")) {
+    UserInfoParse p = parseUserInfo(*prev);
+    if (p.record) {
+      eng::log("record: recovered the previous stored record");
+      user = std::move(*p.record);
+      SaveUserInfo();
+      return;
+    }
+  }
+  eng::log("record: no readable record; starting a fresh one");
+  user = userInfo{};
+  if (auto* g = services().games) {
+    user.Id = g->playerId();
+    user.userName = g->displayName();
+  }
+  SaveUserInfo();
+}
+
+// --- tables ---
+
+std::string Manager::pathForDocumentsFile(std::string_view filename) const {
+  const GameServices& s = services();
+  return ::pathForDocumentsFile(s.platform, s.dataPath, s.persistentDataPath, filename, s.separator);
+}
+
+namespace {
+constexpr size_t kMaxTableFile = 16u << 20;
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxTableFile) return std::nullopt;
+  }
+  return text;
+}
+
+template <class Root>
+TableOrigin loadTable(const Manager& m, std::string_view name, Root& out) {
+  const std::string file = "xml_" + std::string(name);
+  if (auto text = readSmallFile(m.pathForDocumentsFile(file + ".xml"))) {
+    std::string err;
+    if (auto t = parseTable<Root>(*text, &err)) {
+      out = std::move(*t);
+      return TableOrigin::Documents;
+    }
+    eng::log("table " + file + ".xml in the documents folder cannot be read (" + err + "); using the built-in one");
+  }
+  const auto builtin = builtin_tables::find(file);
+  std::string err = "missing";
+  if (builtin)
+    if (auto t = parseTable<Root>(*builtin, &err)) {
+      out = std::move(*t);
+      return TableOrigin::BuiltIn;
+    }
+  throw std::runtime_error("the built-in balance table " + file + " cannot be read: " + err);
+}
+}  // namespace
+
+void Manager::Loadxml() {
+  tableOrigins.fill(TableOrigin::None);
+  tableOrigins[0] = loadTable(*this, "reinforce", UserReinforce);
+  tableOrigins[1] = loadTable(*this, "dimention", UserDimention);
+  tableOrigins[2] = loadTable(*this, "boss", UserBoss);
+  tableOrigins[3] = loadTable(*this, "pat", UserPat);
+  tableOrigins[4] = loadTable(*this, "monster", UserMonster);
+}
+
+TableOrigin Manager::tableOrigin(std::string_view f) const {
+  static constexpr std::array<std::string_view, 5> names{"UserReinforce", "UserDimention", "UserBoss", "UserPat",
+                                                          "UserMonster"};
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == f) return tableOrigins[i];
+  return TableOrigin::None;
+}
+
+// --- achievements ---
+
+int32_t achievementCounter(const userInfo& u, int n) {
+  auto low32 = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+  switch (n) {
+    case 1: return low32(u.tPlanet1);
+    case 3: case 8: case 11: case 18: return low32(u.gold);
+    case 4: case 14: return low32(u.cTouch);
+    case 5: return low32(u._dim);
+    case 6: return low32(u.tPlanet2);
+    case 9: return low32(u.tPlanet3);
+    case 13: return low32(u.tPlanet4);
+    case 16: return low32(u.tPlanet5);
+    case 2: case 7: case 10: case 12: case 15: case 17: case 19: return u.bossCount;
+    default: return 0;
+  }
+}
+
+std::array<int32_t, 19> defaultAchievementThresholds() {
+  return {100,  1, 10000,  100,      1,  100, 5,  1000000, 100, 10, 100000000, 15, 100, 10000, 20, 100, 25,
+          2000000000, 30};
+}
+
+void Manager::achievement(int n) {
+  if (n < 1 || n > 20) return;
+  auto& a = user.achievements;
+  if (a[static_cast<size_t>(n - 1)] == 1) return;
+  if (n == 20) {
+    int count = 0;
+    for (auto v : a)
+      if (v == 1) ++count;
+    if (count == 19) a[19] = 1;
+    return;
+  }
+  if (achievementCounter(user, n) >= achievements[static_cast<size_t>(n - 1)]) a[static_cast<size_t>(n - 1)] = 1;
+}
+
+void Manager::achievement1() { achievement(1); }
+void Manager::achievement2() { achievement(2); }
+void Manager::achievement3() { achievement(3); }
+void Manager::achievement4() { achievement(4); }
+void Manager::achievement5() { achievement(5); }
+void Manager::achievement6() { achievement(6); }
+void Manager::achievement7() { achievement(7); }
+void Manager::achievement8() { achievement(8); }
+void Manager::achievement9() { achievement(9); }
+void Manager::achievement10() { achievement(10); }
+void Manager::achievement11() { achievement(11); }
+void Manager::achievement12() { achievement(12); }
+void Manager::achievement13() { achievement(13); }
+void Manager::achievement14() { achievement(14); }
+void Manager::achievement15() { achievement(15); }
+void Manager::achievement16() { achievement(16); }
+void Manager::achievement17() { achievement(17); }
+void Manager::achievement18() { achievement(18); }
+void Manager::achievement19() { achievement(19); }
+void Manager::achievement20() { achievement(20); }
+
+void Manager::leaderboard01() {
+  if (auto* g = services().games) g->reportScore(services().settings.leaderboardBosses, user.bossCount, [](bool) {});
+}
+
+void Manager::leaderboard02() {
+  if (auto* g = services().games) g->reportScore(services().settings.leaderboardStage, user._stageCount, [](bool) {});
+}

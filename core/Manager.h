@@ -1,0 +1,101 @@
+// The global manager: the one component that outlives every scene. It holds the save
+// record, the balance tables, the achievement thresholds, the music player, the
+// arrival flags and the links to the live scene controllers.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Tables.h"
+#include "core/UserInfo.h"
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+
+class CsSplashManager;
+class CsGameManager;
+class CsStageManager;
+class AdMobManager;
+
+// Where a balance table came from at the last Loadxml.
+enum class TableOrigin { None, Documents, BuiltIn };
+
+class Manager : public eng::Component {
+ public:
+  // The one live manager; reads as empty once it is gone.
+  static inline eng::Ref<Manager> instance;
+
+  eng::Ref<CsSplashManager> csSplash;
+  eng::Ref<CsGameManager> csGame;
+  eng::Ref<CsStageManager> csStage;
+  userInfo user;
+  userReinforce UserReinforce;
+  userDimention UserDimention;
+  userPat UserPat;
+  userMonster UserMonster;
+  userBoss UserBoss;
+  // Thresholds of achievements 1..19 (entries 0..18).
+  std::array<int32_t, 19> achievements{};
+  eng::Ref<AdMobManager> adMob;
+  int32_t _d1 = 0;
+  int32_t _d2 = 0;
+  eng::Ref<eng::AudioSource> audioSource;
+  std::vector<eng::AudioClipPtr> audioClips;
+  std::string gameVersion;
+  std::string sceneName;
+
+  Manager();
+  static Manager* GetInstance();
+  void bgmPlay(int i);
+  void LoadScene();
+
+  void CreateUserInfo();
+  void SaveUserInfo();
+  void LoadUserInfo();
+
+  void Loadxml();
+  [[nodiscard]] std::string pathForDocumentsFile(std::string_view filename) const;
+  // Origins of the five tables, in load order: reinforce, dimention, boss, pat, monster.
+  std::array<TableOrigin, 5> tableOrigins{};
+  [[nodiscard]] TableOrigin tableOrigin(std::string_view managerField) const;
+
+  void achievement1();
+  void achievement2();
+  void achievement3();
+  void achievement4();
+  void achievement5();
+  void achievement6();
+  void achievement7();
+  void achievement8();
+  void achievement9();
+  void achievement10();
+  void achievement11();
+  void achievement12();
+  void achievement13();
+  void achievement14();
+  void achievement15();
+  void achievement16();
+  void achievement17();
+  void achievement18();
+  void achievement19();
+  void achievement20();
+  // Check of achievement n (1..20).
+  void achievement(int n);
+  void leaderboard01();
+  void leaderboard02();
+
+  // Saves made so far in this run (benchmarks and tests watch it).
+  [[nodiscard]] uint64_t saves() const noexcept { return saves_; }
+
+  void awake() override;
+
+ private:
+  uint64_t saves_ = 0;
+};
+
+// The counter an achievement compares, as a 32-bit value (a 64-bit counter narrows to
+// its low 32 bits); achievements 1..19.
+[[nodiscard]] int32_t achievementCounter(const userInfo& u, int n);
+// The built-in thresholds of achievements 1..19 and the list items' targets 1..20.
+[[nodiscard]] std::array<int32_t, 19> defaultAchievementThresholds();

@@ -1,0 +1,514 @@
+// The scenario runner: parsing, the commands, the expressions and the dump.
+#include "headless/Scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "core/Manager.h"
+#include "core/Services.h"
+#include "core/UserInfo.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+#include "platform/GamesService.h"
+
+namespace scenario {
+
+// --- values ---
+
+Value Value::integer(int64_t v) {
+  Value x;
+  x.kind = Kind::Int;
+  x.i = v;
+  x.d = static_cast<double>(v);
+  return x;
+}
+Value Value::real(double v) {
+  Value x;
+  x.kind = Kind::Real;
+  x.d = v;
+  return x;
+}
+Value Value::flag(bool v) {
+  Value x;
+  x.kind = Kind::Bool;
+  x.b = v;
+  return x;
+}
+Value Value::text(std::string v) {
+  Value x;
+  x.kind = Kind::Text;
+  x.s = std::move(v);
+  return x;
+}
+Value Value::missing() { return Value{}; }
+
+std::string Value::show() const {
+  switch (kind) {
+    case Kind::Int: return std::to_string(i);
+    case Kind::Real: {
+      std::ostringstream o;
+      o.precision(9);
+      o << d;
+      return o.str();
+    }
+    case Kind::Bool: return b ? "true" : "false";
+    case Kind::Text: return nlohmann::json(s).dump();
+    case Kind::Missing: return "missing";
+  }
+  return "";
+}
+
+namespace {
+
+std::map<std::string, Probe>& probes() {
+  static std::map<std::string, Probe> p;
+  return p;
+}
+
+std::string trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::optional<int64_t> asInt(std::string_view s) {
+  int64_t v = 0;
+  if (s.empty()) return std::nullopt;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> asReal(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+Value numberOrText(const std::string& s) {
+  if (auto i = asInt(s)) return Value::integer(*i);
+  if (auto d = asReal(s)) return Value::real(*d);
+  return Value::text(s);
+}
+
+// The inside of "name(...)" when `s` has that form.
+std::optional<std::string> callArg(const std::string& s, std::string_view name) {
+  if (s.size() < name.size() + 2 || s.compare(0, name.size(), name) != 0 || s[name.size()] != '(' ||
+      s.back() != ')')
+    return std::nullopt;
+  return s.substr(name.size() + 1, s.size() - name.size() - 2);
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+eng::GameObject* findAny(eng::World& w, const std::string& name) {
+  if (auto* o = w.find(name, false)) return o;
+  return w.find(name, true);
+}
+
+eng::Text* textOf(eng::GameObject* o) {
+  if (!o) return nullptr;
+  if (auto* t = o->getComponent<eng::Text>()) return t;
+  return o->getComponentInChildren<eng::Text>();
+}
+
+}  // namespace
+
+void registerProbe(const std::string& name, Probe probe) { probes()[name] = std::move(probe); }
+
+bool splitComparison(const std::string& expr, std::string& lhs, std::string& op, std::string& rhs) {
+  static const char* const ops[] = {"==", "!=", "<=", ">=", "<", ">"};
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < expr.size(); ++i) {
+    const char c = expr[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == '"') quoted = true;
+    else if (c == '(' || c == '[') ++depth;
+    else if (c == ')' || c == ']') --depth;
+    if (depth != 0 || quoted) continue;
+    for (const char* o : ops) {
+      const size_t n = std::char_traits<char>::length(o);
+      if (expr.compare(i, n, o) == 0) {
+        lhs = trim(std::string_view(expr).substr(0, i));
+        op = o;
+        rhs = trim(std::string_view(expr).substr(i + n));
+        return !lhs.empty() && !rhs.empty();
+      }
+    }
+  }
+  return false;
+}
+
+Value parseLiteral(const std::string& t) {
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+    std::string s;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+      if (t[i] == '\\' && i + 2 < t.size() + 0) {
+        const char n = t[++i];
+        s += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+      } else {
+        s += t[i];
+      }
+    }
+    return Value::text(s);
+  }
+  if (t == "true") return Value::flag(true);
+  if (t == "false") return Value::flag(false);
+  if (t == "missing") return Value::missing();
+  return numberOrText(t);
+}
+
+bool compare(const Value& a, const std::string& op, const Value& b) {
+  using K = Value::Kind;
+  auto ordered = [&](auto x, auto y) {
+    if (op == "==") return x == y;
+    if (op == "!=") return x != y;
+    if (op == "<") return x < y;
+    if (op == "<=") return x <= y;
+    if (op == ">") return x > y;
+    if (op == ">=") return x >= y;
+    return false;
+  };
+  if (a.kind == K::Missing || b.kind == K::Missing) {
+    const bool eq = (a.kind == K::Missing || (a.kind == K::Text && a.s == "missing")) &&
+                    (b.kind == K::Missing || (b.kind == K::Text && b.s == "missing"));
+    return op == "==" ? eq : op == "!=" ? !eq : false;
+  }
+  auto num = [](const Value& v) -> std::optional<double> {
+    if (v.kind == K::Int || v.kind == K::Real) return v.d;
+    if (v.kind == K::Bool) return v.b ? 1.0 : 0.0;
+    return std::nullopt;
+  };
+  if (a.kind == K::Int && b.kind == K::Int) return ordered(a.i, b.i);
+  if (a.kind == K::Bool && b.kind == K::Bool) return ordered(a.b, b.b);
+  if (auto x = num(a))
+    if (auto y = num(b)) return ordered(*x, *y);
+  const std::string x = a.kind == K::Text ? a.s : a.show();
+  const std::string y = b.kind == K::Text ? b.s : b.show();
+  return ordered(x, y);
+}
+
+// --- runner ---
+
+Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks)
+    : host_(host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)) {
+  if (!hooks_.frame) hooks_.frame = [this](float dt) { host_.frame(dt); };
+}
+
+void Runner::advance(int frames) {
+  const float dt = 1.0f / static_cast<float>(fps_);
+  for (int i = 0; i < frames; ++i) hooks_.frame(dt);
+}
+
+Exit Runner::fail(int line, const std::string& msg, Exit code) {
+  err_ << scriptName_ << ":" << line << ": " << msg << "\n";
+  return code;
+}
+
+eng::Component* Runner::controllerWith(const std::string& op) {
+  eng::World& w = host_.world();
+  eng::Component* persistent = nullptr;
+  for (auto* o : w.objects()) {
+    if (o->destroyed() || !o->activeInHierarchy()) continue;
+    for (auto& c : o->components()) {
+      if (!c->hasOp(op)) continue;
+      if (o->sceneId() == w.sceneId()) return c.get();
+      if (!persistent) persistent = c.get();
+    }
+  }
+  return persistent;
+}
+
+Value Runner::read(const std::string& lhs) {
+  eng::World& w = host_.world();
+  Manager* m = Manager::instance.get();
+  if (lhs == "scene") return Value::text(w.sceneName());
+  if (lhs == "time") return Value::real(w.time());
+  if (lhs == "frame") return Value::integer(static_cast<int64_t>(w.frameCount()));
+  if (lhs.rfind("record.", 0) == 0) {
+    if (!m) return Value::missing();
+    const std::string path = lhs.substr(7);
+    auto v = userInfoGet(m->user, path);
+    if (!v) return Value::missing();
+    for (auto& f : userInfoFields)
+      if (f.name == path && f.kind() == UserInfoFieldKind::String) return Value::text(*v);
+    return numberOrText(*v);
+  }
+  if (lhs.rfind("manager.", 0) == 0) {
+    if (!m) return Value::missing();
+    const std::string f = lhs.substr(8);
+    if (f == "_d1") return Value::integer(m->_d1);
+    if (f == "_d2") return Value::integer(m->_d2);
+    if (f == "sceneName") return Value::text(m->sceneName);
+    if (f == "gameVersion") return Value::text(m->gameVersion);
+    if (f == "saves") return Value::integer(static_cast<int64_t>(m->saves()));
+    if (f == "music") {
+      auto* a = m->audioSource.get();
+      for (size_t i = 0; a && i < m->audioClips.size(); ++i)
+        if (a->clip == m->audioClips[i]) return Value::integer(static_cast<int64_t>(i));
+      return Value::integer(-1);
+    }
+    if (f == "musicMuted") return Value::flag(m->audioSource && m->audioSource->mute);
+    if (f == "musicStarts") return Value::integer(m->audioSource ? m->audioSource->playCount() : 0);
+    return Value::missing();
+  }
+  if (lhs.rfind("store.", 0) == 0) {
+    auto v = host_.store().getString(lhs.substr(6));
+    return v ? Value::text(*v) : Value::missing();
+  }
+  if (lhs.rfind("table.", 0) == 0) {
+    if (!m) return Value::missing();
+    const std::string rest = lhs.substr(6);
+    const auto dot = rest.find('.');
+    if (dot == std::string::npos) return Value::missing();
+    const std::string name = rest.substr(0, dot), what = rest.substr(dot + 1);
+    if (what == "source") {
+      switch (m->tableOrigin(name)) {
+        case TableOrigin::Documents: return Value::text("documents");
+        case TableOrigin::BuiltIn: return Value::text("built-in");
+        case TableOrigin::None: return Value::missing();
+      }
+    }
+    if (what == "rows") {
+      if (name == "UserReinforce") return Value::integer(static_cast<int64_t>(m->UserReinforce.r.size()));
+      if (name == "UserDimention") return Value::integer(static_cast<int64_t>(m->UserDimention.r.size()));
+      if (name == "UserBoss") return Value::integer(static_cast<int64_t>(m->UserBoss.r.size()));
+      if (name == "UserPat") return Value::integer(static_cast<int64_t>(m->UserPat.r.size()));
+      if (name == "UserMonster") return Value::integer(static_cast<int64_t>(m->UserMonster.r.size()));
+    }
+    return Value::missing();
+  }
+  if (auto a = callArg(lhs, "active")) {
+    eng::GameObject* o = findAny(w, *a);
+    return Value::flag(o && o->activeInHierarchy());
+  }
+  if (auto a = callArg(lhs, "interactable")) {
+    eng::GameObject* o = findAny(w, *a);
+    auto* b = o ? o->getComponent<eng::Button>() : nullptr;
+    return b ? Value::flag(b->interactable) : Value::missing();
+  }
+  if (auto a = callArg(lhs, "text")) {
+    eng::Text* t = textOf(findAny(w, *a));
+    return t ? Value::text(t->text) : Value::missing();
+  }
+  if (auto a = callArg(lhs, "x")) {
+    eng::GameObject* o = findAny(w, *a);
+    return o ? Value::real(o->localPosition.x) : Value::missing();
+  }
+  if (auto a = callArg(lhs, "y")) {
+    eng::GameObject* o = findAny(w, *a);
+    return o ? Value::real(o->localPosition.y) : Value::missing();
+  }
+  const auto paren = lhs.find('(');
+  if (paren != std::string::npos && lhs.back() == ')') {
+    auto it = probes().find(lhs.substr(0, paren));
+    if (it != probes().end())
+      if (auto v = it->second(host_, lhs.substr(paren + 1, lhs.size() - paren - 2))) return *v;
+  }
+  return Value::missing();
+}
+
+std::optional<bool> Runner::evaluate(const std::string& expr, std::string& seen, std::string& error) {
+  std::string lhs, op, rhs;
+  if (!splitComparison(expr, lhs, op, rhs)) {
+    error = "not a comparison: " + expr;
+    return std::nullopt;
+  }
+  const Value a = read(lhs);
+  seen = a.show();
+  return compare(a, op, parseLiteral(rhs));
+}
+
+std::string Runner::dumpJson() {
+  using nlohmann::ordered_json;
+  ordered_json j;
+  eng::World& w = host_.world();
+  j["time"] = w.time();
+  j["frame"] = w.frameCount();
+  j["scene"] = w.sceneName();
+  if (Manager* m = Manager::instance.get()) {
+    j["record"] = ordered_json::parse(userInfoToJson(m->user));
+    ordered_json t;
+    const char* names[] = {"UserReinforce", "UserDimention", "UserBoss", "UserPat", "UserMonster"};
+    const size_t rows[] = {m->UserReinforce.r.size(), m->UserDimention.r.size(), m->UserBoss.r.size(),
+                           m->UserPat.r.size(), m->UserMonster.r.size()};
+    for (int i = 0; i < 5; ++i) {
+      const TableOrigin o = m->tableOrigin(names[i]);
+      t[names[i]] = {{"rows", rows[i]},
+                     {"source", o == TableOrigin::Documents ? "documents" : o == TableOrigin::BuiltIn ? "built-in" : "none"}};
+    }
+    j["tables"] = t;
+    j["manager"] = {{"_d1", m->_d1}, {"_d2", m->_d2}, {"sceneName", m->sceneName}};
+  }
+  ordered_json objs = ordered_json::array();
+  for (auto* o : w.objects()) {
+    if (o->destroyed() || !o->activeInHierarchy()) continue;
+    auto* t = o->getComponent<eng::Text>();
+    if (o->name.empty() && !t) continue;
+    ordered_json e;
+    e["name"] = o->name;
+    if (t) e["text"] = t->text;
+    if (auto* b = o->getComponent<eng::Button>()) e["interactable"] = b->interactable;
+    objs.push_back(std::move(e));
+  }
+  j["objects"] = std::move(objs);
+  return j.dump();
+}
+
+Exit Runner::runLine(const std::string& raw, int line) {
+  std::string text = trim(raw);
+  if (text.empty() || text[0] == '#') return Exit::Ok;
+  const auto sp = text.find_first_of(" \t");
+  const std::string cmd = text.substr(0, sp);
+  const std::string rest = sp == std::string::npos ? "" : trim(std::string_view(text).substr(sp));
+  eng::World& w = host_.world();
+
+  if (cmd == "wait") {
+    auto s = asReal(rest);
+    if (!s || *s < 0) return fail(line, "wait takes seconds: " + rest, Exit::CannotRun);
+    advance(static_cast<int>(std::llround(*s * fps_)));
+    return Exit::Ok;
+  }
+  if (cmd == "frames") {
+    auto n = asInt(rest);
+    if (!n || *n < 0) return fail(line, "frames takes a count: " + rest, Exit::CannotRun);
+    advance(static_cast<int>(*n));
+    return Exit::Ok;
+  }
+  if (cmd == "wait-until") {
+    std::string expr = rest;
+    double limit = 30;
+    const auto last = rest.find_last_of(" \t");
+    if (last != std::string::npos) {
+      std::string l, o, r;
+      if (auto s = asReal(trim(std::string_view(rest).substr(last))); s && splitComparison(trim(rest.substr(0, last)), l, o, r)) {
+        expr = trim(rest.substr(0, last));
+        limit = *s;
+      }
+    }
+    const int maxFrames = static_cast<int>(std::llround(limit * fps_));
+    std::string seen, error;
+    for (int f = 0;; ++f) {
+      auto ok = evaluate(expr, seen, error);
+      if (!ok) return fail(line, error, Exit::CannotRun);
+      if (*ok) return Exit::Ok;
+      if (f >= maxFrames)
+        return fail(line, "wait-until " + expr + " did not hold within " + std::to_string(limit) + " s (seen " + seen + ")",
+                    Exit::ExpectationFailed);
+      advance(1);
+    }
+  }
+  if (cmd == "click" || cmd == "down" || cmd == "up") {
+    eng::GameObject* o = w.find(rest, false);
+    if (!o) {
+      eng::GameObject* any = w.find(rest, true);
+      return fail(line, cmd + " " + rest + ": " + (any ? "the object is inactive" : "no such object"), Exit::CannotRun);
+    }
+    auto* b = o->getComponent<eng::Button>();
+    if (!b) return fail(line, cmd + " " + rest + ": the object is no button", Exit::CannotRun);
+    // a button that is not interactable does nothing, as for a player
+    if (cmd == "click") b->click();
+    if (cmd == "down") b->press();
+    if (cmd == "up") b->release(false);
+    return Exit::Ok;
+  }
+  if (cmd == "call") {
+    const auto s2 = rest.find_first_of(" \t");
+    const std::string op = rest.substr(0, s2);
+    const std::string arg = s2 == std::string::npos ? "" : trim(std::string_view(rest).substr(s2));
+    if (op.empty()) return fail(line, "call needs an operation", Exit::CannotRun);
+    eng::Component* c = controllerWith(op);
+    if (!c) return fail(line, "call " + op + ": no live controller offers it", Exit::CannotRun);
+    c->invoke(op, arg);
+    return Exit::Ok;
+  }
+  if (cmd == "back") {
+    w.pressBack();
+    return Exit::Ok;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    w.setPaused(cmd == "pause");
+    return Exit::Ok;
+  }
+  if (cmd == "service") {
+    const auto ws = words(rest);
+    if (ws.size() == 2 && ws[0] == "signin" && (ws[1] == "ok" || ws[1] == "fail")) {
+      host_.games().setSignInResult(ws[1] == "ok");
+      return Exit::Ok;
+    }
+    auto it = probes().find("service:" + (ws.empty() ? std::string() : ws[0]));
+    if (ws.size() == 2 && it != probes().end()) {
+      if (it->second(host_, ws[1])) return Exit::Ok;
+      return fail(line, "service " + rest + ": unknown setting", Exit::CannotRun);
+    }
+    return fail(line, "unknown service switch: " + rest, Exit::CannotRun);
+  }
+  if (cmd == "set") {
+    const auto s2 = rest.find_first_of(" \t");
+    const std::string lhs = rest.substr(0, s2);
+    const std::string val = s2 == std::string::npos ? "" : trim(std::string_view(rest).substr(s2));
+    Manager* m = Manager::instance.get();
+    if (lhs.rfind("record.", 0) != 0 || !m) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
+    const Value v = parseLiteral(val);
+    const std::string str = v.kind == Value::Kind::Text ? v.s : val;
+    if (!userInfoSet(m->user, lhs.substr(7), str)) return fail(line, "set " + lhs + ": cannot take " + val, Exit::CannotRun);
+    return Exit::Ok;
+  }
+  if (cmd == "save") {
+    if (Manager* m = Manager::instance.get()) m->SaveUserInfo();
+    return Exit::Ok;
+  }
+  if (cmd == "expect") {
+    std::string seen, error;
+    auto ok = evaluate(rest, seen, error);
+    if (!ok) return fail(line, error, Exit::CannotRun);
+    if (!*ok) return fail(line, "expect " + rest + " failed: seen " + seen, Exit::ExpectationFailed);
+    return Exit::Ok;
+  }
+  if (cmd == "dump") {
+    out_ << dumpJson() << "\n";
+    return Exit::Ok;
+  }
+  if (cmd == "screenshot") {
+    if (rest.empty()) return fail(line, "screenshot needs a file", Exit::CannotRun);
+    if (!hooks_.screenshot) {
+      eng::log("screenshot " + rest + ": no window in a headless run");
+      return Exit::Ok;
+    }
+    if (!hooks_.screenshot(rest)) return fail(line, "screenshot " + rest + " could not be written", Exit::CannotRun);
+    return Exit::Ok;
+  }
+  return fail(line, "unknown command: " + cmd, Exit::CannotRun);
+}
+
+Exit Runner::run(std::istream& script, const std::string& name) {
+  scriptName_ = name;
+  std::string text;
+  int line = 0;
+  while (std::getline(script, text)) {
+    ++line;
+    const Exit e = runLine(text, line);
+    if (e != Exit::Ok) return e;
+  }
+  return Exit::Ok;
+}
+
+}  // namespace scenario

@@ -1,0 +1,75 @@
+// The scenario language: one command a line, driving a game host frame by frame
+// and checking what it shows. Tests, bug reports and balance runs use it.
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless/GameHost.h"
+
+namespace scenario {
+
+// A value an expression reads: a number (64-bit integers stay exact), a flag or a text.
+struct Value {
+  enum class Kind { Int, Real, Bool, Text, Missing } kind = Kind::Missing;
+  int64_t i = 0;
+  double d = 0;
+  bool b = false;
+  std::string s;
+  static Value integer(int64_t v);
+  static Value real(double v);
+  static Value flag(bool v);
+  static Value text(std::string v);
+  static Value missing();
+  [[nodiscard]] std::string show() const;
+};
+
+// A reader of `name(arg)` in expressions, e.g. count(planets_1); later parts of the
+// game add their own.
+using Probe = std::function<std::optional<Value>(GameHost&, const std::string& arg)>;
+void registerProbe(const std::string& name, Probe probe);
+
+enum class Exit { Ok = 0, ExpectationFailed = 1, CannotRun = 2 };
+
+struct RunnerHooks {
+  // Advances one frame of dt seconds (the window also draws and reads input).
+  std::function<void(float dt)> frame;
+  // Saves the current frame; empty when there is no window.
+  std::function<bool(const std::string& path)> screenshot;
+};
+
+class Runner {
+ public:
+  Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks = {});
+  // Runs the whole script; stops at the first failure.
+  Exit run(std::istream& script, const std::string& scriptName);
+  // Runs one line (tests); `line` counts for messages.
+  Exit runLine(const std::string& text, int line);
+  // The value of an expression's left side; Missing when it names nothing.
+  Value read(const std::string& lhs);
+  [[nodiscard]] std::string dumpJson();
+
+ private:
+  void advance(int frames);
+  Exit fail(int line, const std::string& msg, Exit code);
+  std::optional<bool> evaluate(const std::string& expr, std::string& seen, std::string& error);
+  eng::Component* controllerWith(const std::string& op);
+
+  GameHost& host_;
+  int fps_;
+  std::ostream& out_;
+  std::ostream& err_;
+  RunnerHooks hooks_;
+  std::string scriptName_;
+};
+
+// Splits "a == b" into its three parts; false when there is no comparison.
+bool splitComparison(const std::string& expr, std::string& lhs, std::string& op, std::string& rhs);
+// Parses the right side: a number, true/false, a word or a "quoted text".
+Value parseLiteral(const std::string& text);
+bool compare(const Value& a, const std::string& op, const Value& b);
+
+}  // namespace scenario

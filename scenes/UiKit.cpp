@@ -1,0 +1,90 @@
+// Scene-building blocks over the engine's widgets and the art catalogue.
+#include "scenes/UiKit.h"
+
+#include "scenes/Art.h"
+
+namespace ui {
+
+eng::Binding op(eng::Component* target, std::string o, std::string arg) {
+  eng::Binding b;
+  b.target = target;
+  b.op = std::move(o);
+  b.arg = std::move(arg);
+  return b;
+}
+
+eng::GameObject* canvas(eng::World& w, std::string name, int order) {
+  eng::GameObject* c = w.createObject(std::move(name));
+  c->addComponent<eng::Canvas>()->sortingOrder = order;
+  c->addComponent<eng::RectTransform>()->size = {1280, 720};
+  return c;
+}
+
+eng::GameObject* node(eng::GameObject* parent, std::string name, eng::Vec2 pos, eng::Vec2 size) {
+  eng::GameObject* o = parent->world().createObject(std::move(name), parent);
+  o->localPosition = {pos.x, pos.y, 0};
+  o->addComponent<eng::RectTransform>()->size = size;
+  return o;
+}
+
+eng::Image* image(eng::GameObject* parent, std::string name, eng::Vec2 pos, eng::Vec2 size, eng::Sprite sprite,
+                  eng::Color color) {
+  eng::GameObject* o = node(parent, std::move(name), pos, size);
+  auto* img = o->addComponent<eng::Image>();
+  img->sprite = std::move(sprite);
+  img->color = color;
+  return img;
+}
+
+eng::Image* panel(eng::GameObject* parent, std::string name, eng::Vec2 pos, eng::Vec2 size, int style) {
+  return image(parent, std::move(name), pos, size,
+               art::panel(static_cast<int>(size.x), static_cast<int>(size.y), style));
+}
+
+eng::Image* dimmer(eng::GameObject* parent, std::string name, float alpha) {
+  eng::Image* img = image(parent, std::move(name), {0, 0}, {1280, 720}, nullptr, {0, 0, 0.02f, alpha});
+  img->cornerRadius = 0;
+  return img;
+}
+
+eng::Text* text(eng::GameObject* parent, std::string name, std::string str, eng::Vec2 pos, eng::Vec2 size,
+                float fontSize, eng::Color color, eng::Align align) {
+  eng::GameObject* o = node(parent, std::move(name), pos, size);
+  auto* t = o->addComponent<eng::Text>();
+  t->text = std::move(str);
+  t->fontSize = fontSize;
+  t->color = color;
+  t->align = align;
+  t->outline = true;
+  t->outlineColor = {0.02f, 0.03f, 0.1f, 0.85f};
+  t->outlineWidth = 2;
+  return t;
+}
+
+eng::Button* button(eng::GameObject* parent, std::string name, eng::Vec2 pos, eng::Vec2 size, int style,
+                    std::string label, eng::Binding onClick, float fontSize, std::string labelName) {
+  eng::Image* bg = image(parent, std::move(name), pos, size,
+                         art::button(static_cast<int>(size.x), static_cast<int>(size.y), style));
+  auto* b = bg->gameObject()->addComponent<eng::Button>();
+  b->onClick = std::move(onClick);
+  if (!label.empty() || labelName != "label")
+    text(bg->gameObject(), std::move(labelName), std::move(label), {0, 0}, {size.x - 12, size.y - 6}, fontSize);
+  return b;
+}
+
+eng::Button* iconButton(eng::GameObject* parent, std::string name, eng::Vec2 pos, float d, std::string_view icon,
+                        eng::Binding onClick) {
+  eng::Image* bg = image(parent, std::move(name), pos, {d, d}, art::button(static_cast<int>(d), static_cast<int>(d), 0));
+  auto* b = bg->gameObject()->addComponent<eng::Button>();
+  b->onClick = std::move(onClick);
+  image(bg->gameObject(), "icon", {0, 0}, {d * 0.7f, d * 0.7f}, art::icon(icon))->raycastTarget = false;
+  return b;
+}
+
+eng::Text* labelOf(eng::Button* b, std::string_view labelName) {
+  if (!b) return nullptr;
+  eng::GameObject* l = b->gameObject()->find(labelName);
+  return l ? l->getComponent<eng::Text>() : nullptr;
+}
+
+}  // namespace ui
