@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "headless/GameHost.h"
@@ -68,14 +69,22 @@ std::optional<Args> parse(int argc, char** argv) {
   return a;
 }
 
-int runScript(GameHost& host, const Args& a, scenario::RunnerHooks hooks) {
+int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args& a, scenario::RunnerHooks hooks) {
   std::ifstream in(*a.script);
   if (!in) {
     std::fprintf(stderr, "cannot open the script %s\n", a.script->c_str());
     return 2;
   }
-  host.boot();
-  scenario::Runner runner(host, a.fps, std::cout, std::cerr, std::move(hooks));
+  host->boot();
+  hooks.relaunch = [&host, o]() -> GameHost* {
+    // the old game ends before the new one opens the same store
+    host.reset();
+    host = std::make_unique<GameHost>(o);
+    if (!host->ok()) return nullptr;
+    host->boot();
+    return host.get();
+  };
+  scenario::Runner runner(*host, a.fps, std::cout, std::cerr, std::move(hooks));
   return static_cast<int>(runner.run(in, *a.script));
 }
 
@@ -84,12 +93,12 @@ int run(const Args& a) {
   if (a.dataDir) o.dataDir = *a.dataDir;
   o.seed = a.seedGiven ? a.seed
                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  GameHost host(o);
-  if (!host.ok()) {
-    std::fprintf(stderr, "planet-idle: %s\n", host.error().c_str());
+  auto hostPtr = std::make_unique<GameHost>(o);
+  if (!hostPtr->ok()) {
+    std::fprintf(stderr, "planet-idle: %s\n", hostPtr->error().c_str());
     return 2;
   }
-  if (a.headless) return runScript(host, a, {});
+  if (a.headless) return runScript(hostPtr, o, a, {});
 #ifdef PI_HAVE_SDL
   front::Window window;
   if (!window.open("플래닛 아이들 - Planet Idle", 1280, 720)) {
@@ -99,13 +108,14 @@ int run(const Args& a) {
   if (a.script) {
     scenario::RunnerHooks hooks;
     hooks.frame = [&](float dt) {
-      window.pumpEvents(host.world());
-      host.frame(dt);
-      window.render(host.world());
+      window.pumpEvents(hostPtr->world());
+      hostPtr->frame(dt);
+      window.render(hostPtr->world());
     };
     hooks.screenshot = [&](const std::string& path) { return window.screenshot(path); };
-    return runScript(host, a, std::move(hooks));
+    return runScript(hostPtr, o, a, std::move(hooks));
   }
+  GameHost& host = *hostPtr;
   host.boot();
   auto last = std::chrono::steady_clock::now();
   while (!plat::quitRequested()) {

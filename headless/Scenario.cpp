@@ -209,8 +209,8 @@ bool compare(const Value& a, const std::string& op, const Value& b) {
 // --- runner ---
 
 Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks)
-    : host_(host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)) {
-  if (!hooks_.frame) hooks_.frame = [this](float dt) { host_.frame(dt); };
+    : host_(&host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)) {
+  if (!hooks_.frame) hooks_.frame = [this](float dt) { host_->frame(dt); };
 }
 
 void Runner::advance(int frames) {
@@ -224,7 +224,7 @@ Exit Runner::fail(int line, const std::string& msg, Exit code) {
 }
 
 eng::Component* Runner::controllerWith(const std::string& op) {
-  eng::World& w = host_.world();
+  eng::World& w = host_->world();
   eng::Component* persistent = nullptr;
   for (auto* o : w.objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
@@ -238,7 +238,7 @@ eng::Component* Runner::controllerWith(const std::string& op) {
 }
 
 Value Runner::read(const std::string& lhs) {
-  eng::World& w = host_.world();
+  eng::World& w = host_->world();
   Manager* m = Manager::instance.get();
   if (lhs == "scene") return Value::text(w.sceneName());
   if (lhs == "time") return Value::real(w.time());
@@ -271,7 +271,7 @@ Value Runner::read(const std::string& lhs) {
     return Value::missing();
   }
   if (lhs.rfind("store.", 0) == 0) {
-    auto v = host_.store().getString(lhs.substr(6));
+    auto v = host_->store().getString(lhs.substr(6));
     return v ? Value::text(*v) : Value::missing();
   }
   if (lhs.rfind("table.", 0) == 0) {
@@ -321,7 +321,7 @@ Value Runner::read(const std::string& lhs) {
   if (paren != std::string::npos && lhs.back() == ')') {
     auto it = probes().find(lhs.substr(0, paren));
     if (it != probes().end())
-      if (auto v = it->second(host_, lhs.substr(paren + 1, lhs.size() - paren - 2))) return *v;
+      if (auto v = it->second(*host_, lhs.substr(paren + 1, lhs.size() - paren - 2))) return *v;
   }
   return Value::missing();
 }
@@ -340,7 +340,7 @@ std::optional<bool> Runner::evaluate(const std::string& expr, std::string& seen,
 std::string Runner::dumpJson() {
   using nlohmann::ordered_json;
   ordered_json j;
-  eng::World& w = host_.world();
+  eng::World& w = host_->world();
   j["time"] = w.time();
   j["frame"] = w.frameCount();
   j["scene"] = w.sceneName();
@@ -379,7 +379,7 @@ Exit Runner::runLine(const std::string& raw, int line) {
   const auto sp = text.find_first_of(" \t");
   const std::string cmd = text.substr(0, sp);
   const std::string rest = sp == std::string::npos ? "" : trim(std::string_view(text).substr(sp));
-  eng::World& w = host_.world();
+  eng::World& w = host_->world();
 
   if (cmd == "wait") {
     auto s = asReal(rest);
@@ -451,12 +451,12 @@ Exit Runner::runLine(const std::string& raw, int line) {
   if (cmd == "service") {
     const auto ws = words(rest);
     if (ws.size() == 2 && ws[0] == "signin" && (ws[1] == "ok" || ws[1] == "fail")) {
-      host_.games().setSignInResult(ws[1] == "ok");
+      host_->games().setSignInResult(ws[1] == "ok");
       return Exit::Ok;
     }
     auto it = probes().find("service:" + (ws.empty() ? std::string() : ws[0]));
     if (ws.size() == 2 && it != probes().end()) {
-      if (it->second(host_, ws[1])) return Exit::Ok;
+      if (it->second(*host_, ws[1])) return Exit::Ok;
       return fail(line, "service " + rest + ": unknown setting", Exit::CannotRun);
     }
     return fail(line, "unknown service switch: " + rest, Exit::CannotRun);
@@ -470,6 +470,13 @@ Exit Runner::runLine(const std::string& raw, int line) {
     const Value v = parseLiteral(val);
     const std::string str = v.kind == Value::Kind::Text ? v.s : val;
     if (!userInfoSet(m->user, lhs.substr(7), str)) return fail(line, "set " + lhs + ": cannot take " + val, Exit::CannotRun);
+    return Exit::Ok;
+  }
+  if (cmd == "relaunch") {
+    if (!hooks_.relaunch) return fail(line, "relaunch is not available here", Exit::CannotRun);
+    GameHost* h = hooks_.relaunch();
+    if (!h) return fail(line, "relaunch failed", Exit::CannotRun);
+    host_ = h;
     return Exit::Ok;
   }
   if (cmd == "save") {

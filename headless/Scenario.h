@@ -39,6 +39,9 @@ struct RunnerHooks {
   std::function<void(float dt)> frame;
   // Saves the current frame; empty when there is no window.
   std::function<bool(const std::string& path)> screenshot;
+  // Ends the running game and starts it again on the same data folder (the
+  // `relaunch` command); returns the new host.
+  std::function<GameHost*()> relaunch;
 };
 
 class Runner {
@@ -58,7 +61,7 @@ class Runner {
   std::optional<bool> evaluate(const std::string& expr, std::string& seen, std::string& error);
   eng::Component* controllerWith(const std::string& op);
 
-  GameHost& host_;
+  GameHost* host_;
   int fps_;
   std::ostream& out_;
   std::ostream& err_;

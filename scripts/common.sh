@@ -1,0 +1,35 @@
+# Shared by play.sh and test.sh: installs the Debian packages the build needs when
+# any is missing (as root; otherwise prints the exact apt-get line and stops), then
+# configures and builds into build/.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config
+          libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-nanum
+          nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev)
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  else
+    echo "These Debian packages are missing. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+build() {
+  local type="${1:-RelWithDebInfo}"
+  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build "$here/build" -j"$(nproc)"
+}
