@@ -1,0 +1,562 @@
+// The slot-file preference store: loading with checks on every length, flushing into a
+// free slot, rewriting the whole file when it must grow, and the background sync.
+#include "platform/FileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace plat {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x564B4950;  // "PIKV" read as little-endian
+constexpr std::uint16_t kVersion = 1;
+constexpr std::size_t kCrcAt = 24;
+
+// CRC-32 (IEEE, reflected), eight bytes a step: the frame thread checksums every save.
+struct CrcTables {
+  std::uint32_t t[8][256];
+};
+constexpr CrcTables makeCrcTables() {
+  CrcTables c{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t v = i;
+    for (int k = 0; k < 8; ++k) v = (v >> 1) ^ ((v & 1u) ? 0xEDB88320u : 0u);
+    c.t[0][i] = v;
+  }
+  for (std::uint32_t i = 0; i < 256; ++i)
+    for (int s = 1; s < 8; ++s) c.t[s][i] = (c.t[s - 1][i] >> 8) ^ c.t[0][c.t[s - 1][i] & 0xFFu];
+  return c;
+}
+constexpr CrcTables kCrc = makeCrcTables();
+
+std::uint32_t crcUpdate(std::uint32_t crc, const unsigned char* p, std::size_t n) noexcept {
+  crc = ~crc;
+  while (n >= 8) {
+    std::uint32_t lo = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                              std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = kCrc.t[7][lo & 0xFFu] ^ kCrc.t[6][(lo >> 8) & 0xFFu] ^ kCrc.t[5][(lo >> 16) & 0xFFu] ^
+          kCrc.t[4][lo >> 24] ^ kCrc.t[3][p[4]] ^ kCrc.t[2][p[5]] ^ kCrc.t[1][p[6]] ^
+          kCrc.t[0][p[7]];
+    p += 8;
+    n -= 8;
+  }
+  while (n-- > 0) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
+  return ~crc;
+}
+
+// CRC of a slot image: the header with its CRC field counted as zero, then the payload.
+std::uint32_t slotCrc(std::string_view image) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(image.data());
+  static constexpr unsigned char zero[4] = {0, 0, 0, 0};
+  std::uint32_t crc = crcUpdate(0, p, kCrcAt);
+  crc = crcUpdate(crc, zero, 4);
+  return crcUpdate(crc, p + kCrcAt + 4, image.size() - kCrcAt - 4);
+}
+
+void put16(std::string& s, std::size_t at, std::uint16_t v) noexcept {
+  for (int i = 0; i < 2; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+void put32(std::string& s, std::size_t at, std::uint32_t v) noexcept {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+void put64(std::string& s, std::size_t at, std::uint64_t v) noexcept {
+  for (int i = 0; i < 8; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+void append32(std::string& s, std::uint32_t v) {
+  char b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  s.append(b, 4);
+}
+std::uint64_t getLe(std::string_view s, std::size_t at, int bytes) noexcept {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= std::uint64_t{static_cast<unsigned char>(s[at + i])} << (8 * i);
+  return v;
+}
+
+// Reads a payload that passed its CRC, still checking every length against what is
+// left: a CRC proves the bytes are the ones written, not that a writer was sane.
+bool parsePayload(std::string_view p, std::vector<std::pair<std::string, std::string>>* out) {
+  if (p.size() < 4) return false;
+  std::uint64_t count = getLe(p, 0, 4);
+  std::size_t at = 4;
+  // Every entry takes at least its two lengths.
+  if (count > (p.size() - at) / 8) return false;
+  std::vector<std::pair<std::string, std::string>> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string_view parts[2];
+    for (auto& part : parts) {
+      if (p.size() - at < 4) return false;
+      std::uint64_t len = getLe(p, at, 4);
+      at += 4;
+      if (len > p.size() - at) return false;
+      part = p.substr(at, static_cast<std::size_t>(len));
+      at += static_cast<std::size_t>(len);
+    }
+    auto same = std::find_if(items.begin(), items.end(), [&](auto& kv) { return kv.first == parts[0]; });
+    if (same != items.end()) return false;
+    items.emplace_back(std::string(parts[0]), std::string(parts[1]));
+  }
+  if (at != p.size()) return false;
+  if (out) *out = std::move(items);
+  return true;
+}
+
+std::optional<std::string> findIn(std::string_view payload, std::string_view key) {
+  std::vector<std::pair<std::string, std::string>> items;
+  if (!parsePayload(payload, &items)) return std::nullopt;
+  for (auto& kv : items)
+    if (kv.first == key) return std::move(kv.second);
+  return std::nullopt;
+}
+
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) noexcept {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool readAllAt(int fd, char* data, std::size_t size, off_t offset) noexcept {
+  while (size > 0) {
+    ssize_t n = ::pread(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool saneSlotBytes(std::uint64_t v) noexcept {
+  return v >= FileStore::kPageBytes && v <= FileStore::kMaxSlotBytes && v % FileStore::kPageBytes == 0;
+}
+
+struct SlotRead {
+  int slot = -1;
+  std::uint64_t generation = 0;
+  std::string_view payload;
+};
+
+// One slot of a file laid out with slots of `slotBytes`; empty when it does not check.
+std::optional<SlotRead> readSlot(std::string_view file, int slot, std::uint64_t slotBytes) {
+  std::uint64_t at = static_cast<std::uint64_t>(slot) * slotBytes;
+  if (at + FileStore::kHeaderBytes > file.size()) return std::nullopt;
+  std::string_view h = file.substr(static_cast<std::size_t>(at), FileStore::kHeaderBytes);
+  if (getLe(h, 0, 4) != kMagic || getLe(h, 4, 2) != kVersion ||
+      getLe(h, 6, 2) != FileStore::kHeaderBytes || getLe(h, 16, 4) != slotBytes)
+    return std::nullopt;
+  std::uint64_t length = getLe(h, 20, 4);
+  if (length > slotBytes - FileStore::kHeaderBytes ||
+      at + FileStore::kHeaderBytes + length > file.size())
+    return std::nullopt;
+  std::string_view image =
+      file.substr(static_cast<std::size_t>(at), FileStore::kHeaderBytes + static_cast<std::size_t>(length));
+  if (slotCrc(image) != getLe(h, kCrcAt, 4)) return std::nullopt;
+  std::uint64_t generation = getLe(h, 8, 8);
+  std::string_view payload = image.substr(FileStore::kHeaderBytes);
+  if (generation == 0 || !parsePayload(payload, nullptr)) return std::nullopt;
+  return SlotRead{slot, generation, payload};
+}
+
+bool allZero(std::string_view s) noexcept {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == 0; });
+}
+
+std::string errText(int err) { return std::strerror(err); }
+
+}  // namespace
+
+FileStore::FileStore(std::filesystem::path file, FileStoreOptions options)
+    : path_(std::move(file)), options_(options) {
+  image_.reserve(kPageBytes);
+  load();
+  if (options_.backgroundSync) syncer_ = std::thread([this] { syncLoop(); });
+}
+
+FileStore::~FileStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (syncer_.joinable()) syncer_.join();
+  std::unique_lock lock(mutex_);
+  syncOnce(lock);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void FileStore::moveAside(const std::string& why) {
+  std::filesystem::path bad = path_;
+  bad += ".bad";
+  std::error_code ec;
+  std::filesystem::rename(path_, bad, ec);
+  eng::log(path_.filename().string() + ": " + why + "; " +
+           (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()) +
+           "; starting with an empty store");
+}
+
+void FileStore::load() {
+  const std::string name = path_.filename().string();
+  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) {
+      eng::log(name + ": no saved preferences yet; starting with an empty store");
+      loadResult_ = StoreLoad::Fresh;
+    } else {
+      loadResult_ = StoreLoad::Corrupt;
+      moveAside("cannot be opened (" + errText(err) + ")");
+    }
+    return;
+  }
+  struct stat st {};
+  std::string file;
+  std::string problem;
+  if (::fstat(fd, &st) != 0) {
+    problem = "cannot be read (" + errText(errno) + ")";
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "is not a regular file";
+  } else if (st.st_size == 0) {
+    problem = "is empty";
+  } else if (static_cast<std::uint64_t>(st.st_size) > std::uint64_t{kSlots} * kMaxSlotBytes) {
+    problem = "is too large to be a preference file (" + std::to_string(st.st_size) + " bytes)";
+  } else {
+    file.resize(static_cast<std::size_t>(st.st_size));
+    if (!readAllAt(fd, file.data(), file.size(), 0)) problem = "cannot be read (" + errText(errno) + ")";
+  }
+  if (!problem.empty()) {
+    ::close(fd);
+    loadResult_ = StoreLoad::Corrupt;
+    moveAside(problem);
+    return;
+  }
+  if ((st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+
+  // The slot size follows from the file's size; a file cut short or grown by someone
+  // else still names its slot size in the first slot's header.
+  std::vector<std::uint64_t> layouts;
+  if (file.size() % kSlots == 0 && saneSlotBytes(file.size() / kSlots)) layouts.push_back(file.size() / kSlots);
+  if (file.size() >= kHeaderBytes && getLe(file, 0, 4) == kMagic) {
+    std::uint64_t named = getLe(file, 16, 4);
+    if (saneSlotBytes(named) && std::find(layouts.begin(), layouts.end(), named) == layouts.end())
+      layouts.push_back(named);
+  }
+  std::vector<SlotRead> best;
+  std::uint64_t bestLayout = 0;
+  for (std::uint64_t layout : layouts) {
+    std::vector<SlotRead> found;
+    for (int s = 0; s < kSlots; ++s)
+      if (auto r = readSlot(file, s, layout)) found.push_back(*r);
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.generation > b.generation; });
+    if (!found.empty() && (best.empty() || found.front().generation > best.front().generation)) {
+      best = std::move(found);
+      bestLayout = layout;
+    }
+  }
+  if (best.empty()) {
+    ::close(fd);
+    loadResult_ = StoreLoad::Corrupt;
+    moveAside("holds no readable copy (" + std::to_string(file.size()) + " bytes)");
+    return;
+  }
+
+  parsePayload(best[0].payload, &items_);
+  flushedPayload_.assign(best[0].payload);
+  generation_ = best[0].generation;
+  havePrevious_ = best.size() > 1;
+  if (havePrevious_) previousPayload_.assign(best[1].payload);
+  loadResult_ = StoreLoad::Loaded;
+  // A slot that is neither valid nor blank is a save cut off mid-write (or damage).
+  for (int s = 0; s < kSlots; ++s) {
+    std::uint64_t at = static_cast<std::uint64_t>(s) * bestLayout;
+    bool valid = std::any_of(best.begin(), best.end(), [&](auto& r) { return r.slot == s; });
+    if (valid || at >= file.size()) continue;
+    std::string_view header = std::string_view(file).substr(at, std::min<std::uint64_t>(kHeaderBytes, file.size() - at));
+    if (allZero(header)) continue;
+    loadResult_ = StoreLoad::Recovered;
+    eng::log(name + ": copy " + std::to_string(s) + " is damaged (a save cut off mid-write?); using generation " +
+             std::to_string(generation_));
+  }
+
+  if (file.size() != kSlots * bestLayout) {
+    ::close(fd);
+    loadResult_ = StoreLoad::Recovered;
+    eng::log(name + ": unexpected size " + std::to_string(file.size()) + " bytes; using generation " +
+             std::to_string(generation_) + " and rewriting the file at the next save");
+    return;
+  }
+  // What a crashed run left may still sit in the page cache only; make it durable
+  // before choosing which slot the next flushes must spare.
+  ::fdatasync(fd);
+  fd_ = fd;
+  slotBytes_ = static_cast<std::uint32_t>(bestLayout);
+  rewrite_ = false;
+  for (auto& r : best) slotGeneration_[r.slot] = r.generation;
+  lastSlot_ = best[0].slot;
+  durableSlot_ = best[0].slot;
+}
+
+bool FileStore::hasKey(std::string_view key) const {
+  return std::any_of(items_.begin(), items_.end(), [&](auto& kv) { return kv.first == key; });
+}
+
+std::optional<std::string> FileStore::getString(std::string_view key) const {
+  for (auto& kv : items_)
+    if (kv.first == key) return kv.second;
+  return std::nullopt;
+}
+
+void FileStore::setString(std::string_view key, std::string_view value) {
+  for (auto& kv : items_)
+    if (kv.first == key) {
+      kv.second.assign(value);
+      return;
+    }
+  items_.emplace_back(std::string(key), std::string(value));
+}
+
+void FileStore::deleteKey(std::string_view key) {
+  std::erase_if(items_, [&](auto& kv) { return kv.first == key; });
+}
+
+std::optional<std::string> FileStore::previousString(std::string_view key) const {
+  if (!havePrevious_) return std::nullopt;
+  return findIn(previousPayload_, key);
+}
+
+void FileStore::buildPayload() {
+  image_.assign(kHeaderBytes, '\0');
+  append32(image_, static_cast<std::uint32_t>(items_.size()));
+  for (auto& [key, value] : items_) {
+    append32(image_, static_cast<std::uint32_t>(key.size()));
+    image_.append(key);
+    append32(image_, static_cast<std::uint32_t>(value.size()));
+    image_.append(value);
+  }
+}
+
+void FileStore::finishHeader(std::uint64_t generation, std::uint32_t slotBytes) {
+  put32(image_, 0, kMagic);
+  put16(image_, 4, kVersion);
+  put16(image_, 6, static_cast<std::uint16_t>(kHeaderBytes));
+  put64(image_, 8, generation);
+  put32(image_, 16, slotBytes);
+  put32(image_, 20, static_cast<std::uint32_t>(image_.size() - kHeaderBytes));
+  put32(image_, 28, 0);
+  put32(image_, kCrcAt, slotCrc(image_));
+}
+
+void FileStore::reportWriteError(const std::string& what, int err) {
+  // Once per run of failures: a full disk would otherwise log four lines a frame.
+  if (writeFailing_) return;
+  writeFailing_ = true;
+  eng::log(path_.filename().string() + ": " + what + " (" + errText(err) +
+           "); the store keeps its previous saved generation");
+}
+
+int FileStore::chooseSlot() const {
+  int chosen = -1;
+  for (int s = 0; s < kSlots; ++s) {
+    if (s == lastSlot_ || s == durableSlot_ || s == pendingSlot_) continue;
+    if (chosen < 0 || slotGeneration_[s] < slotGeneration_[chosen]) chosen = s;
+  }
+  return chosen;
+}
+
+void FileStore::flush() {
+  {
+    std::lock_guard lock(mutex_);
+    if (syncError_ != 0) {
+      eng::log(path_.filename().string() + ": background sync failed (" + errText(syncError_) +
+               "); will retry");
+      syncError_ = 0;
+    }
+  }
+  // Saves made between key changes too may be checked before any byte is built:
+  // lengths beyond 32 bits cannot be recorded at all.
+  std::uint64_t needed = kHeaderBytes + 4;
+  for (auto& [key, value] : items_) needed += 8 + key.size() + value.size();
+  if (needed > kMaxSlotBytes) {
+    reportWriteError("content of " + std::to_string(needed) + " bytes exceeds the store's limit", EFBIG);
+    return;
+  }
+  buildPayload();
+  std::string_view payload = std::string_view(image_).substr(kHeaderBytes);
+  if (generation_ > 0 && !rewrite_ && payload == flushedPayload_) return;
+
+  if (rewrite_ || image_.size() > slotBytes_) {
+    if (!rewriteFile()) return;
+  } else {
+    int slot = -1;
+    int fd = -1;
+    {
+      std::lock_guard lock(mutex_);
+      slot = chooseSlot();
+      fd = fd_;
+    }
+    finishHeader(generation_ + 1, slotBytes_);
+    // The slot is none that a reader or the sync thread relies on, so the write needs no
+    // lock: a kill during it leaves the other slots as they were.
+    if (!writeAllAt(fd, image_.data(), image_.size(), static_cast<off_t>(slot) * slotBytes_)) {
+      int err = errno;
+      std::lock_guard lock(mutex_);
+      // The slot may be half written now: never count it as a generation.
+      slotGeneration_[slot] = 0;
+      reportWriteError("cannot write", err);
+      return;
+    }
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      slotGeneration_[slot] = generation_ + 1;
+      lastSlot_ = slot;
+      wake = !dirty_;
+      dirty_ = true;
+    }
+    // Only the first flush after a sync wakes the sync thread; the rest cost no syscall.
+    if (wake && options_.backgroundSync) cv_.notify_all();
+  }
+  if (writeFailing_) {
+    writeFailing_ = false;
+    eng::log(path_.filename().string() + ": saving works again");
+  }
+  ++generation_;
+  previousPayload_.swap(flushedPayload_);
+  havePrevious_ = generation_ > 1;
+  // Taken afresh: rewriting the file may have moved the image.
+  flushedPayload_.assign(image_, kHeaderBytes);
+}
+
+bool FileStore::rewriteFile() {
+  std::uint64_t needed = image_.size();
+  std::uint64_t slotBytes = (needed + needed / 2 + kPageBytes - 1) / kPageBytes * kPageBytes;
+  slotBytes = std::clamp<std::uint64_t>(slotBytes, std::max<std::uint64_t>(kPageBytes, slotBytes_), kMaxSlotBytes);
+  auto bytes = static_cast<std::uint32_t>(slotBytes);
+
+  std::string file(kSlots * static_cast<std::size_t>(bytes), '\0');
+  finishHeader(generation_ + 1, bytes);
+  file.replace(0, image_.size(), image_);
+  std::string current = image_;
+  // Keep the newest generation as the previous one in the new file, so that
+  // previousString() and a fallback reader still find it.
+  bool keepPrevious = generation_ > 0 && flushedPayload_.size() + kHeaderBytes <= bytes;
+  if (keepPrevious) {
+    image_.assign(kHeaderBytes, '\0');
+    image_.append(flushedPayload_);
+    finishHeader(generation_, bytes);
+    file.replace(bytes, image_.size(), image_);
+  }
+  image_ = std::move(current);
+
+  std::filesystem::path temp = path_;
+  temp += ".tmp";
+  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    reportWriteError("cannot create " + temp.filename().string(), errno);
+    return false;
+  }
+  if (!writeAllAt(fd, file.data(), file.size(), 0) || ::fdatasync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    reportWriteError("cannot write " + temp.filename().string(), err);
+    return false;
+  }
+  // The sync thread must not be inside fdatasync on the descriptor being replaced.
+  std::unique_lock lock(mutex_);
+  cv_.wait(lock, [&] { return !syncing_; });
+  if (::rename(temp.c_str(), path_.c_str()) != 0) {
+    int err = errno;
+    lock.unlock();
+    ::close(fd);
+    ::unlink(temp.c_str());
+    reportWriteError("cannot replace the file", err);
+    return false;
+  }
+  // The rename itself must reach the disk for the new file to be the durable one.
+  std::filesystem::path dir = path_.parent_path();
+  int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  slotBytes_ = bytes;
+  rewrite_ = false;
+  slotGeneration_ = {};
+  slotGeneration_[0] = generation_ + 1;
+  if (keepPrevious) slotGeneration_[1] = generation_;
+  lastSlot_ = 0;
+  durableSlot_ = 0;
+  pendingSlot_ = -1;
+  dirty_ = false;
+  return true;
+}
+
+void FileStore::syncOnce(std::unique_lock<std::mutex>& lock) {
+  cv_.wait(lock, [&] { return !syncing_; });
+  if (!dirty_ || fd_ < 0 || lastSlot_ < 0) return;
+  // The slot of the last completed flush stays untouched until it is durable: the
+  // flushes meanwhile go to the other free slot.
+  const int slot = lastSlot_;
+  const int fd = fd_;
+  pendingSlot_ = slot;
+  syncing_ = true;
+  dirty_ = false;
+  lock.unlock();
+  const bool ok = ::fdatasync(fd) == 0;
+  const int err = errno;
+  lock.lock();
+  syncing_ = false;
+  pendingSlot_ = -1;
+  if (ok) {
+    durableSlot_ = slot;
+  } else {
+    dirty_ = true;
+    syncError_ = err;
+  }
+  cv_.notify_all();
+}
+
+void FileStore::sync() {
+  std::unique_lock lock(mutex_);
+  syncOnce(lock);
+}
+
+void FileStore::syncLoop() {
+  std::unique_lock lock(mutex_);
+  auto lastSync = std::chrono::steady_clock::now() - options_.syncInterval;
+  for (;;) {
+    cv_.wait(lock, [&] { return stop_ || dirty_; });
+    if (stop_) return;
+    // Gather a burst of saves into one fdatasync.
+    cv_.wait_until(lock, lastSync + options_.syncInterval, [&] { return stop_; });
+    if (stop_) return;
+    syncOnce(lock);
+    lastSync = std::chrono::steady_clock::now();
+  }
+}
+
+}  // namespace plat

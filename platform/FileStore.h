@@ -1,0 +1,142 @@
+// The preference store kept in one file of the data folder (prefs.dat), written so that
+// a kill at any instant leaves a whole generation, and cheap enough to save every frame.
+#pragma once
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/KeyValueStore.h"
+
+namespace plat {
+
+struct FileStoreOptions {
+  // A background thread makes flushed generations durable against power loss, at most
+  // once per this interval (a burst of saves costs one fdatasync). With it off, only
+  // sync() and the destructor do.
+  bool backgroundSync = true;
+  std::chrono::milliseconds syncInterval{1000};
+};
+
+// How opening the file went.
+enum class StoreLoad {
+  Fresh,      // no file yet: empty store
+  Loaded,     // the newest generation read back whole
+  Recovered,  // a damaged copy was passed over; an older whole generation was used
+  Corrupt,    // nothing readable: the file was moved aside as prefs.dat.bad, empty store
+};
+
+// Layout. The file is kSlots slots of equal size, each a whole number of pages:
+//
+//   slot header (32 bytes, little-endian)
+//     0 magic "PIKV"   4 format version (u16)   6 header size (u16)
+//     8 generation (u64)   16 slot size (u32)   20 payload length (u32)
+//    24 CRC-32 of header (with this field 0) and payload   28 zero
+//   payload: entry count (u32), then per entry key length (u32), key bytes,
+//            value length (u32), value bytes
+//
+// Why slots rather than write-a-temporary-and-rename: a rename costs ~170 us (~370 us
+// with fsync) on the frame thread, while the game saves up to four times a frame.
+// Overwriting one slot with pwrite lands in the page cache in a few microseconds and
+// survives a kill of the process; reading picks the newest slot whose CRC holds, so a
+// slot torn by a kill mid-write simply loses to the older ones.
+//
+// Why four slots and not two: a flush never overwrites the slot of the last completed
+// flush (kill safety), nor the slot that the last fdatasync made durable, nor the one
+// an fdatasync in progress is making durable (power-loss safety). After a power cut
+// the file therefore still holds the generation of the last completed sync whole,
+// however many unsynced flushes followed it. The fourth slot leaves one free slot with
+// all three held; slots are page-aligned so that rewriting one never touches another's
+// disk blocks. The second-newest generation serves previousString().
+//
+// The file only changes size when a record outgrows its slot: then (and when the file
+// is missing or has an unsound size) a complete new file is written to a temporary
+// name, synced and renamed over the old one.
+//
+// Not thread-safe: use it from the frame thread only (the sync thread is internal).
+class FileStore final : public eng::KeyValueStore {
+ public:
+  static constexpr std::string_view kFileName = "prefs.dat";
+  static constexpr int kSlots = 4;
+  static constexpr std::uint32_t kPageBytes = 4096;
+  static constexpr std::uint32_t kHeaderBytes = 32;
+  // A bound on what a file may claim: the record is a few kilobytes.
+  static constexpr std::uint32_t kMaxSlotBytes = 16u << 20;
+
+  explicit FileStore(std::filesystem::path file, FileStoreOptions options = {});
+  ~FileStore() override;
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  [[nodiscard]] bool hasKey(std::string_view key) const override;
+  [[nodiscard]] std::optional<std::string> getString(std::string_view key) const override;
+  void setString(std::string_view key, std::string_view value) override;
+  void deleteKey(std::string_view key) override;
+  // Writes the current content as a new generation; a no-op when nothing changed since
+  // the last flush. A failure is logged and leaves the file at its previous generation.
+  void flush() override;
+  [[nodiscard]] std::optional<std::string> previousString(std::string_view key) const override;
+
+  // Blocks until the last flushed generation is durable (fdatasync); for pausing on a
+  // phone and for quitting. The destructor does it too.
+  void sync();
+
+  [[nodiscard]] StoreLoad loadResult() const noexcept { return loadResult_; }
+  // The newest generation written to the file (0 before the first one).
+  [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
+  [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+
+ private:
+  using Items = std::vector<std::pair<std::string, std::string>>;
+
+  void load();
+  void buildPayload();
+  void finishHeader(std::uint64_t generation, std::uint32_t slotBytes);
+  [[nodiscard]] bool rewriteFile();
+  [[nodiscard]] int chooseSlot() const;
+  void syncOnce(std::unique_lock<std::mutex>& lock);
+  void syncLoop();
+  void reportWriteError(const std::string& what, int err);
+  void moveAside(const std::string& why);
+
+  std::filesystem::path path_;
+  FileStoreOptions options_;
+  StoreLoad loadResult_ = StoreLoad::Fresh;
+
+  Items items_;
+  // The slot image being written: header then payload; reused to spare allocations.
+  std::string image_;
+  // Payloads of the newest generation in the file and of the one before it.
+  std::string flushedPayload_;
+  std::string previousPayload_;
+  bool havePrevious_ = false;
+  std::uint64_t generation_ = 0;
+  std::uint32_t slotBytes_ = 0;
+  // The next flush writes a whole new file (none yet, or an unsound one).
+  bool rewrite_ = true;
+  bool writeFailing_ = false;
+
+  // Shared with the sync thread.
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  int fd_ = -1;
+  std::array<std::uint64_t, kSlots> slotGeneration_{};
+  int lastSlot_ = -1;
+  int durableSlot_ = -1;
+  int pendingSlot_ = -1;
+  bool dirty_ = false;
+  bool syncing_ = false;
+  bool stop_ = false;
+  int syncError_ = 0;
+  std::thread syncer_;
+};
+
+}  // namespace plat

@@ -1,0 +1,388 @@
+// The slot-file preference store: values round trip through the file, damaged files
+// never crash and end in a stated outcome, the previous generation survives, and a
+// synced generation survives losing every page written after it.
+#include "platform/FileStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using plat::FileStore;
+using plat::FileStoreOptions;
+using plat::StoreLoad;
+
+constexpr FileStoreOptions kNoSyncThread{false, std::chrono::milliseconds(0)};
+
+std::string readBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool anyLineContains(const eng::LogCapture& log, std::string_view part) {
+  for (auto& line : log.lines())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A bit-at-a-time CRC-32, written apart from the store's table-driven one, to build
+// files by hand.
+std::uint32_t crc32(std::string_view s) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : s) {
+    crc ^= static_cast<unsigned char>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ ((crc & 1u) ? 0xEDB88320u : 0u);
+  }
+  return ~crc;
+}
+
+std::string le(std::uint64_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  return s;
+}
+
+std::string payloadOf(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::string p = le(items.size(), 4);
+  for (auto& [k, v] : items) p += le(k.size(), 4) + k + le(v.size(), 4) + v;
+  return p;
+}
+
+// One slot image with a correct checksum over whatever payload it is given.
+std::string slotImage(std::uint64_t generation, std::uint32_t slotBytes, std::string_view payload) {
+  std::string h = le(0x564B4950, 4) + le(1, 2) + le(32, 2) + le(generation, 8) + le(slotBytes, 4) +
+                  le(payload.size(), 4) + le(0, 4) + le(0, 4);
+  std::string image = h + std::string(payload);
+  std::string crc = le(crc32(image), 4);
+  image.replace(24, 4, crc);
+  return image;
+}
+
+// A whole file of four slots of `slotBytes`; slot i holds images[i] when given.
+std::string fileOf(std::uint32_t slotBytes, const std::vector<std::string>& images) {
+  std::string file(4 * std::size_t{slotBytes}, '\0');
+  for (std::size_t i = 0; i < images.size(); ++i) file.replace(i * slotBytes, images[i].size(), images[i]);
+  return file;
+}
+
+class FileStoreTest : public ::testing::Test {
+ protected:
+  plat::testing::TempFolder dir;
+  std::filesystem::path file = dir / "prefs.dat";
+};
+
+TEST_F(FileStoreTest, ValuesOfAnyBytesComeBackAfterReopening) {
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"json", R"({"Id":"local-0011","userName":"플레이어","gold":9007199254740993})"},
+      {"id", "local-00112233aabbccdd"},
+      {"empty", ""},
+      {"binary", binary},
+      {std::string("key\0with\0nuls", 13), std::string("\0\0\0", 3)},
+      {"한글 키", "값 — ünïcödé ✓ 🚀"},
+      {"quote\"and\\slash\nnewline", "=;,\r\n\t"},
+      {"two-kilobytes", std::string(2048, 'x')},
+      // Larger than a page: the file has to grow its slots.
+      {"large", std::string(300000, '\xAB')},
+  };
+  {
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Fresh);
+    for (auto& [k, v] : cases) store.setString(k, v);
+    store.flush();
+  }
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+  for (auto& [k, v] : cases) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(store.hasKey(k));
+    EXPECT_EQ(store.getString(k), v);
+  }
+  EXPECT_FALSE(store.hasKey("missing"));
+  EXPECT_EQ(store.getString("missing"), std::nullopt);
+}
+
+TEST_F(FileStoreTest, OnlyFlushedChangesReachTheFile) {
+  {
+    FileStore store(file, kNoSyncThread);
+    store.setString("json", "saved");
+    store.setString("id", "p1");
+    store.flush();
+    store.setString("json", "changed but never flushed");
+    store.deleteKey("id");
+  }
+  {
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.getString("json"), "saved");
+    EXPECT_EQ(store.getString("id"), "p1");
+    store.deleteKey("id");
+    store.flush();
+  }
+  FileStore store(file, kNoSyncThread);
+  EXPECT_FALSE(store.hasKey("id"));
+  EXPECT_EQ(store.getString("json"), "saved");
+}
+
+TEST_F(FileStoreTest, FileIsPrivateToTheUser) {
+  {
+    FileStore store(file, kNoSyncThread);
+    store.setString("json", "x");
+    store.flush();
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A file loosened by someone else is tightened on opening.
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  FileStore store(file, kNoSyncThread);
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileStoreTest, PreviousGenerationIsKeptAcrossFlushesGrowthAndReopening) {
+  {
+    FileStore store(file, kNoSyncThread);
+    store.setString("json", "gen1");
+    store.flush();
+    EXPECT_EQ(store.previousString("json"), std::nullopt);
+    store.setString("json", "gen2");
+    store.flush();
+    EXPECT_EQ(store.getString("json"), "gen2");
+    EXPECT_EQ(store.previousString("json"), "gen1");
+    // A flush without a change is no new generation: the previous one stays gen1.
+    store.flush();
+    EXPECT_EQ(store.previousString("json"), "gen1");
+    EXPECT_EQ(store.generation(), 2u);
+    // Growing the file keeps the generation before it.
+    store.setString("json", std::string(20000, 'g'));
+    store.flush();
+    EXPECT_EQ(store.previousString("json"), "gen2");
+  }
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.getString("json"), std::string(20000, 'g'));
+  EXPECT_EQ(store.previousString("json"), "gen2");
+  EXPECT_EQ(std::filesystem::file_size(file) % (4 * FileStore::kPageBytes), 0u);
+}
+
+TEST_F(FileStoreTest, DamagedNewestCopyFallsBackToTheOlderGeneration) {
+  {
+    FileStore store(file, kNoSyncThread);
+    store.setString("json", "older");
+    store.flush();
+    store.setString("json", "newer");
+    store.flush();
+  }
+  // Find the slot holding "newer" and cut through its payload, as a kill mid-write would.
+  std::string bytes = readBytes(file);
+  std::size_t at = bytes.find("newer");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 2] ^= 0x55;
+  writeBytes(file, bytes);
+
+  eng::LogCapture log;
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Recovered);
+  EXPECT_EQ(store.getString("json"), "older");
+  EXPECT_TRUE(anyLineContains(log, "prefs.dat: copy"));
+  // The store carries on: the next flush lands and wins.
+  store.setString("json", "after");
+  store.flush();
+  FileStore again(file, kNoSyncThread);
+  EXPECT_EQ(again.getString("json"), "after");
+}
+
+TEST_F(FileStoreTest, TruncatedFileKeepsWhatIsWholeAndIsRewrittenAtTheNextSave) {
+  {
+    FileStore store(file, kNoSyncThread);
+    store.setString("json", "first");
+    store.flush();
+    store.setString("json", "second");
+    store.flush();
+  }
+  // Slots 0 and 1 hold the two generations; cut the file inside slot 1's page.
+  std::filesystem::resize_file(file, FileStore::kPageBytes + 40);
+  eng::LogCapture log;
+  {
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Recovered);
+    EXPECT_EQ(store.getString("json"), "first");
+    EXPECT_TRUE(anyLineContains(log, "unexpected size"));
+    store.setString("json", "third");
+    store.flush();
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), 4 * FileStore::kPageBytes);
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+  EXPECT_EQ(store.getString("json"), "third");
+  EXPECT_EQ(store.previousString("json"), "first");
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;
+};
+
+// Files with no usable copy at all: each must open as an empty store, say so in the
+// log, keep the bad file for inspection, and accept saves again.
+TEST_F(FileStoreTest, FilesWithNoUsableCopyStartEmpty) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  std::mt19937 rng(7);
+  std::string noise(4 * page, '\0');
+  for (auto& c : noise) c = static_cast<char>(rng());
+  auto one = [&](std::string_view payload) { return fileOf(page, {slotImage(1, page, payload)}); };
+  const std::string good = payloadOf({{"json", "x"}});
+
+  const std::vector<BadFile> cases = {
+      {"empty file", ""},
+      {"random bytes", noise},
+      {"a few bytes", "PIKV"},
+      {"all zeros", std::string(4 * page, '\0')},
+      // Checksums that hold over lengths that lie.
+      {"entry count beyond the payload", one(le(0xFFFFFFFFu, 4))},
+      {"key length beyond the payload", one(le(1, 4) + le(0xFFFFFFF0u, 4) + "json")},
+      {"value length beyond the payload", one(le(1, 4) + le(4, 4) + "json" + le(1000, 4) + "x")},
+      {"bytes after the last entry", one(good + "junk")},
+      {"the same key twice", one(payloadOf({{"json", "a"}, {"json", "b"}}))},
+      {"generation zero", fileOf(page, {slotImage(0, page, good)})},
+      // One byte more than the slot holds, checksummed over all of it.
+      {"payload longer than its slot",
+       fileOf(page, {slotImage(1, page, payloadOf({{"json", std::string(page - 32 + 1 - 16, 'z')}}))})},
+      {"slot size that is not a page multiple", fileOf(page, {slotImage(1, 5000, good)})},
+      {"checksum off by one bit", [&] {
+         std::string f = one(good);
+         f[24] ^= 1;
+         return f;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(file, c.bytes);
+    std::filesystem::remove(dir / "prefs.dat.bad");
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread);
+      EXPECT_EQ(store.loadResult(), StoreLoad::Corrupt);
+      EXPECT_FALSE(store.hasKey("json"));
+      EXPECT_EQ(store.previousString("json"), std::nullopt);
+      EXPECT_TRUE(anyLineContains(log, "prefs.dat: ")) << "no log line";
+      EXPECT_EQ(readBytes(dir / "prefs.dat.bad"), c.bytes);
+      store.setString("json", "fresh");
+      store.flush();
+    }
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.getString("json"), "fresh");
+  }
+}
+
+TEST_F(FileStoreTest, HandMadeFileInTheDocumentedLayoutIsRead) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  writeBytes(file, fileOf(page, {slotImage(7, page, payloadOf({{"json", "seven"}})), {},
+                                 slotImage(9, page, payloadOf({{"json", "nine"}, {"id", "p"}}))}));
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+  EXPECT_EQ(store.getString("json"), "nine");
+  EXPECT_EQ(store.getString("id"), "p");
+  EXPECT_EQ(store.previousString("json"), "seven");
+  EXPECT_EQ(store.generation(), 9u);
+}
+
+TEST_F(FileStoreTest, FileTooLargeToBeOursIsNotRead) {
+  {
+    std::ofstream out(file);
+  }
+  // Sparse: costs no disk, and must not be read into memory either.
+  std::filesystem::resize_file(file, std::uint64_t{4} * FileStore::kMaxSlotBytes + FileStore::kPageBytes);
+  eng::LogCapture log;
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Corrupt);
+  EXPECT_TRUE(anyLineContains(log, "too large"));
+}
+
+TEST_F(FileStoreTest, WriteFailureIsLoggedOnceAndKeepsTheValuesInMemory) {
+  std::filesystem::path nowhere = dir / "no-such-folder" / "prefs.dat";
+  eng::LogCapture log;
+  FileStore store(nowhere, kNoSyncThread);
+  for (int i = 0; i < 10; ++i) {
+    store.setString("json", std::to_string(i));
+    store.flush();
+  }
+  EXPECT_EQ(store.getString("json"), "9");
+  EXPECT_EQ(store.generation(), 0u);
+  int failures = 0;
+  for (auto& line : log.lines()) failures += line.find("cannot create") != std::string::npos;
+  EXPECT_EQ(failures, 1);
+  // Once the folder is there, saving resumes and says so.
+  std::filesystem::create_directory(nowhere.parent_path());
+  store.setString("json", "landed");
+  store.flush();
+  EXPECT_TRUE(anyLineContains(log, "saving works again"));
+  FileStore reread(nowhere, kNoSyncThread);
+  EXPECT_EQ(reread.getString("json"), "landed");
+}
+
+// Power-loss model: pages written since the last completed sync may come back as
+// anything. Destroying every such page must still leave the synced generation or a
+// newer whole one, whatever mix of flushes and syncs came before.
+TEST_F(FileStoreTest, SyncedGenerationSurvivesLosingEveryPageWrittenAfterIt) {
+  constexpr std::size_t page = FileStore::kPageBytes;
+  FileStore store(file, kNoSyncThread);
+  std::mt19937 rng(11);
+  std::string durable;
+  int durableGen = 0;
+  auto value = [](int gen) { return "generation " + std::to_string(gen) + std::string(1500, 'v'); };
+  for (int gen = 1; gen <= 40; ++gen) {
+    store.setString("json", value(gen));
+    store.flush();
+    if (gen == 1 || rng() % 4 == 0) {
+      store.sync();
+      durable = readBytes(file);
+      durableGen = gen;
+    }
+    std::string now = readBytes(file);
+    ASSERT_EQ(now.size(), durable.size());
+    for (std::size_t at = 0; at < now.size(); at += page)
+      if (now.compare(at, page, durable, at, page) != 0)
+        for (std::size_t i = at; i < at + page; ++i) now[i] = static_cast<char>(rng());
+    std::filesystem::path cut = dir / "after-power-cut.dat";
+    writeBytes(cut, now);
+    eng::LogCapture quiet;
+    FileStore after(cut, kNoSyncThread);
+    auto text = after.getString("json");
+    ASSERT_TRUE(text.has_value()) << "generation " << gen << ": nothing survived";
+    int survived = std::stoi(text->substr(11));
+    EXPECT_GE(survived, durableGen) << "at generation " << gen;
+    EXPECT_EQ(*text, value(survived));
+  }
+}
+
+TEST_F(FileStoreTest, BackgroundSyncAndDestructorLeaveTheFileReadable) {
+  {
+    FileStore store(file, FileStoreOptions{true, std::chrono::milliseconds(1)});
+    for (int i = 0; i < 500; ++i) {
+      store.setString("json", std::string(2000, 'a' + static_cast<char>(i % 26)) + std::to_string(i));
+      store.flush();
+    }
+  }
+  FileStore store(file, kNoSyncThread);
+  EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+  EXPECT_EQ(store.getString("json"), std::string(2000, 'a' + static_cast<char>(499 % 26)) + "499");
+  EXPECT_EQ(store.generation(), 500u);
+}
+
+}  // namespace

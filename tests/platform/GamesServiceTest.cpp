@@ -1,0 +1,380 @@
+// The games services: the local profile is made once and kept, sign-in obeys its
+// switch, completions wait for the frame thread's queue, and leaderboards keep the
+// best score per player and board in their file, whatever state that file is in.
+#include "platform/GamesService.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using plat::FakeGamesService;
+using plat::LocalGamesService;
+
+std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeText(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// "local-" and 16 lower-case hex digits.
+bool isLocalPlayerId(std::string_view id) {
+  if (id.size() != 22 || id.substr(0, 6) != "local-") return false;
+  return id.substr(6).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// A completion's answer, and whether it has arrived at all.
+struct Answer {
+  int calls = 0;
+  bool ok = false;
+  plat::GamesService::Done callback() {
+    return [this](bool result) {
+      ++calls;
+      ok = result;
+    };
+  }
+};
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class LocalGamesServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { eng::mainThread().drain(); }
+  void TearDown() override { eng::mainThread().drain(); }
+
+  // Runs the service's file work and then one frame's drain.
+  static void settle(LocalGamesService& service) {
+    service.waitIdle();
+    eng::mainThread().drain();
+  }
+
+  bool signIn(LocalGamesService& service) {
+    Answer a;
+    service.signIn(a.callback());
+    settle(service);
+    EXPECT_EQ(a.calls, 1);
+    return a.ok;
+  }
+
+  bool report(LocalGamesService& service, std::string_view board, std::int64_t score) {
+    Answer a;
+    service.reportScore(board, score, a.callback());
+    settle(service);
+    EXPECT_EQ(a.calls, 1);
+    return a.ok;
+  }
+
+  plat::testing::TempFolder dir;
+  eng::LogCapture log;
+};
+
+TEST_F(LocalGamesServiceTest, CompletionsArriveOnlyWhenTheFrameThreadDrains) {
+  LocalGamesService service(dir.path());
+  Answer signedIn;
+  service.signIn(signedIn.callback());
+  service.waitIdle();
+  EXPECT_EQ(signedIn.calls, 0) << "ran before the frame thread drained its queue";
+  eng::mainThread().drain();
+  EXPECT_EQ(signedIn.calls, 1);
+  EXPECT_TRUE(signedIn.ok);
+
+  Answer reported;
+  service.reportScore("1", 5, reported.callback());
+  service.waitIdle();
+  EXPECT_EQ(reported.calls, 0);
+  eng::mainThread().drain();
+  EXPECT_EQ(reported.calls, 1);
+  EXPECT_TRUE(reported.ok);
+}
+
+TEST_F(LocalGamesServiceTest, ProfileIsMadeOnceAndReused) {
+  ScopedEnv user("USER", "하늘");
+  std::string id;
+  {
+    LocalGamesService service(dir.path());
+    EXPECT_EQ(service.playerId(), "");
+    ASSERT_TRUE(signIn(service));
+    id = service.playerId();
+    EXPECT_TRUE(isLocalPlayerId(id)) << id;
+    EXPECT_EQ(service.displayName(), "하늘");
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "profile.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Another launch, another $USER: the stored profile wins.
+  ScopedEnv other("USER", "someone-else");
+  LocalGamesService again(dir.path());
+  ASSERT_TRUE(signIn(again));
+  EXPECT_EQ(again.playerId(), id);
+  EXPECT_EQ(again.displayName(), "하늘");
+  // A second folder is a second player.
+  plat::testing::TempFolder otherDir;
+  LocalGamesService elsewhere(otherDir.path());
+  ASSERT_TRUE(signIn(elsewhere));
+  EXPECT_NE(elsewhere.playerId(), id);
+}
+
+TEST_F(LocalGamesServiceTest, DisplayNameFallsBackWhenUserIsUnusable) {
+  struct Case {
+    const char* user;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "플레이어"},
+      {"", "플레이어"},
+      {"bad\nname", "플레이어"},
+      {"\xC3\x28", "플레이어"},  // not UTF-8
+      {"\xED\xA0\x80", "플레이어"},  // a UTF-16 surrogate
+      {"a-name-far-too-long-to-show-on-any-leaderboard-line-of-a-phone-screen", "플레이어"},
+      {"kim", "kim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user ? c.user : "(unset)");
+    plat::testing::TempFolder fresh;
+    ScopedEnv user("USER", c.user);
+    LocalGamesService service(fresh.path());
+    ASSERT_TRUE(signIn(service));
+    EXPECT_EQ(service.displayName(), c.expected);
+  }
+}
+
+TEST_F(LocalGamesServiceTest, SignInSwitchFailsUntilTurnedBack) {
+  LocalGamesService service(dir.path());
+  service.setSignInResult(false);
+  EXPECT_FALSE(signIn(service));
+  EXPECT_FALSE(signIn(service)) << "the switch holds for later sign-ins too";
+  EXPECT_FALSE(service.signedIn());
+  EXPECT_EQ(service.playerId(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "profile.json")) << "a failed sign-in made a profile";
+  EXPECT_FALSE(report(service, "1", 3)) << "a report without a player succeeded";
+
+  service.setSignInResult(true);
+  EXPECT_TRUE(signIn(service));
+  EXPECT_TRUE(service.signedIn());
+  EXPECT_FALSE(service.playerId().empty());
+}
+
+TEST_F(LocalGamesServiceTest, DamagedProfileIsSetAsideAndReplaced) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"not JSON", "{\"playerId\": \"local-0"},
+      {"no id", R"({"displayName":"x"})"},
+      {"id of the wrong type", R"({"playerId":42,"displayName":"x"})"},
+      {"id with path characters", R"({"playerId":"../../etc","displayName":"x"})"},
+      {"a JSON array", "[1,2,3]"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    plat::testing::TempFolder fresh;
+    writeText(fresh / "profile.json", text);
+    LocalGamesService service(fresh.path());
+    ASSERT_TRUE(signIn(service));
+    EXPECT_TRUE(isLocalPlayerId(service.playerId())) << service.playerId();
+    EXPECT_EQ(readText(fresh / "profile.json.bad"), text);
+  }
+}
+
+TEST_F(LocalGamesServiceTest, EditedDisplayNameIsKeptAndABadOneRepaired) {
+  writeText(dir / "profile.json", R"({"playerId":"local-00000000000000ab","displayName":"별빛"})");
+  {
+    LocalGamesService service(dir.path());
+    ASSERT_TRUE(signIn(service));
+    EXPECT_EQ(service.playerId(), "local-00000000000000ab");
+    EXPECT_EQ(service.displayName(), "별빛");
+  }
+  ScopedEnv user("USER", nullptr);
+  writeText(dir / "profile.json", R"({"playerId":"local-00000000000000ab","displayName":"\u0007"})");
+  LocalGamesService service(dir.path());
+  ASSERT_TRUE(signIn(service));
+  EXPECT_EQ(service.playerId(), "local-00000000000000ab");
+  EXPECT_EQ(service.displayName(), "플레이어");
+}
+
+TEST_F(LocalGamesServiceTest, BoardsKeepTheBestPerPlayerAndTheHistoryInTheirFile) {
+  const std::int64_t huge = (std::int64_t{1} << 53) + 1;
+  std::string id;
+  {
+    LocalGamesService service(dir.path());
+    ASSERT_TRUE(signIn(service));
+    id = service.playerId();
+    EXPECT_TRUE(report(service, "1", 7));
+    EXPECT_TRUE(report(service, "1", 3)) << "a lower score is still a successful report";
+    EXPECT_TRUE(report(service, "1", 12));
+    EXPECT_TRUE(report(service, "2", huge));
+    auto board = service.scores("1");
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].rank, 1);
+    EXPECT_EQ(board[0].playerId, id);
+    EXPECT_EQ(board[0].score, 12);
+    EXPECT_TRUE(service.scores("3").empty());
+  }
+  LocalGamesService again(dir.path());
+  again.waitIdle();
+  ASSERT_EQ(again.scores("1").size(), 1u);
+  EXPECT_EQ(again.scores("1")[0].score, 12);
+  ASSERT_EQ(again.scores("2").size(), 1u);
+  EXPECT_EQ(again.scores("2")[0].score, huge);
+  auto history = again.history("1");
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].score, 7);
+  EXPECT_EQ(history[1].score, 3);
+  EXPECT_EQ(history[2].score, 12);
+  EXPECT_EQ(history[2].playerId, id);
+}
+
+TEST_F(LocalGamesServiceTest, UnusableBoardIdsFail) {
+  LocalGamesService service(dir.path());
+  ASSERT_TRUE(signIn(service));
+  const std::string_view bads[] = {"", "../escape", "with space", "a\"quote", std::string_view("\0", 1),
+                                   "a-board-id-that-goes-on-for-longer-than-any-service-would-ever-give-us"};
+  for (std::string_view bad : bads) {
+    SCOPED_TRACE(std::string(bad));
+    EXPECT_FALSE(report(service, bad, 1));
+  }
+  EXPECT_TRUE(report(service, "CgkI.board_1-x", 1));
+}
+
+TEST_F(LocalGamesServiceTest, OtherPlayersInTheFileAreRankedAndBadEntriesPassedOver) {
+  nlohmann::json history = nlohmann::json::array();
+  for (int i = 0; i < 1005; ++i) history.push_back({{"playerId", "local-a"}, {"score", i}, {"time", i}});
+  history.push_back({{"playerId", 5}, {"score", 1}});
+  history.push_back({{"playerId", "local-a"}, {"score", "many"}});
+  nlohmann::json root = {
+      {"version", 1},
+      {"boards",
+       {{"1",
+         {{"best",
+           {{{"playerId", "local-a"}, {"displayName", "가"}, {"score", 50}, {"time", 2}},
+            {{"playerId", "local-b"}, {"displayName", "나"}, {"score", 90}, {"time", 5}},
+            {{"playerId", "local-c"}, {"displayName", "다"}, {"score", 50}, {"time", 1}},
+            {{"playerId", "local-d"}, {"displayName", 3}, {"score", 10}},
+            {{"playerId", "local-e"}, {"score", 1.5}}}},
+          {"history", history}}},
+        {"bad id!", {{"best", nlohmann::json::array()}}}}}};
+  writeText(dir / "leaderboards.json", root.dump());
+
+  LocalGamesService service(dir.path());
+  service.waitIdle();
+  auto board = service.scores("1");
+  ASSERT_EQ(board.size(), 4u);
+  EXPECT_EQ(board[0].playerId, "local-b");
+  // Equal scores: the earlier report ranks first.
+  EXPECT_EQ(board[1].playerId, "local-c");
+  EXPECT_EQ(board[2].playerId, "local-a");
+  EXPECT_EQ(board[3].playerId, "local-d");
+  EXPECT_EQ(board[3].displayName, "플레이어");
+  EXPECT_EQ(board[3].rank, 4);
+  auto kept = service.history("1");
+  ASSERT_EQ(kept.size(), LocalGamesService::kHistoryLimit);
+  EXPECT_EQ(kept.front().score, 5) << "the oldest reports go first";
+  EXPECT_EQ(kept.back().score, 1004);
+  EXPECT_TRUE(service.scores("bad id!").empty());
+}
+
+TEST_F(LocalGamesServiceTest, DamagedLeaderboardFileIsSetAsideAndReportingGoesOn) {
+  writeText(dir / "leaderboards.json", "{\"boards\": [");
+  LocalGamesService service(dir.path());
+  ASSERT_TRUE(signIn(service));
+  EXPECT_TRUE(service.scores("1").empty());
+  EXPECT_EQ(readText(dir / "leaderboards.json.bad"), "{\"boards\": [");
+  EXPECT_TRUE(report(service, "1", 4));
+  auto saved = nlohmann::json::parse(readText(dir / "leaderboards.json"));
+  EXPECT_EQ(saved["boards"]["1"]["best"][0]["score"], 4);
+}
+
+TEST_F(LocalGamesServiceTest, LeaderboardScreenIsTheHookTheGameGives) {
+  LocalGamesService service(dir.path());
+  service.showLeaderboards();
+  EXPECT_TRUE(log.contains("leaderboards: no screen to show them on"));
+  int shown = 0;
+  service.setLeaderboardScreen([&] { ++shown; });
+  service.showLeaderboards();
+  EXPECT_EQ(shown, 1);
+}
+
+TEST(FakeGamesServiceTest, AnswersAsScriptedThroughTheQueue) {
+  eng::mainThread().drain();
+  FakeGamesService fake("p-1", "테스트");
+  Answer a;
+  fake.setSignInResult(false);
+  fake.signIn(a.callback());
+  EXPECT_EQ(a.calls, 0);
+  eng::mainThread().drain();
+  EXPECT_EQ(a.calls, 1);
+  EXPECT_FALSE(a.ok);
+  EXPECT_FALSE(fake.signedIn());
+  EXPECT_EQ(fake.playerId(), "");
+
+  fake.setSignInResult(true);
+  fake.signIn(a.callback());
+  EXPECT_FALSE(fake.signedIn()) << "signed in before the completion ran";
+  eng::mainThread().drain();
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(fake.signInCalls(), 2);
+  EXPECT_EQ(fake.playerId(), "p-1");
+  EXPECT_EQ(fake.displayName(), "테스트");
+
+  Answer r;
+  fake.reportScore("1", 30, r.callback());
+  fake.setReportResult(false);
+  fake.reportScore("2", 500, r.callback());
+  EXPECT_EQ(r.calls, 0);
+  eng::mainThread().drain();
+  EXPECT_EQ(r.calls, 2);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(fake.scores("1").size(), 1u);
+  EXPECT_EQ(fake.scores("1")[0].score, 30);
+  EXPECT_TRUE(fake.scores("2").empty()) << "a failed report reached the board";
+  EXPECT_EQ(fake.reports(), (std::vector<std::pair<std::string, std::int64_t>>{{"1", 30}, {"2", 500}}));
+}
+
+TEST(FakeGamesServiceTest, CompletionOutlivingTheFakeIsSafe) {
+  eng::mainThread().drain();
+  Answer a;
+  {
+    FakeGamesService fake;
+    fake.signIn(a.callback());
+  }
+  eng::mainThread().drain();
+  EXPECT_EQ(a.calls, 1);
+}
+
+}  // namespace
