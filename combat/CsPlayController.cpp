@@ -1,0 +1,181 @@
+// The shared pools, fire steps and hit feedback of the play-scene controllers.
+#include "combat/CsPlayController.h"
+
+#include "combat/CsBullet.h"
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayer.h"
+#include "core/Manager.h"
+#include "engine/Format.h"
+
+CsPlayController::CsPlayController(PlayRole role) : role_(role) {
+  bindOp("pressButton", [this](std::string_view) { pressButton(); });
+  bindOp("upButtone", [this](std::string_view) { upButtone(); });
+  bindOp("attack", [this](std::string_view) { attack(); });
+}
+
+// --- pools ---
+
+void CsPlayController::takeHudTexts(eng::GameObject* hudform) {
+  if (!hudform) return;
+  for (eng::GameObject* ch : hudform->children()) {
+    auto* t = ch->getComponent<eng::Text>();
+    if (!t) continue;
+    hud_texts.emplace_back(t);
+    if (auto* f = ch->getComponent<CsFont>()) {
+      if (!f->text) f->text = t;
+    }
+  }
+}
+
+void CsPlayController::link(CsBullet& b) {
+  switch (role_) {
+    case PlayRole::Game: b.csGame = this; break;
+    case PlayRole::Boss: b.csBoss = this; break;
+    case PlayRole::Stage: b.csStage = this; break;
+  }
+}
+
+void CsPlayController::link(CsEffect& e) {
+  switch (role_) {
+    case PlayRole::Game: e.csGame = this; break;
+    case PlayRole::Boss: e.csBoss = this; break;
+    case PlayRole::Stage: e.csStage = this; break;
+  }
+}
+
+void CsPlayController::link(CsFont& f) {
+  switch (role_) {
+    case PlayRole::Game: f.csGame = this; break;
+    case PlayRole::Boss: f.csBoss = this; break;
+    case PlayRole::Stage: f.csStage = this; break;
+  }
+}
+
+void CsPlayController::buildEffects(const eng::Prefab& effect, eng::GameObject* parent, int n) {
+  for (int i = 0; i < n; ++i) {
+    eng::GameObject* o = world().instantiate(effect, parent);
+    if (!o) return;
+    if (auto* e = o->getComponent<CsEffect>()) link(*e);
+    effects.emplace_back(o);
+  }
+}
+
+void CsPlayController::buildBullets(const eng::Prefab& bullet, eng::GameObject* parent, int n, int32_t index) {
+  for (int i = 0; i < n; ++i) {
+    eng::GameObject* o = world().instantiate(bullet, parent);
+    if (!o) return;
+    if (auto* b = o->getComponent<CsBullet>()) {
+      link(*b);
+      b->index = index;
+    }
+    bullets.emplace_back(o);
+    o->setActive(false);
+  }
+}
+
+// --- returns ---
+
+void CsPlayController::returnBullet(eng::GameObject* b) {
+  if (!b) return;
+  bullets.emplace_back(b);
+  b->setActive(false);
+}
+
+void CsPlayController::returnEffect(eng::GameObject* e) {
+  if (!e) return;
+  effects.emplace_back(e);
+  e->setActive(false);
+}
+
+void CsPlayController::returnText(eng::Text* t) {
+  if (!t) return;
+  hud_texts.emplace_back(t);
+  t->gameObject()->setActive(false);
+}
+
+// --- shooting ---
+
+void CsPlayController::pressButton() {
+  if (Manager* m = Manager::instance.get()) {
+    m->user.cTouch += 1;
+    m->achievement4();
+    m->achievement14();
+  }
+  press = true;
+}
+
+void CsPlayController::upButtone() { press = false; }
+
+void CsPlayController::autoFireStep(float dt) {
+  autoTime += dt;
+  if (autoTime >= 3.0f) attack();
+}
+
+void CsPlayController::holdFireStep(float dt) {
+  if (!press) return;
+  pressTime += dt;
+  if (pressTime >= 0.05f) attack();
+}
+
+namespace {
+// The first pooled object that still exists, taken out of the list.
+template <class T>
+T* takeFront(std::vector<eng::Ref<T>>& pool) {
+  while (!pool.empty()) {
+    T* p = pool.front().get();
+    pool.erase(pool.begin());
+    if (p) return p;
+  }
+  return nullptr;
+}
+}  // namespace
+
+eng::GameObject* CsPlayController::launchBullet(eng::Vec3 worldPos, float worldRotZ) {
+  eng::GameObject* b = takeFront(bullets);
+  if (!b) return nullptr;
+  b->setWorldPosition(worldPos);
+  b->setWorldRotationZ(worldRotZ);
+  b->setActive(true);
+  return b;
+}
+
+// --- hit feedback ---
+
+void CsPlayController::effectActiveIn(eng::Vec3 position) {
+  eng::GameObject* e = takeFront(effects);
+  if (!e) return;
+  e->setWorldPosition(position);
+  e->setActive(true);
+}
+
+eng::Color CsPlayController::hudOutline(int32_t t) noexcept {
+  if (t == 1) return {1.0f, 0.0f, 0.0f, 1.0f};
+  if (t == 2) return {200.0f / 255.0f, 0.0f, 1.0f, 1.0f};
+  return {0.0f, 23.0f / 255.0f, 1.0f, 1.0f};
+}
+
+void CsPlayController::placeOverWorld(eng::GameObject* o, eng::Vec3 position) const {
+  const eng::Camera& cam = world().camera;
+  const eng::Vec2 screen = cam.worldToScreen(position);
+  eng::Vec2 local{0, 0};
+  if (!eng::screenPointToLocalPointInRectangle(parentRectTrans.get(), screen, uiCamera ? *uiCamera : cam, local))
+    local = {0, 0};
+  o->localPosition = {local.x, local.y, 0};
+}
+
+void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
+  eng::Text* text = takeFront(hud_texts);
+  if (!text) return;
+  eng::GameObject* o = text->gameObject();
+  myRectTrans = o->getComponent<eng::RectTransform>();
+  placeOverWorld(o, position);
+  text->text = eng::formatGrouped(d);
+  text->outline = true;
+  text->outlineColor = hudOutline(t);
+  o->setActive(true);
+}
+
+void CsPlayController::onApplicationPause(bool paused) {
+  if (paused) press = false;
+}

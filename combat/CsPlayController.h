@@ -1,0 +1,93 @@
+// What the three play-scene controllers share: the pools of projectiles, hit effects
+// and floating numbers, the fire control with automatic and hold fire, the shot from
+// a muzzle, and the hit feedback that targets call. A controller derives from it,
+// fills the pools at its start and runs the fire steps in its per-frame loop.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+
+class CsPlayer;
+class CsBullet;
+class CsEffect;
+class CsFont;
+
+// Which of the pooled objects' three links (csGame, csBoss, csStage) a controller fills.
+enum class PlayRole { Game, Boss, Stage };
+
+class CsPlayController : public eng::Component {
+ public:
+  // Free objects; the first free one is the front, a returning one goes to the back.
+  std::vector<eng::Ref<eng::GameObject>> bullets;
+  std::vector<eng::Ref<eng::GameObject>> effects;
+  std::vector<eng::Ref<eng::Text>> hud_texts;
+
+  eng::Ref<CsPlayer> csPlayer;
+  // Placement of floating numbers: the rectangle of the number being placed, the
+  // rectangle the numbers live in, and the camera of the interface (null: the
+  // interface covers the screen and the world camera gives the screen points).
+  eng::Ref<eng::RectTransform> myRectTrans;
+  eng::Ref<eng::GameObject> parentRectTrans;
+  const eng::Camera* uiCamera = nullptr;
+
+  // Hold fire is on; seconds since the last shot; seconds of holding since then.
+  bool press = false;
+  float autoTime = 0.0f;
+  float pressTime = 0.0f;
+
+  explicit CsPlayController(PlayRole role);
+  [[nodiscard]] PlayRole role() const noexcept { return role_; }
+
+  // --- pools, built when the scene starts ---
+  // Every child of `hudform` with a text, in child order, becomes a free number.
+  void takeHudTexts(eng::GameObject* hudform);
+  // `n` clones of the hit effect under `parent`, each linked to this controller.
+  void buildEffects(const eng::Prefab& effect, eng::GameObject* parent, int n);
+  // `n` clones of a projectile template under `parent`: linked, skin `index`, inactive.
+  void buildBullets(const eng::Prefab& bullet, eng::GameObject* parent, int n, int32_t index);
+  // Sets the link of this controller's role on a pooled object.
+  void link(CsBullet& b);
+  void link(CsEffect& e);
+  void link(CsFont& f);
+
+  // --- returns (the pooled objects call these) ---
+  void returnBullet(eng::GameObject* b);
+  void returnEffect(eng::GameObject* e);
+  void returnText(eng::Text* t);
+
+  // --- shooting ---
+  // The fire control: a press counts, runs achievement checks 4 and 14 and starts
+  // hold fire; a release stops it.
+  virtual void pressButton();
+  virtual void upButtone();
+  // One shot; each scene aims in its own way.
+  virtual void attack() = 0;
+  // Automatic fire: 3 s after the last shot of any kind.
+  void autoFireStep(float dt);
+  // Hold fire: one shot per 0.05 s of holding; time of a short press carries over.
+  void holdFireStep(float dt);
+  // Takes the first free projectile, places it and sends it off; null when none is
+  // free (the shot is skipped).
+  eng::GameObject* launchBullet(eng::Vec3 worldPos, float worldRotZ);
+
+  // --- hit feedback ---
+  // A pooled hit effect at a world position; nothing shows when none is free.
+  void effectActiveIn(eng::Vec3 position);
+  // A floating number `d` over a world position, outlined by the hit marker `t`;
+  // nothing shows when no text is free.
+  virtual void Hud_On(eng::Vec3 position, int64_t d, int32_t t);
+  // Outline colours: 1 red, 2 violet, anything else blue.
+  [[nodiscard]] static eng::Color hudOutline(int32_t t) noexcept;
+  // Places a floating number's rectangle over a world position (stays at (0, 0) when
+  // the conversion fails).
+  void placeOverWorld(eng::GameObject* textObject, eng::Vec3 position) const;
+
+  void onApplicationPause(bool paused) override;
+
+ private:
+  PlayRole role_;
+};
