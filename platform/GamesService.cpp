@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +25,12 @@ constexpr std::string_view kDefaultName = "플레이어";
 constexpr std::size_t kMaxPlayerIdBytes = 128;
 // Both files are small; anything far larger is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+// The file work runs on the service's own thread, and the log belongs to the frame
+// thread: lines travel there like the completions do.
+void say(std::string line) {
+  eng::mainThread().post([line = std::move(line)] { eng::log(line); });
+}
 
 bool validPlayerId(std::string_view id) noexcept {
   if (id.empty() || id.size() > kMaxPlayerIdBytes) return false;
@@ -130,7 +136,7 @@ void moveAside(const std::filesystem::path& file, const std::string& why) {
   bad += ".bad";
   std::error_code ec;
   std::filesystem::rename(file, bad, ec);
-  eng::log(file.filename().string() + ": " + why + "; " +
+  say(file.filename().string() + ": " + why + "; " +
            (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
 }
 
@@ -266,7 +272,7 @@ bool LocalGamesService::signInOnWorker() {
       } else {
         name = defaultDisplayName();
         write = true;
-        eng::log(file.filename().string() + ": display name unusable; using \"" + name + "\"");
+        say(file.filename().string() + ": display name unusable; using \"" + name + "\"");
       }
       break;
     }
@@ -280,13 +286,13 @@ bool LocalGamesService::signInOnWorker() {
     id = newPlayerId();
     name = defaultDisplayName();
     write = true;
-    eng::log("games service: new local player " + id + " (" + name + ")");
+    say("games service: new local player " + id + " (" + name + ")");
   }
   if (write) {
     json out = {{"playerId", id}, {"displayName", name}};
     if (!writeFileAtomically(file, out.dump(2) + "\n")) {
       // Without a stored profile the id would change at every launch.
-      eng::log(file.filename().string() + ": cannot be written (" + std::strerror(errno) + "); sign-in fails");
+      say(file.filename().string() + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + "); sign-in fails");
       return false;
     }
   }
@@ -361,7 +367,7 @@ void LocalGamesService::loadBoards() {
     loaded.emplace(id, std::move(board));
   }
   if (skipped > 0)
-    eng::log(file.filename().string() + ": " + std::to_string(skipped) + " unusable entries passed over");
+    say(file.filename().string() + ": " + std::to_string(skipped) + " unusable entries passed over");
   std::lock_guard lock(mutex_);
   boards_ = std::move(loaded);
 }
@@ -382,7 +388,7 @@ bool LocalGamesService::saveBoards() {
   }
   json root = {{"version", 1}, {"boards", std::move(boards)}};
   if (writeFileAtomically(folder_ / kLeaderboardFile, root.dump() + "\n")) return true;
-  eng::log(std::string(kLeaderboardFile) + ": cannot be written (" + std::strerror(errno) + ")");
+  say(std::string(kLeaderboardFile) + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + ")");
   return false;
 }
 

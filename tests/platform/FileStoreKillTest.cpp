@@ -76,12 +76,44 @@ struct Shared {
   }
 }
 
+// Kills and reaps the child if a failed assertion leaves the round early, so that no
+// saver outlives the test.
+class ChildGuard {
+ public:
+  explicit ChildGuard(pid_t pid) : pid_(pid) {}
+  ~ChildGuard() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  // Kills the child and returns its wait status.
+  int killNow() {
+    int status = 0;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 TEST(FileStoreKillTest, EveryKillLeavesOneWholeGeneration) {
   plat::testing::TempFolder dir;
   const std::filesystem::path file = dir / "prefs.dat";
   void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mem, MAP_FAILED);
   auto* shared = new (mem) Shared;
+
+  // Opening a store after a kill may log a damaged copy; hundreds of rounds need no
+  // such lines on the console.
+  struct Silence {
+    Silence() { eng::setLogSink([](std::string_view) {}); }
+    ~Silence() { eng::setLogSink(nullptr); }
+  } silence;
 
   std::mt19937 rng(20240521);
   constexpr int kIterations = 300;
@@ -95,7 +127,6 @@ TEST(FileStoreKillTest, EveryKillLeavesOneWholeGeneration) {
     if (i % 10 == 0) std::filesystem::remove(file);
     std::uint64_t before = 0;
     {
-      eng::LogCapture quiet;
       FileStore store(file, FileStoreOptions{false, {}});
       if (auto text = store.getString("json")) before = checkRecord(*text);
     }
@@ -103,6 +134,7 @@ TEST(FileStoreKillTest, EveryKillLeavesOneWholeGeneration) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) saveForever(file, shared);
+    ChildGuard guard(child);
     // Odd rounds kill during start-up (opening, the first save); even ones wait for
     // the saving loop to run and kill somewhere in it.
     if (i % 2 == 0) {
@@ -112,13 +144,10 @@ TEST(FileStoreKillTest, EveryKillLeavesOneWholeGeneration) {
       ASSERT_NE(shared->completed.load(), 0u) << "the saver never completed a flush";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 4000));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = guard.killNow();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
 
     const std::uint64_t done = std::max(before, shared->completed.load());
-    eng::LogCapture log;
     FileStore store(file, FileStoreOptions{false, {}});
     auto json = store.getString("json");
     auto id = store.getString("id");

@@ -315,6 +315,7 @@ TEST_F(LocalGamesServiceTest, DamagedLeaderboardFileIsSetAsideAndReportingGoesOn
   ASSERT_TRUE(signIn(service));
   EXPECT_TRUE(service.scores("1").empty());
   EXPECT_EQ(readText(dir / "leaderboards.json.bad"), "{\"boards\": [");
+  EXPECT_TRUE(log.contains("leaderboards.json: is not valid JSON; kept as leaderboards.json.bad"));
   EXPECT_TRUE(report(service, "1", 4));
   auto saved = nlohmann::json::parse(readText(dir / "leaderboards.json"));
   EXPECT_EQ(saved["boards"]["1"]["best"][0]["score"], 4);
