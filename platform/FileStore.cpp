@@ -393,8 +393,8 @@ void FileStore::flush() {
       syncError_ = 0;
     }
   }
-  // Saves made between key changes too may be checked before any byte is built:
-  // lengths beyond 32 bits cannot be recorded at all.
+  // Checked before a byte is built: the slot size is bounded, and no length past 32
+  // bits could be recorded at all.
   std::uint64_t needed = kHeaderBytes + 4;
   for (auto& [key, value] : items_) needed += 8 + key.size() + value.size();
   if (needed > kMaxSlotBytes) {

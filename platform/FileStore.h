@@ -43,9 +43,9 @@ enum class StoreLoad {
 //   payload: entry count (u32), then per entry key length (u32), key bytes,
 //            value length (u32), value bytes
 //
-// Why slots rather than write-a-temporary-and-rename: a rename costs ~170 us (~370 us
-// with fsync) on the frame thread, while the game saves up to four times a frame.
-// Overwriting one slot with pwrite lands in the page cache in a few microseconds and
+// Why slots rather than write-a-temporary-and-rename: that costs ~160 us (~420 us with
+// fsync) on the frame thread, and the game saves up to four times a frame. Overwriting
+// one slot with pwrite lands in the page cache in about 3 us (bench/StoreBench.cpp) and
 // survives a kill of the process; reading picks the newest slot whose CRC holds, so a
 // slot torn by a kill mid-write simply loses to the older ones.
 //
@@ -53,7 +53,9 @@ enum class StoreLoad {
 // flush (kill safety), nor the slot that the last fdatasync made durable, nor the one
 // an fdatasync in progress is making durable (power-loss safety). After a power cut
 // the file therefore still holds the generation of the last completed sync whole,
-// however many unsynced flushes followed it. The fourth slot leaves one free slot with
+// however many unsynced flushes followed it; with the sync thread's default interval
+// that loses at most about a second of saves, and sync() (on pause, on quitting) none.
+// The fourth slot leaves one free slot with
 // all three held; slots are page-aligned so that rewriting one never touches another's
 // disk blocks. The second-newest generation serves previousString().
 //
