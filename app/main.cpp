@@ -91,6 +91,8 @@ int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args&
 int run(const Args& a) {
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
+  // a script gets the same frames in every run; a player gets no waits
+  o.deterministic = a.headless || a.script.has_value();
   o.seed = a.seedGiven ? a.seed
                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto hostPtr = std::make_unique<GameHost>(o);
@@ -100,33 +102,26 @@ int run(const Args& a) {
   }
   if (a.headless) return runScript(hostPtr, o, a, {});
 #ifdef PI_HAVE_SDL
-  front::Window window;
-  if (!window.open("플래닛 아이들 - Planet Idle", 1280, 720)) {
-    std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", window.error().c_str());
+  std::string error;
+  front::WindowOptions wo;
+  wo.title = "플래닛 아이들 - Planet Idle";
+  auto window = front::Window::open(wo, &error);
+  if (!window) {
+    std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", error.c_str());
     return 2;
   }
   if (a.script) {
     scenario::RunnerHooks hooks;
     hooks.frame = [&](float dt) {
-      window.pumpEvents(hostPtr->world());
+      window->pumpEvents(hostPtr->world());
       hostPtr->frame(dt);
-      window.render(hostPtr->world());
+      window->render(hostPtr->world());
     };
-    hooks.screenshot = [&](const std::string& path) { return window.screenshot(path); };
+    hooks.screenshot = [&](const std::string& path) { return window->screenshot(path); };
     return runScript(hostPtr, o, a, std::move(hooks));
   }
-  GameHost& host = *hostPtr;
-  host.boot();
-  auto last = std::chrono::steady_clock::now();
-  while (!plat::quitRequested()) {
-    if (!window.pumpEvents(host.world())) break;
-    const auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    // a stall (window dragged, machine asleep) must not become one giant step
-    if (dt > 0.1f) dt = 0.1f;
-    host.frame(dt);
-    window.render(host.world());
+  hostPtr->boot();
+  while (!plat::quitRequested() && front::runFrame(*window, hostPtr->world())) {
   }
   return 0;
 #else

@@ -1,6 +1,7 @@
 // Wiring of a game: services, scenes, seed.
 #include "headless/GameHost.h"
 
+#include "ads/AdServices.h"
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "engine/Random.h"
@@ -11,7 +12,7 @@
 #include "platform/Paths.h"
 #include "scenes/Scenes.h"
 
-GameHost::GameHost(HostOptions o) {
+GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   eng::random().reseed(o.seed);
   eng::tweens().clear();
   Manager::instance.reset();
@@ -41,6 +42,7 @@ GameHost::GameHost(HostOptions o) {
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
   scenes::registerAll(world_);
+  ads::installLocalAdServices();
 }
 
 GameHost::~GameHost() {
@@ -52,4 +54,8 @@ GameHost::~GameHost() {
 
 void GameHost::boot() { world_.loadScene("Splash"); }
 
-void GameHost::frame(float dt) { world_.tick(dt); }
+void GameHost::frame(float dt) {
+  if (deterministic_)
+    if (auto* local = dynamic_cast<plat::LocalGamesService*>(games_.get())) local->waitIdle();
+  world_.tick(dt);
+}

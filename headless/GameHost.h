@@ -27,6 +27,9 @@ struct HostOptions {
   bool fakeGames = false;
   // Also write the debug log to log.txt in the data folder.
   bool logFile = true;
+  // Each frame first waits for the services' background work handed over so far,
+  // so that their completions arrive on the same frame in every run (headless runs).
+  bool deterministic = true;
 };
 
 class GameHost {
@@ -56,5 +59,6 @@ class GameHost {
   std::unique_ptr<plat::GamesService> games_;
   bool ok_ = true;
   bool logFile_ = false;
+  bool deterministic_ = true;
   std::string error_;
 };

@@ -8,7 +8,7 @@
 #include "core/Services.h"
 #include "engine/Log.h"
 #include "platform/GamesService.h"
-#include "support/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

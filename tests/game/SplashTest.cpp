@@ -6,7 +6,7 @@
 #include "engine/Ui.h"
 #include "platform/GamesService.h"
 #include "startup/CsSplashManager.h"
-#include "support/GameFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace {
 

@@ -1,0 +1,98 @@
+// The scenario language: expressions, literals, comparisons and the runner's exit codes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "headless/Scenario.h"
+#include "tests/support/GameFixture.h"
+
+using scenario::Value;
+
+TEST(ScenarioExpr, SplitsOnTheOperatorOutsideQuotesAndBrackets) {
+  struct Case {
+    const char* expr;
+    const char* lhs;
+    const char* op;
+    const char* rhs;
+  };
+  const Case cases[] = {
+      {"record.gold >= 100", "record.gold", ">=", "100"},
+      {"text(a) == \"x == y\"", "text(a)", "==", "\"x == y\""},
+      {"record.achievements[3]!=1", "record.achievements[3]", "!=", "1"},
+      {"active(introPages[0]) == true", "active(introPages[0])", "==", "true"},
+      {"scene<Game", "scene", "<", "Game"},
+  };
+  for (const auto& c : cases) {
+    std::string l, o, r;
+    ASSERT_TRUE(scenario::splitComparison(c.expr, l, o, r)) << c.expr;
+    EXPECT_EQ(l, c.lhs);
+    EXPECT_EQ(o, c.op);
+    EXPECT_EQ(r, c.rhs);
+  }
+  std::string l, o, r;
+  EXPECT_FALSE(scenario::splitComparison("record.gold", l, o, r));
+  EXPECT_FALSE(scenario::splitComparison("record.gold >=", l, o, r));
+}
+
+TEST(ScenarioExpr, LiteralsAndComparisons) {
+  // 64-bit integers compare exactly: 2^53 + 1 is not 2^53
+  EXPECT_TRUE(scenario::compare(Value::integer(9007199254740993), "==", scenario::parseLiteral("9007199254740993")));
+  EXPECT_FALSE(scenario::compare(Value::integer(9007199254740993), "==", scenario::parseLiteral("9007199254740992")));
+  EXPECT_TRUE(scenario::compare(Value::real(300.0), "==", scenario::parseLiteral("300")));
+  EXPECT_TRUE(scenario::compare(Value::real(0.5), "<", scenario::parseLiteral("1")));
+  EXPECT_TRUE(scenario::compare(Value::flag(true), "==", scenario::parseLiteral("true")));
+  EXPECT_TRUE(scenario::compare(Value::text("a\nb \"c\""), "==", scenario::parseLiteral("\"a\\nb \\\"c\\\"\"")));
+  EXPECT_TRUE(scenario::compare(Value::text("Game"), "==", scenario::parseLiteral("Game")));
+  EXPECT_TRUE(scenario::compare(Value::missing(), "==", scenario::parseLiteral("missing")));
+  EXPECT_FALSE(scenario::compare(Value::text("x"), "==", scenario::parseLiteral("missing")));
+  EXPECT_TRUE(scenario::compare(Value::text("x"), "!=", scenario::parseLiteral("missing")));
+}
+
+class RunnerTest : public GameFixture {
+ protected:
+  scenario::Exit run(const std::string& script) {
+    std::istringstream in(script);
+    out.str("");
+    err.str("");
+    scenario::Runner r(*host, 60, out, err);
+    return r.run(in, "test");
+  }
+  std::ostringstream out, err;
+};
+
+TEST_F(RunnerTest, ExitCodesTellFailedExpectationsFromScriptsThatCannotRun) {
+  EXPECT_EQ(run("# nothing\n\nwait 0.1\nexpect scene == Splash\n"), scenario::Exit::Ok);
+  EXPECT_EQ(run("expect scene == Game\n"), scenario::Exit::ExpectationFailed);
+  EXPECT_NE(err.str().find("test:1"), std::string::npos);
+  EXPECT_NE(err.str().find("\"Splash\""), std::string::npos) << err.str();
+  EXPECT_EQ(run("fly away\n"), scenario::Exit::CannotRun);
+  EXPECT_EQ(run("click noSuchButton\n"), scenario::Exit::CannotRun);
+  // an inactive object cannot be clicked
+  EXPECT_EQ(run("click FailPanel/exitButton\n"), scenario::Exit::CannotRun);
+  EXPECT_EQ(run("expect record.gold\n"), scenario::Exit::CannotRun);
+  EXPECT_EQ(run("wait-until scene == Nowhere 0.5\n"), scenario::Exit::ExpectationFailed);
+}
+
+TEST_F(RunnerTest, SetSaveAndReadTheRecordAndTheStore) {
+  EXPECT_EQ(run("wait 0.1\nset record.gold 123456789012345678\nsave\n"
+                "expect record.gold == 123456789012345678\n"
+                "expect store.json != missing\nexpect store.nothing == missing\n"
+                "set record.NowStage \"Stage\"\nexpect record.NowStage == Stage\n"),
+            scenario::Exit::Ok)
+      << err.str();
+  EXPECT_EQ(run("set record.nosuch 1\n"), scenario::Exit::CannotRun);
+}
+
+TEST_F(RunnerTest, DumpIsOneJsonLineWithTheRecordAndTables) {
+  ASSERT_EQ(run("wait 0.1\ndump\n"), scenario::Exit::Ok);
+  const std::string s = out.str();
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 1);
+  EXPECT_NE(s.find("\"scene\":\"Splash\""), std::string::npos);
+  EXPECT_NE(s.find("\"PlayTime\":600"), std::string::npos);
+  EXPECT_NE(s.find("\"UserBoss\":{\"rows\":"), std::string::npos);
+  EXPECT_NE(s.find("\"name\":\"splash\""), std::string::npos);
+}
+
+TEST_F(RunnerTest, ServiceSwitchFailsTheFirstSignInWhenGivenBeforeTheFirstFrame) {
+  EXPECT_EQ(run("service signin fail\nwait 0.5\nexpect active(FailPanel) == true\n"), scenario::Exit::Ok) << err.str();
+}
