@@ -24,8 +24,8 @@ INT64_MAX = 2**63 - 1
 # Upgrade table: levels 0..1000, one table for attack, crit damage and crit
 # chance. Crit chance climbs 0.1 per level, so level 1000 is exactly 100 %.
 REIN_ROWS = 1001
-# increase(L) = INC_BASE * (1 + L / INC_POW_L) ** INC_POW * exp(INC_RATE * L),
-# never gaining less than 1 per level. Kept below about 1e6 so that the crit
+# increase(L) follows INC_BASE * (1 + L / INC_POW_L) ** INC_POW * exp(INC_RATE * L),
+# gaining at least 1 per level. Kept below about 1e6 so that the crit
 # bonus of the top rows (100.5 x a normal hit with all achievements) stays
 # under the 32-bit clamp.
 INC_BASE = 5.0
@@ -76,14 +76,15 @@ PAT_STONE_EVERY = 10  # stone price rises by one every this many levels
 # meet it, so the ladder follows the upgrade and pet economy.
 MON_ROWS = 1001
 STAGE_T0 = BOSS_T29
-STAGE_T1 = 400 * 3600.0
+STAGE_T1 = 360 * 3600.0
 STAGE_TIME_POW = 1.3
 STAGE_OPEN = 0.6
-STAGE_LAST_T = 450 * 3600.0
+STAGE_LAST_T = 420 * 3600.0
 MON_FIRST_HITS = 10   # the very first monster falls in half a second
 MON_HITS = 200
 MON_WALL_HITS = 300
-MON_LAST_HITS = 310
+MON_LAST_HITS = 260
+MON_LAST_OVER_WALL = 1.25
 MON_SKIN0 = 10.0      # leather of stage 0
 MON_SKIN_RATE = 0.007  # leather grows by this rate per stage
 MON_WALL_SKIN = 10.0   # a wall pays ten stages' worth
@@ -103,10 +104,14 @@ def fmt_float(v):
 
 
 def reinforce_rows():
-    inc = []
-    for L in range(REIN_ROWS):
-        v = round(INC_BASE * (1 + L / INC_POW_L) ** INC_POW * math.exp(INC_RATE * L))
-        inc.append(v if L == 0 else max(v, inc[-1] + 1))
+    def f(L):
+        return INC_BASE * (1 + L / INC_POW_L) ** INC_POW * math.exp(INC_RATE * L)
+
+    # the curve is convex, so rounding its steps keeps every gain at least the
+    # one before: the "+N" on the attack button never shrinks
+    inc = [round(f(0))]
+    for L in range(1, REIN_ROWS):
+        inc.append(inc[-1] + max(1, round(f(L) - f(L - 1))))
     pgold = [0]
     for L in range(1, REIN_ROWS):
         pgold.append(nice(PG_BASE * (1 + L / PG_POW_L) ** PG_POW * math.exp(PG_RATE * L)))
@@ -573,12 +578,12 @@ class Player:
             self.farm(max(wait, 1e-6))
 
 
-def stage_hit(rein, pat, lv, p1, ach, relics, aura):
+def stage_hit(rein, pat, lv, p1, ach, relics, aura, relic_scale=1.0):
     """Mean damage of one hit on a stage monster."""
     inc = rein[lv["inc"]]["increase"]
     a = round(pat[p1]["pat1"] * 0.01 * inc)
     b = round(ach * 10 * 0.01 * (inc + a))
-    c = round(sum(RELIC_POWER[:relics]) * 0.01 * (inc + a))
+    c = round(sum(RELIC_POWER[:relics]) * relic_scale * 0.01 * (inc + a))
     normal = (inc + a + b + c) * ATTACK_BONUS
     crit = normal + round(rein[lv["pro"]]["probability"] * 0.01 * normal)
     cs = crit_share(rein[lv["per"]]["percent"])
@@ -615,7 +620,7 @@ class StagePlayer:
         self.p = [0, 0, 0]
         self.relics = 0
         self.log_stage = {}
-        self.log_pet = []
+        self.log_pet1 = {}
         self.rebirths = 0
         self.breaks = 0
         self.stage_time = 0.0
@@ -628,6 +633,7 @@ class StagePlayer:
         while self.p[0] < top and self.skin >= self.f.pat[self.p[0]]["skin"]:
             self.skin -= self.f.pat[self.p[0]]["skin"]
             self.p[0] += 1
+            self.log_pet1.setdefault(self.p[0], self.f.t)
         while True:
             options = [i for i in (1, 2) if self.p[i] < top and self.stone >= self.f.pat[self.p[i]]["stone"]]
             if not options:
@@ -704,6 +710,8 @@ def field_curve(times):
     for t in times:
         pl.play_field(t)
         out.append(pl.mean_hit())
+        # the fight itself is time away from the field
+        pl.t += BOSS_FIGHT_S + BOSS_OVERHEAD_S
     return out
 
 
@@ -757,6 +765,9 @@ def stage_curve():
         if s < MON_ROWS - 1 and 0 < i < 98:
             a, b = raw[100 * block], raw[100 * block + 98]
             raw[s] = a * (b / a) ** (i / 98)
+        if s == MON_ROWS - 1:
+            # the last monster stands above the last wall, relic 10 or not
+            raw[s] = max(raw[s], MON_LAST_OVER_WALL * raw[s - 1])
         hp = nice(raw[s])
         if i != 0 and out and hp <= out[-1]:
             hp = out[-1] + 1
@@ -810,6 +821,22 @@ def simulate(args):
                                                                        600, 700, 800, 900, 1000, 1001)))
     print(f"  best stage {sp.best}, pets {sp.p}, relics {sp.relics}, rebirths {sp.rebirths}, "
           f"field breaks {sp.breaks}, stage play {hms(sp.stage_time)}, ending at {hms(sp.ended)}")
+    print("  pet 1 level (time reached): " + "  ".join(f"{L}:{hms(sp.log_pet1.get(L))}"
+                                                      for L in (100, 200, 400, 600, 800, 1001)))
+    print()
+    top = {"inc": len(pl.rein) - 1, "pro": len(pl.rein) - 1, "per": len(pl.rein) - 1}
+    print("Walls against a player with every upgrade, pet 1 and achievement at the top, no pets 2 and 3,")
+    print(f"{args.shots:g} shots/s: seconds to kill (inf = regeneration wins)")
+    cases = (("aura 5", 5, 1.0), ("aura 5, relics at half power", 5, 0.5), ("aura 4", 4, 1.0))
+    print(f"{'stage':>6} {'hp':>9} " + " ".join(f"{c[0]:>28}" for c in cases))
+    for st in list(range(99, MON_ROWS - 1, 100)) + [MON_ROWS - 1]:
+        hp = pl.mon[st]["hp"]
+        relics = min(10, st // 100)
+        cells = []
+        for _, aura, scale in cases:
+            hit = stage_hit(pl.rein, pl.pat, top, len(pl.pat) - 1, 20, relics, aura, scale)
+            cells.append(f"{kill_time(hp, 0, args.shots * hit):>28.1f}")
+        print(f"{st + 1:>6} {sci(hp):>9} " + " ".join(cells))
     print()
     print(f"The ladder run ended at {hms(ladder_done)}; the field play then went on.")
     print(f"At {hms(pl.t)}: gold spent on attack {pl.spent['inc']:.3g}, crit damage {pl.spent['pro']:.3g}, "
