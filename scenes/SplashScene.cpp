@@ -2,6 +2,7 @@
 // first run, the title shown while the play scene loads, and the sign-in failure panel.
 #include <string>
 
+#include "ads/AdMobManager.h"
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "scenes/Art.h"
@@ -17,9 +18,13 @@ namespace {
 class FollowParentAlpha : public eng::Component {
  public:
   void update() override {
-    auto* self = gameObject()->getComponent<eng::Image>();
     auto* parent = gameObject()->parent() ? gameObject()->parent()->getComponent<eng::Image>() : nullptr;
-    if (self && parent) self->color.a = parent->color.a;
+    if (!parent) return;
+    if (auto* img = gameObject()->getComponent<eng::Image>()) img->color.a = parent->color.a;
+    if (auto* txt = gameObject()->getComponent<eng::Text>()) {
+      txt->color.a = parent->color.a;
+      txt->outlineColor.a = parent->color.a * 0.85f;
+    }
   }
 };
 
@@ -38,13 +43,16 @@ void buildSplash(eng::World& w) {
   m->audioSource = mo->addComponent<eng::AudioSource>();
   for (int i = 0; i < 3; ++i) m->audioClips.push_back(music::track(i));
   m->gameVersion = services().settings.gameVersion;
+  // The ad bridge comes with the manager and stays as long.
+  m->adMob = ads::createAdMobManager(w);
 
   eng::GameObject* c = ui::canvas(w, "canvas");
   ui::image(c, "background", {0, 0}, {1280, 720}, art::background(4));
 
   eng::GameObject* title = ui::node(c, "title", {0, 0}, {1280, 720});
   ui::image(title, "logo", {0, 90}, {520, 260}, art::splashLogo());
-  ui::text(title, "titleText", "플래닛 아이들", {0, -90}, {900, 90}, 64, {1, 0.92f, 0.6f, 1});
+  // the name sits on the emblem's banner
+  ui::text(title, "titleText", "플래닛 아이들", {0, 12}, {420, 56}, 38, {1, 0.95f, 0.75f, 1});
   ui::text(title, "loadingText", "불러오는 중...", {0, -200}, {600, 50}, 28, {0.8f, 0.85f, 1, 1});
   title->setActive(false);
 
@@ -60,6 +68,8 @@ void buildSplash(eng::World& w) {
 
   eng::Image* splash = ui::image(c, "splash", {0, 0}, {1280, 720}, art::background(4));
   ui::image(splash->gameObject(), "studioLogo", {0, 30}, {520, 260}, art::splashLogo())
+      ->gameObject()->addComponent<FollowParentAlpha>();
+  ui::text(splash->gameObject(), "studioName", "플래닛 아이들", {0, -48}, {420, 56}, 38, {1, 0.95f, 0.75f, 1})
       ->gameObject()->addComponent<FollowParentAlpha>();
 
   eng::GameObject* fail = ui::node(c, "FailPanel", {0, 0}, {1280, 720});
