@@ -134,9 +134,11 @@ class LocalVideoAds {
   void tick(float dt);
 
   struct State;
+  struct Services;
 
  private:
   std::shared_ptr<State> state_;
+  std::unique_ptr<Services> services_;
 };
 
 }  // namespace plat
