@@ -63,7 +63,10 @@ eng::Sprite buildBackground(int scene) {
       nebula(c, 420, -220, 220, hex(0x2ad0ff, 0.12f), hex(0x7a3aff, 0.14f), 13);
       c.glow(0, 0, 700, hex(0x3a2aa0, 0.15f));
       // a dust lane across the sky
-      c.ellipse(80, 40, 720, 90, hex(0x8a6aff, 0.06f), -18).blend = eng::Blend::Add;
+      for (int i = 0; i < 9; ++i) {
+        const float t = static_cast<float>(i) / 8.0f;
+        c.glow(-640 + 1280 * t, 260 - 420 * t, 190, hex(0x8a6aff, 0.07f));
+      }
       c.stars(380, hex(0xffffff, 0.9f), 21);
       c.stars(40, hex(0xd8e8ff, 1.0f), 22);
       // far planets
@@ -134,7 +137,7 @@ eng::Sprite buildBackground(int scene) {
       // two moons
       c.circleV(-420, 220, 70, cleared ? hex(0xfff0d8) : hex(0xd8fff0), cleared ? hex(0xe0a070) : hex(0x6ab8a0));
       c.craters(-420, 220, 66, 6, hex(0x000000, 0.15f), hex(0xffffff, 0.2f), 43);
-      c.poly(crescent(-420, 220, 70, 135, 50), hex(0x04202a, 0.45f));
+      c.poly(crescent(-420, 220, 70, 135, 50), cleared ? hex(0x6a2a5a, 0.4f) : hex(0x04202a, 0.45f));
       c.circleV(-300, 290, 26, hex(0xffd0f0), hex(0xb06aa0));
       const Color far1 = cleared ? hex(0xc86a8a) : hex(0x0f5a5a), far2 = cleared ? hex(0x8a3a6a) : hex(0x083a40);
       const Color near1 = cleared ? hex(0x7a2a5a) : hex(0x0a4a3a), near2 = cleared ? hex(0x3a0a2a) : hex(0x02201a);
@@ -199,10 +202,11 @@ eng::Sprite buildBackground(int scene) {
         c.line({{x, y}, {x + 120, y + 50}}, 3, hex(0x9ae8ff, 0.5f)).blend = eng::Blend::Add;
       }
       // a huge planet rising from below with a bright rim
-      c.glow(0, -1160, 1100, hex(0x6ad8ff, 0.35f));
-      c.circleV(0, -1180, 900, hex(0x3a7ae0), hex(0x0a1040));
-      c.bands(0, -1180, 895, 12, hex(0x5aa0ff, 0.35f), hex(0x1a2a80, 0.35f), 65);
-      c.ring(0, -1180, 898, 6, hex(0xbff4ff, 0.85f));
+      c.glow(0, -1060, 1150, hex(0x6ad8ff, 0.35f));
+      c.circleV(0, -1080, 900, hex(0x3a7ae0), hex(0x0a1040));
+      c.bands(0, -1080, 895, 12, hex(0x5aa0ff, 0.35f), hex(0x1a2a80, 0.35f), 65);
+      c.poly(crescent(0, -1080, 900, 120, 60, 80), hex(0xbff4ff, 0.25f)).blend = eng::Blend::Add;
+      c.ring(0, -1080, 898, 6, hex(0xbff4ff, 0.85f));
       c.glow(-360, -300, 180, hex(0xffffff, 0.25f));
       vignette(c, hex(0x000000, 0.45f));
       break;
@@ -303,7 +307,7 @@ eng::Sprite buildTutorial(int i) {
     case 0:  // hold the fire button
       c.embed(homePlanet(0), -420, -270, 1.0f);
       c.embed(avatar(0, 1), -300, -60, 1.4f);
-      shots(c, {-220, -50}, {260, 150}, 4, 0, 1.2f);
+      shots(c, {-220, -50}, {260, 150}, 4, 6, 1.2f);
       c.embed(icon("fire"), 300, -140, 0.9f);
       c.circle(330, -190, 22, hex(0xffe0c0));
       c.ring(300, -140, 110, 6, hex(0xffffff, 0.7f));
@@ -329,7 +333,7 @@ eng::Sprite buildTutorial(int i) {
       c.embed(boss(1), 220, 30, 0.9f);
       c.embed(homePlanet(0), -420, -270, 1.0f);
       c.embed(avatar(9, 1), -300, -60, 1.4f);
-      shots(c, {-220, -50}, {120, 30}, 3, 9, 1.2f);
+      shots(c, {-220, -50}, {120, 30}, 3, 13, 1.2f);
       c.embed(icon("boss"), -300, 180, 1.3f);
       c.embed(icon("dungeon"), -160, 180, 1.3f);
       break;

@@ -398,7 +398,6 @@ void dragon(Canvas& c, const Palette& p, int v, float R) {
     c.glow(-170 * s, -40 * s, 50 * s, alpha(a, 0.7f));
     c.polyV(flame(-180 * s, -40 * s, 40 * s, 80 * s, 190), hex(0xfff6c0, 0.9f), alpha(a, 0.6f));
   }
-  c.sphereShade(-20 * s, 40 * s, 100 * s, 0.35f);
 }
 
 void sunDemon(Canvas& c, const Palette& p, int v, float R) {
@@ -417,10 +416,12 @@ void sunDemon(Canvas& c, const Palette& p, int v, float R) {
   c.noise(0, 0, R * 0.9f, 0.25f, alpha(d, 0.5f), alpha(a, 0.6f), 333u + static_cast<uint32_t>(v));
   for (int i = -1; i <= 1; i += 2) {
     const float x = static_cast<float>(i) * R * 0.32f - R * 0.05f;
-    c.poly({{x - R * 0.2f, R * 0.22f}, {x + R * 0.2f, R * 0.22f}, {x + R * 0.12f * i, R * 0.02f}, {x - R * 0.05f, R * 0.05f}},
-           hex(p.eye));
-    c.glow(x, R * 0.14f, R * 0.12f, hex(0xffffff, 0.8f));
-    brow(c, x, R * 0.36f, R * 0.24f, -22.0f * i);
+    // slanted furious eyes, white-hot
+    const Points e{{x - R * 0.2f, R * 0.26f - R * 0.08f * i}, {x + R * 0.2f, R * 0.26f + R * 0.08f * i},
+                   {x + R * 0.14f, R * 0.04f}, {x - R * 0.14f, R * 0.04f}};
+    c.polyO(e, hex(0xffffff), hex(0xfff0a0), hex(p.eye), 4);
+    c.circle(x - R * 0.05f, R * 0.12f, R * 0.06f, hex(p.eye));
+    c.glow(x, R * 0.14f, R * 0.25f, hex(0xffffff, 0.5f));
   }
   fangs(c, -R * 0.05f, -R * 0.33f, R * 0.42f, R * 0.28f, hex(p.eye));
   if (v == 2)
@@ -581,7 +582,7 @@ eng::Sprite buildBurst(int frame) {
 void monsterShadow(Canvas& c, float w) { c.ellipse(0, -128, w, 12, hex(0x000000, 0.3f)); }
 
 eng::Sprite buildMonster(int index) {
-  Canvas c("monster/" + std::to_string(index), 300, 300);
+  Canvas c("monster/" + std::to_string(index), 340, 340);
   Rng rng(8000u + static_cast<uint64_t>(index));
   switch (index) {
     case 0: {  // slime
@@ -634,7 +635,10 @@ eng::Sprite buildMonster(int index) {
     case 3: {  // mushroom alien
       monsterShadow(c, 80);
       c.rectO(0, -70, 80, 110, hex(0xfff0dc), hex(0xd8c0a0), kInk, 5, 30);
-      c.polyO(mirrored({{0, 130}, {80, 120}, {135, 60}, {140, 25}, {0, 20}}), hex(0xff5a5a), hex(0xa01a2a), kInk, 5);
+      Points cap = arc(0, 20, 140, 0, 180, 32);
+      for (Vec2& q : cap) q.y = 20 + (q.y - 20) * 0.8f;
+      c.polyO(cap, hex(0xff6a5a), hex(0xa01a2a), kInk, 5);
+      c.ellipse(-40, 100, 40, 14, hex(0xffffff, 0.35f), 20);
       for (int i = 0; i < 6; ++i) c.circle(rng.uniform(-100, 100), rng.uniform(45, 100), rng.uniform(9, 18), hex(0xfff6e8));
       eye(c, -20, -50, 16, hex(0x4a2a10), -0.4f);
       eye(c, 20, -50, 14, hex(0x4a2a10), -0.4f);
@@ -698,7 +702,7 @@ eng::Sprite buildMonster(int index) {
       c.polyO({{-40, 110}, {-80, 170}, {-20, 125}}, hex(0x3a1010), hex(0x100404), kInk, 4);
       c.polyO({{40, 110}, {80, 170}, {20, 125}}, hex(0x3a1010), hex(0x100404), kInk, 4);
       for (int i = 0; i < 5; ++i)
-        c.polyV(flame(-50.0f + 25.0f * i, 120, 30, 50 + 10.0f * (i % 2), 90), hex(0xffe060, 0.9f), hex(0xff4010, 0.8f));
+        c.polyV(flame(-50.0f + 25.0f * i, 112, 30, 40 + 10.0f * (i % 2), 90), hex(0xffe060, 0.9f), hex(0xff4010, 0.8f));
       glowEye(c, -26, 68, 12, hex(0xffe040));
       glowEye(c, 26, 68, 12, hex(0xffe040));
       fangs(c, 0, 28, 34, 18, hex(0x3a0404));

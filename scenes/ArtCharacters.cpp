@@ -1,5 +1,6 @@
 // The thirty-one avatars (idle and attack frames, portraits, clips) and the three
 // pets in their six level looks.
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -396,8 +397,7 @@ void petWings(Canvas& c, Color a, Color b, float span, int band) {
   }
 }
 
-eng::Sprite buildPet(int index, int band) {
-  Canvas c("pet/" + std::to_string(index) + "/" + std::to_string(band), 112, 112);
+void drawPet(Canvas& c, int index, int band) {
   static const uint32_t tints[kPets][kPetBands] = {
       {0xff6a3a, 0xff3a5a, 0xff8a1a, 0xe02aa0, 0xffc030, 0xfff0a0},  // fire sprite, grows hotter
       {0x5ab8ff, 0x3ad8e0, 0x7a7aff, 0x2a6ae0, 0xd0e8ff, 0xfff0a0},  // star drone
@@ -456,6 +456,18 @@ eng::Sprite buildPet(int index, int band) {
     const Points crown{{-9, 20}, {-11, 30}, {-5, 25}, {0, 32}, {5, 25}, {11, 30}, {9, 20}};
     c.polyO(xform(crown, 1, 1, 0, 0, index == 1 ? 14 : 10), hex(0xffe070), hex(0xc08a20), kPetInk, 1.5f);
   }
+  if (band >= 1) {  // a sparkle earned at the second band, more as the pet grows
+    for (int i = 0; i < std::min(band, 3); ++i)
+      c.poly(star(-26.0f + 26.0f * i, -30.0f + 6.0f * (i % 2), 5, 1.8f, 4), hex(0xffffff, 0.9f));
+  }
+}
+
+eng::Sprite buildPet(int index, int band) {
+  // drawn small, then enlarged into the sprite
+  Canvas raw("raw", 112, 112);
+  drawPet(raw, index, band);
+  Canvas c("pet/" + std::to_string(index) + "/" + std::to_string(band), 128, 128);
+  c.embed(raw.desc(), 0, 0, 1.3f);
   return c.finish();
 }
 
@@ -482,7 +494,7 @@ eng::Sprite avatarPortrait(int index) {
     c.rectV(0, 0, 152, 152, mix(acc, hex(0x1a2050), 0.55f), hex(0x0a0c24), 18);
     c.glow(0, 10, 90, alpha(tint(acc, 0.3f), 0.45f));
     c.stars(14, hex(0xffffff, 0.7f), 300u + static_cast<uint32_t>(index));
-    c.embed(avatar(index, 0), 14, -30, 1.95f);
+    c.embed(avatar(index, 0), 8, -26, 1.45f);
     // frame drawn last, over the picture's edge
     c.outline({{-76, -60}, {-76, 60}, {-60, 76}, {60, 76}, {76, 60}, {76, -60}, {60, -76}, {-60, -76}}, 6,
               hex(0xbfe8ff));

@@ -397,11 +397,13 @@ Shape& Canvas::bands(float x, float y, float r, int count, Color a, Color b, uin
 
 void Canvas::sphereShade(float x, float y, float r, float strength, float lightDeg) {
   // layered night side: a wide soft band, then a deeper core of shadow
-  poly(crescent(x, y, r, lightDeg, r * 0.55f), Color{0.02f, 0.0f, 0.08f, 0.22f * strength});
-  poly(crescent(x, y, r, lightDeg, r * 0.9f), Color{0.02f, 0.0f, 0.1f, 0.28f * strength});
-  poly(crescent(x, y, r, lightDeg, r * 1.35f), Color{0.0f, 0.0f, 0.06f, 0.3f * strength});
-  // rim light on the lit edge and a soft highlight
-  Shape& rim = poly(crescent(x, y, r, lightDeg + 180.0f, r * 0.12f), Color{1, 1, 1, 0.28f * strength});
+  // many faint layers so the terminator has no visible steps
+  for (int i = 0; i < 7; ++i) {
+    const float off = r * (0.2f + 0.2f * static_cast<float>(i));
+    poly(crescent(x, y, r, lightDeg, off), Color{0.02f, 0.0f, 0.08f, 0.1f * strength});
+  }
+  // a thin rim light on the lit edge and a soft highlight
+  Shape& rim = poly(crescent(x, y, r, lightDeg + 180.0f, r * 0.07f), Color{1, 1, 1, 0.16f * strength});
   rim.blend = eng::Blend::Add;
   const float hx = x + r * 0.42f * std::cos(rad(lightDeg)), hy = y + r * 0.42f * std::sin(rad(lightDeg));
   glow(hx, hy, r * 0.55f, Color{1, 1, 1, 0.3f * strength});

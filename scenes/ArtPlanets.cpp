@@ -25,8 +25,8 @@ struct PlanetStyle {
 
 const PlanetStyle& style(int kind) {
   static const PlanetStyle styles[kPlanetKinds] = {
-      {36, 132, hex(0xc9b8a4), hex(0x6b5848), hex(0x2a1f1a), hex(0xffe2b8, 0.22f), hex(0x8a7766), hex(0xffb347)},
-      {46, 164, hex(0xeafaff), hex(0x4f8fe0), hex(0x13306b), hex(0x9fe4ff, 0.35f), hex(0xbfeaff), hex(0x7fe6ff)},
+      {36, 132, hex(0xd8c2a6), hex(0x6e5440), hex(0x2a1f1a), hex(0xffe2b8, 0.22f), hex(0x8a7766), hex(0xffb347)},
+      {46, 164, hex(0xc8f0ff), hex(0x2a64c8), hex(0x13306b), hex(0x9fe4ff, 0.35f), hex(0xbfeaff), hex(0x7fe6ff)},
       {56, 196, hex(0x5ff0d8), hex(0x0f5f96), hex(0x06294a), hex(0x6fffe6, 0.32f), hex(0x48c98a), hex(0x5dffc8)},
       {68, 232, hex(0xffd38a), hex(0xb84a1c), hex(0x4a1606), hex(0xffb060, 0.3f), hex(0xe88a3c), hex(0xffa030)},
       {80, 312, hex(0xd8a8ff), hex(0x4a1c96), hex(0x1e0842), hex(0xd08cff, 0.38f), hex(0xb77cff), hex(0xe07cff)},
@@ -82,8 +82,8 @@ void planetSurface(Canvas& c, int kind, const PlanetStyle& s, Rng& rng) {
         const Vec2 p = inside(rng, r, r * 0.55f);
         c.poly(blob(p.x, p.y, r * rng.uniform(0.22f, 0.35f), 0.25f, 18, rng), hex(0x6e5e52, 0.55f));
       }
-      c.noise(0, 0, r * 0.97f, 0.35f, hex(0x54463c, 0.55f), hex(0xe8d8c4, 0.4f), seed);
-      c.craters(0, 0, r * 0.9f, 9, hex(0x5a4a3e), hex(0xf0e2cf), seed + 7);
+      c.noise(0, 0, r * 0.97f, 0.35f, hex(0x54463c, 0.55f), hex(0xf0e0c8, 0.45f), seed);
+      c.craters(0, 0, r * 0.92f, 11, hex(0x4a3a2e), hex(0xfff0dc), seed + 7);
       break;
     }
     case 2: {
@@ -103,16 +103,22 @@ void planetSurface(Canvas& c, int kind, const PlanetStyle& s, Rng& rng) {
     }
     case 3: {
       c.circleR(-r * 0.2f, r * 0.2f, r * 0.8f, hex(0x8ffff0, 0.35f), hex(0x0f5f96, 0.0f));
+      const Vec2 isles[] = {{-0.35f, 0.3f}, {0.3f, 0.05f}, {-0.15f, -0.45f}, {0.45f, -0.5f}};
+      const float isleR[] = {0.36f, 0.3f, 0.26f, 0.16f};
       for (int i = 0; i < 4; ++i) {
-        const Vec2 p = inside(rng, r, r * 0.5f);
-        const float br = r * rng.uniform(0.22f, 0.34f);
-        c.polyV(blob(p.x, p.y, br, 0.35f, 20, rng), hex(0x8ff07a), hex(0x2b9a52));
-        c.poly(blob(p.x + br * 0.1f, p.y + br * 0.1f, br * 0.45f, 0.3f, 14, rng), hex(0xd8e08a, 0.6f));
+        const float br = r * isleR[i];
+        const Points land = blob(isles[i].x * r, isles[i].y * r, br, 0.35f, 22, rng);
+        c.outline(land, r * 0.05f, hex(0xc8fff0, 0.55f));
+        c.polyV(land, hex(0x9cf27a), hex(0x2b9a52));
+        c.poly(blob(isles[i].x * r + br * 0.1f, isles[i].y * r + br * 0.1f, br * 0.45f, 0.3f, 14, rng),
+               hex(0xe8e09a, 0.7f));
       }
       for (int i = 0; i < 5; ++i) {
-        const Vec2 p = inside(rng, r, r * 0.35f);
-        c.ellipse(p.x, p.y, r * rng.uniform(0.18f, 0.32f), r * rng.uniform(0.05f, 0.09f), hex(0xffffff, 0.65f),
-                  rng.uniform(-20, 20));
+        const Vec2 p = inside(rng, r, r * 0.4f);
+        const float w = r * rng.uniform(0.2f, 0.32f);
+        const float rot = rng.uniform(-20, 20);
+        c.ellipse(p.x, p.y, w, w * 0.26f, hex(0xffffff, 0.85f), rot);
+        c.ellipse(p.x + w * 0.35f, p.y + w * 0.12f, w * 0.5f, w * 0.2f, hex(0xffffff, 0.8f), rot);
       }
       break;
     }
@@ -131,15 +137,17 @@ void planetSurface(Canvas& c, int kind, const PlanetStyle& s, Rng& rng) {
         Shape& v = c.line(jagged(a, b, 4, r * 0.1f, rng), r * 0.035f, hex(0xff8cf0, 0.7f));
         v.blend = eng::Blend::Add;
       }
-      for (int i = 0; i < 7; ++i) {
-        const Vec2 p = inside(rng, r, r * 0.3f);
-        const float h = r * rng.uniform(0.16f, 0.28f), w = h * rng.uniform(0.45f, 0.65f);
+      for (int i = 0; i < 6; ++i) {
+        const Vec2 p = inside(rng, r, r * 0.35f);
+        const float h = r * rng.uniform(0.2f, 0.32f), w = h * rng.uniform(0.45f, 0.65f);
         const float rot = rng.uniform(-40, 40);
         const Points body{{0, h}, {w * 0.5f, h * 0.25f}, {w * 0.35f, -h * 0.6f}, {-w * 0.35f, -h * 0.6f},
                           {-w * 0.5f, h * 0.25f}};
-        c.polyV(xform(body, 1, 1, rot, p.x, p.y), hex(0xf6d6ff), hex(0x8a4ae0));
+        c.outline(xform(body, 1, 1, rot, p.x, p.y), 2.5f, hex(0x2a0a5a, 0.9f));
+        c.polyV(xform(body, 1, 1, rot, p.x, p.y), hex(0xffe8ff), hex(0xb070ff));
         const Points facet{{0, h}, {w * 0.5f, h * 0.25f}, {w * 0.08f, h * 0.1f}, {0, -h * 0.6f}};
-        c.poly(xform(facet, 1, 1, rot, p.x, p.y), hex(0xffffff, 0.45f));
+        c.poly(xform(facet, 1, 1, rot, p.x, p.y), hex(0xffffff, 0.55f));
+        c.glow(p.x, p.y, h * 0.9f, hex(0xe08aff, 0.35f));
       }
       break;
     }
@@ -157,13 +165,13 @@ void cracks(Canvas& c, float r, int count, bool glowing, Rng& rng) {
     const float e = std::sqrt(end.x * end.x + end.y * end.y);
     if (e > r * 0.9f) end = {end.x * r * 0.9f / e, end.y * r * 0.9f / e};
     const Points path = jagged(hit, end, 5, r * 0.09f, rng);
-    c.line(path, r * (glowing ? 0.09f : 0.06f), hex(0x140a08, 0.85f));
+    c.line(path, std::max(1.5f, r * (glowing ? 0.07f : 0.04f)), hex(0x1a0c08, 0.8f));
     if (glowing) {
-      Shape& l = c.line(path, r * 0.035f, hex(0xffa23a));
+      Shape& l = c.line(path, std::max(1.0f, r * 0.03f), hex(0xffb04a));
       l.blend = eng::Blend::Add;
     }
   }
-  c.circle(hit.x, hit.y, r * 0.12f, hex(0x140a08, 0.8f));
+  c.circle(hit.x, hit.y, r * 0.08f, hex(0x1a0c08, 0.75f));
   if (glowing) c.glow(hit.x, hit.y, r * 0.3f, hex(0xff7a1a, 0.8f));
 }
 
@@ -200,7 +208,7 @@ eng::Sprite buildPlanet(int kind, int look) {
   c.circleV(0, 0, r, s.top, s.bottom);
   planetSurface(c, kind, s, rng);
   if (look == 2) {
-    Shape& t = c.circle(0, 0, r, hex(0xff8a60, 1));
+    Shape& t = c.circle(0, 0, r, hex(0xffb898, 1));
     t.blend = eng::Blend::Multiply;
   }
   c.sphereShade(0, 0, r, 1.0f);
@@ -226,57 +234,68 @@ eng::Sprite buildPlanet(int kind, int look) {
   return c.finish();
 }
 
-Color explosionTint(int kind, float t) { return mix(hex(0xffffff), style(kind).fire, t); }
-
 eng::Sprite buildExplosion(int kind, int frame, int frames) {
   const PlanetStyle& s = style(kind);
   const float r = s.radius;
   const int size = static_cast<int>(r * 5.2f);
   Canvas c("explosion/" + std::to_string(kind) + "/" + std::to_string(frame), size, size);
-  const float t = static_cast<float>(frame) / static_cast<float>(frames - 1);
+  // time runs to 0.92 so the last frame still shows the thinning smoke
+  const float t = 0.92f * static_cast<float>(frame) / static_cast<float>(frames - 1);
   const float fade = 1.0f - t;
-  Rng rng(static_cast<uint64_t>(kind) * 313u);
-  // smoke lingers after the flash
-  if (t > 0.25f) {
-    for (int i = 0; i < 7; ++i) {
-      const float a = rng.uniform(0, 2 * kPi);
-      const float d = r * (0.4f + 1.2f * t) * rng.uniform(0.5f, 1.0f);
-      c.haze(d * std::cos(a), d * std::sin(a) + r * 0.3f * t, r * (0.5f + 0.6f * t),
-             hex(0x3a3440, 0.45f * std::sin(kPi * std::min(1.0f, (t - 0.25f) / 0.75f))));
-    }
-  } else {
-    for (int i = 0; i < 14; ++i) (void)rng.next();
-  }
-  // shock ring
-  c.ring(0, 0, r * (0.9f + 1.5f * t), r * 0.18f * fade + 1.0f, alpha(tint(s.fire, 0.4f), 0.85f * fade));
-  c.glow(0, 0, r * (1.2f + 1.3f * t), alpha(s.fire, 0.9f * fade));
-  // fireball: hot core inside a coloured cloud of puffs
-  const float ball = r * (0.55f + 0.9f * std::sqrt(t)) * (t > 0.7f ? 1.0f - (t - 0.7f) : 1.0f);
+  const Color hot = hex(0xfff6d0), fire = s.fire, ember = mix(s.fire, hex(0xa0200a), 0.6f);
+  // smoke rises and spreads after the flash
+  Rng smoke(static_cast<uint64_t>(kind) * 313u);
+  const float smokeA = 0.55f * std::sin(kPi * std::clamp((t - 0.15f) / 0.85f, 0.0f, 1.0f));
   for (int i = 0; i < 8; ++i) {
-    const float a = 2 * kPi * static_cast<float>(i) / 8.0f + 0.3f;
-    const float d = ball * 0.55f;
-    c.circle(d * std::cos(a), d * std::sin(a), ball * rng.uniform(0.45f, 0.6f),
-             alpha(mix(s.fire, hex(0xd0301a), t), 0.9f * fade));
+    const float a = smoke.uniform(0, 2 * kPi);
+    const float d = r * (0.3f + 1.3f * t) * smoke.uniform(0.4f, 1.0f);
+    const float pr = r * (0.45f + 0.7f * t) * smoke.uniform(0.7f, 1.1f);
+    if (smokeA > 0.01f) c.haze(d * std::cos(a), d * std::sin(a) + r * 0.35f * t, pr, hex(0x3a3442, smokeA));
   }
-  c.circleR(0, 0, ball * 0.9f, alpha(explosionTint(kind, 0.1f + 0.7f * t), fade),
-            alpha(s.fire, 0.7f * fade));
-  if (t < 0.5f) c.glow(0, 0, ball * 1.1f, hex(0xffffff, 0.9f * (1 - 2 * t)));
-  // flying debris of the planet's own colour
+  // the light of the blast
+  c.glow(0, 0, r * (1.6f + 1.2f * t), alpha(fire, 0.85f * fade * fade));
+  // the shock wave: a thin bright ring racing out
+  if (t < 0.7f) {
+    const float k = 1.0f - t / 0.7f;
+    c.ring(0, 0, r * (0.8f + 2.2f * t), r * 0.12f * k + 1.0f, alpha(tint(fire, 0.6f), 0.9f * k));
+  }
+  // the fireball: irregular puffs, hot inside, embers at the edge, shrinking late
+  Rng puffs(static_cast<uint64_t>(kind) * 7717u);
+  const float grow = r * (0.5f + 1.1f * std::sqrt(t / 0.92f));
+  const float shrink = t > 0.55f ? 1.0f - (t - 0.55f) * 1.6f : 1.0f;
+  const float ball = grow * shrink;
+  for (int ring = 0; ring < 2; ++ring)
+    for (int i = 0; i < 9; ++i) {
+      const float a = puffs.uniform(0, 2 * kPi);
+      const float d = ball * (ring == 0 ? puffs.uniform(0.45f, 0.75f) : puffs.uniform(0.1f, 0.4f));
+      const float pr = ball * (ring == 0 ? puffs.uniform(0.3f, 0.5f) : puffs.uniform(0.35f, 0.55f));
+      const Color col = ring == 0 ? mix(fire, ember, t) : mix(hot, fire, std::min(1.0f, t * 1.4f));
+      c.circle(d * std::cos(a), d * std::sin(a), pr, alpha(col, std::min(1.0f, 1.5f * fade) * (ring == 0 ? 0.9f : 1.0f)));
+    }
+  if (t < 0.5f) {
+    c.circleR(0, 0, ball * 0.55f, alpha(hex(0xffffff), 1 - 2 * t), alpha(hot, 0));
+    c.glow(0, 0, ball * 1.2f, hex(0xffffff, 0.8f * (1 - 2 * t)));
+  }
+  // chunks of the planet flying off, tumbling
   Rng deb(static_cast<uint64_t>(kind) * 977u);
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 12; ++i) {
     const float a = deb.uniform(0, 2 * kPi);
-    const float d = r * (0.3f + 2.0f * t * deb.uniform(0.7f, 1.1f));
-    const float sz = r * deb.uniform(0.1f, 0.2f) * (1.0f - 0.4f * t);
-    const Points rock = ngon(0, 0, sz, deb.range(3, 6), deb.uniform(0, 360));
-    c.poly(xform(rock, 1, 1, t * 200.0f * (i % 2 ? 1.0f : -1.0f), d * std::cos(a), d * std::sin(a)),
-           alpha(mix(s.debris, hex(0x2a1a12), 0.3f * t), std::min(1.0f, 1.6f * fade)));
+    const float d = r * (0.3f + 2.1f * t * deb.uniform(0.7f, 1.1f));
+    const float sz = r * deb.uniform(0.09f, 0.18f) * (1.0f - 0.35f * t);
+    const Points rock = xform(ngon(0, 0, sz, deb.range(3, 6), deb.uniform(0, 360)), 1, 1,
+                              t * 260.0f * (i % 2 ? 1.0f : -1.0f), d * std::cos(a), d * std::sin(a));
+    const float al = std::min(1.0f, 1.8f * fade);
+    c.outline(rock, 2, alpha(hex(0x1a0e0a), al));
+    c.poly(rock, alpha(mix(s.debris, hex(0x3a2418), 0.25f + 0.3f * t), al));
+    if (t < 0.5f) c.glow(d * std::cos(a), d * std::sin(a), sz * 2.2f, alpha(fire, 0.6f * (1 - 2 * t)));
   }
-  // sparks
-  for (int i = 0; i < 10; ++i) {
+  // streaking sparks
+  for (int i = 0; i < 12; ++i) {
     const float a = deb.uniform(0, 2 * kPi);
-    const float d0 = r * (0.5f + 1.8f * t), d1 = d0 + r * 0.45f * fade;
-    Shape& l = c.line({{d0 * std::cos(a), d0 * std::sin(a)}, {d1 * std::cos(a), d1 * std::sin(a)}},
-                      2.5f, alpha(hex(0xfff2b0), fade));
+    const float d0 = r * (0.4f + 2.0f * t), d1 = d0 + r * 0.5f * fade;
+    if (fade < 0.35f) break;
+    Shape& l = c.line({{d0 * std::cos(a), d0 * std::sin(a)}, {d1 * std::cos(a), d1 * std::sin(a)}}, 2.5f,
+                      alpha(hex(0xfff2b0), fade));
     l.blend = eng::Blend::Add;
   }
   return c.finish();
@@ -284,7 +303,7 @@ eng::Sprite buildExplosion(int kind, int frame, int frames) {
 
 eng::Sprite buildSpark(int frame) {
   Canvas c("effect/spark/" + std::to_string(frame), 112, 112);
-  const float t = static_cast<float>(frame) / 4.0f;
+  const float t = static_cast<float>(frame) / 5.0f;
   const float fade = 1.0f - t;
   c.glow(0, 0, 26 + 20 * t, hex(0x9fe8ff, 0.9f * fade));
   c.ring(0, 0, 10 + 34 * t, 4 * fade + 0.5f, hex(0xe0faff, 0.8f * fade));
@@ -432,8 +451,8 @@ eng::Sprite buildBurn(int i) {
   Rng rng(600u + static_cast<uint64_t>(i));
   if (i == 0) {
     // the whole planet glows red hot
-    c.glow(0, 0, r * 1.3f, hex(0xff4a10, 0.7f));
-    Shape& hot = c.circleR(0, 0, r, hex(0xff9a40, 0.15f), hex(0xff3a0a, 0.55f));
+    c.glow(0, 0, r * 1.3f, hex(0xff4a10, 0.55f));
+    Shape& hot = c.circleR(0, 0, r, hex(0xff9a40, 0.05f), hex(0xff3a0a, 0.4f));
     hot.blend = eng::Blend::Add;
     for (int k = 0; k < 6; ++k) {
       const Vec2 a = inside(rng, r, r * 0.3f), b = inside(rng, r, r * 0.3f);
