@@ -11,9 +11,13 @@
 
 #include "core/Manager.h"
 #include "core/UserInfo.h"
+#include "engine/Log.h"
 #include "headless/GameHost.h"
 
 namespace {
+
+// Start-up logs a line or two per run; the figures should not wait on a terminal.
+const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
 
 std::filesystem::path benchDir(const char* name) {
   auto d = std::filesystem::temp_directory_path() / (std::string("pi-bench-") + name + "-" + std::to_string(getpid()));

@@ -13,6 +13,7 @@
 #include "core/UserInfo.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "platform/AppExit.h"
 #include "platform/GamesService.h"
 
 namespace scenario {
@@ -242,6 +243,7 @@ Value Runner::read(const std::string& lhs) {
   Manager* m = Manager::instance.get();
   if (lhs == "scene") return Value::text(w.sceneName());
   if (lhs == "time") return Value::real(w.time());
+  if (lhs == "quit") return Value::flag(plat::quitRequested());
   if (lhs == "frame") return Value::integer(static_cast<int64_t>(w.frameCount()));
   if (lhs.rfind("record.", 0) == 0) {
     if (!m) return Value::missing();
