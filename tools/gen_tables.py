@@ -230,6 +230,20 @@ def validate(name, fields, floats, rows):
                 problems.append(f"{name} row {i} {f}={v} leaves the int64 margin")
             if v < 0:
                 problems.append(f"{name} row {i} {f}={v} is negative")
+    if name == "reinforce":
+        for i, r in enumerate(rows):
+            if r["percent"] > 100:
+                problems.append(f"reinforce row {i}: crit chance {r['percent']} above 100")
+            # the crit bonus of a planet or boss hit is clamped to 32 bits
+            normal = r["increase"] * 3 * ATTACK_BONUS
+            if r["probability"] * 0.01 * normal > INT32_MAX:
+                problems.append(f"reinforce row {i}: crit bonus passes the 32-bit clamp")
+            if i and r["_increase"] != r["increase"] - rows[i - 1]["increase"]:
+                problems.append(f"reinforce row {i}: _increase is not the gain")
+    if name == "pat":
+        for i, r in enumerate(rows):
+            if r["pat2"] >= 100:
+                problems.append(f"pat row {i}: opening strike of {r['pat2']} % or more")
     return problems
 
 
@@ -280,7 +294,9 @@ UNLOCK = (5, 3, 3, 3)  # kills of kind k spent on one planet of kind k+1
 GOLD_BONUS = 7
 ATTACK_BONUS = 7
 SHOTS_PER_S = 20.0     # hold fire: one shot per 0.05 s
-HIT_SHARE = 0.15       # a shot pierces along one spawn lane: about 1 in 6-7 planets in flight
+# A shot flies at one spawn point and pierces the planets on its lane, so a
+# given planet in flight takes about one shot in seven.
+HIT_SHARE = 0.15
 BOSS_SHOTS = 600       # 30 s of hold fire
 BOSS_FIGHT_S = 30.0
 BOSS_OVERHEAD_S = 15.0  # loading both ways, the 5 s sink, the clear panel
@@ -426,7 +442,8 @@ class Player:
         self.field_time = 0.0
         self.earned = 0.0
         self.snapshots = []
-        self.snap_at = [60 * m for m in (1, 3, 10, 30)] + [3600 * h for h in (1, 2, 3, 5, 10, 20, 40, 100, 200, 400, 700, 1000, 1500, 2000)]
+        self.snap_at = ([60 * m for m in (1, 3, 10, 30)]
+                        + [3600 * h for h in (1, 2, 3, 5, 10, 20, 40, 100, 200, 400, 700, 1000, 1500, 2000)])
 
     # -- state --------------------------------------------------------------
     def ach(self):
@@ -435,12 +452,9 @@ class Player:
     def aura(self):
         if self.args.no_aura:
             return 0
-        best = 0
-        for k in range(5):
-            if self.kills[k] >= AURA_KILLS[k]:
-                best = max(best, k + 1) if AURA[k][0] * (AURA[k][1] - 1) >= (
-                    AURA[best - 1][0] * (AURA[best - 1][1] - 1) if best else 0) else best
-        return best
+        # the strongest aura unlocked so far is the one worn
+        unlocked = [k + 1 for k in range(5) if self.kills[k] >= AURA_KILLS[k] * self.args.aura_kills]
+        return max(unlocked, key=aura_factor, default=0)
 
     def mean_hit(self, inc=None, pro=None, per=None):
         return field_hit(self.rein, self.lv["inc"] if inc is None else inc,
@@ -500,8 +514,7 @@ class Player:
     def snapshot(self):
         g, kills = self.income()
         self.snapshots.append((self.t, dict(self.lv), self.dim, self.mean_hit(), g, self.earned,
-                               sum(1 for k in kills if k > 0.5 * 1e-3) , self.boss, self.ach(), self.aura(),
-                               [p for p in kills]))
+                               self.boss, self.ach(), self.aura(), kills))
 
     def farm(self, dt):
         g, kills = self.income()
@@ -531,8 +544,9 @@ class Player:
         if not self.args.no_aura:
             _, kills = self.income()
             for k in range(5):
-                if self.kills[k] < AURA_KILLS[k] and kills[k] > 0:
-                    events.append((AURA_KILLS[k] - self.kills[k]) / kills[k] + 1e-6)
+                need = AURA_KILLS[k] * self.args.aura_kills
+                if self.kills[k] < need and kills[k] > 0:
+                    events.append((need - self.kills[k]) / kills[k] + 1e-6)
         if self.boss < len(self.boss_hp) and self.lock > self.t:
             events.append(self.lock - self.t)
         return min(events) if events else math.inf
@@ -697,7 +711,8 @@ class StagePlayer:
 
 def default_args():
     return argparse.Namespace(hit_share=HIT_SHARE, shots=SHOTS_PER_S, boss_shots=BOSS_SHOTS,
-                              ach_hours=ACH_EVERY_H, no_aura=False, hours=SIM_HOURS, stone_ads=0.0)
+                              ach_hours=ACH_EVERY_H, no_aura=False, hours=SIM_HOURS, stone_ads=0.0,
+                              aura_kills=1.0)
 
 
 def field_curve(times):
@@ -780,7 +795,8 @@ def simulate(args):
     pl = Player(args, tables)
     print("Planet Idle pacing: a player who holds fire and spends greedily")
     print(f"hit share {args.hit_share}, {args.shots:g} shots/s, {args.boss_shots} shots per boss fight, "
-          f"an achievement every {args.ach_hours:g} h, auras {'off' if args.no_aura else 'on'}")
+          f"an achievement every {args.ach_hours:g} h, "
+          f"auras {'off' if args.no_aura else 'at ' + '/'.join(f'{k * args.aura_kills:g}' for k in AURA_KILLS) + ' kills'}")
     print()
     pl.play_field(None)
     print("Bosses")
@@ -801,10 +817,10 @@ def simulate(args):
     ladder_done = pl.t
     # after the ending (or without it) the field and its upgrades go on
     pl.play_field(args.hours * 3600)
-    print("Economy over play time (field time only advances snapshots)")
+    print("Economy at moments of play (taken while in the planet field)")
     print(f"{'time':>6} {'atk':>4} {'crD':>4} {'crC':>4} {'dim':>4} {'hit':>9} {'gold/s':>9} {'earned':>9} "
-          f"{'bosses':>6} ach aura  kills/s of kinds 1..5 (0.015 ... 1.54 when all die)")
-    for t, lv, dim, mh, gs, earned, _, boss, ach, aura, kills in pl.snapshots:
+          f"{'bosses':>6} ach aura  kills/s of kinds 1..5 (1.543 0.309 0.103 0.034 0.011 when all die)")
+    for t, lv, dim, mh, gs, earned, boss, ach, aura, kills in pl.snapshots:
         print(f"{hms(t):>6} {lv['inc']:>4} {lv['pro']:>4} {lv['per']:>4} {dim:>4} {sci(mh):>9} {sci(gs):>9} "
               f"{sci(earned):>9} {boss:>6} {ach:>3} {aura:>4}  " + " ".join(f"{k:.3f}" for k in kills))
     print()
@@ -861,6 +877,8 @@ def main():
     ap.add_argument("--ach-hours", type=float, default=ACH_EVERY_H,
                     help="hours of play per achievement earned (default %(default)s)")
     ap.add_argument("--no-aura", action="store_true", help="the player never wears an aura")
+    ap.add_argument("--aura-kills", type=float, default=1.0,
+                    help="scale of the assumed kills that unlock the auras (default %(default)s)")
     ap.add_argument("--hours", type=float, default=SIM_HOURS, help="simulated hours of play")
     ap.add_argument("--stone-ads", type=float, default=0.0,
                     help="stone videos (100 stones each) watched per hour of stage play")
