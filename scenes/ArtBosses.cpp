@@ -370,6 +370,11 @@ void dragon(Canvas& c, const Palette& p, int v, float R) {
   c.polyO({P(40, 60), P(160, -40), P(150, -190), P(20, -190), P(-10, -40)}, m, d, kInk, 5);
   for (int i = 0; i < 5; ++i)
     c.rect(P(60, -70.0f - 24.0f * i).x, P(60, -70.0f - 24.0f * i).y, 70 * s, 8 * s, alpha(a, 0.6f), 4, 10);
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 3; ++k) {
+      const Vec2 q = P(118 + 14.0f * k - 6.0f * row, -30.0f - 36.0f * row);
+      c.line(arc(q.x, q.y, 8 * s, 200, 340, 6), 2.5f, alpha(shade(d, 0.8f), 0.8f));
+    }
   // lower jaw, open
   c.polyO({P(20, -30), P(-150, -70), P(-170, -50), P(-60, 0)}, shade(m, 0.85f), d, kInk, 5);
   for (int i = 0; i < 4; ++i) {
@@ -385,6 +390,9 @@ void dragon(Canvas& c, const Palette& p, int v, float R) {
     c.poly({P(x, -24 + 2.0f * i), P(x + 14, -26 + 2.0f * i), P(x + 7, -50)}, hex(0xfffaf0));
   }
   c.ellipse(-165 * s, 10 * s, 8 * s, 5 * s, kInk, 20);
+  c.polyO({P(70, 20), P(120, 0), P(96, 40)}, a, shade(a, 0.6f), kInk, 3);
+  c.polyO({P(60, -10), P(110, -40), P(90, 10)}, a, shade(a, 0.6f), kInk, 3);
+  c.ellipse(-60 * s, 40 * s, 70 * s, 18 * s, hex(0xffffff, 0.18f), 12);
   // horns
   c.polyO({P(40, 100), P(150, 190 + 20.0f * v), P(90, 90)}, hex(0xf4ecd8), hex(0xa89878), kInk, 4);
   c.polyO({P(-10, 104), P(40, 180 + 10.0f * v), P(30, 100)}, hex(0xf4ecd8), hex(0xa89878), kInk, 4);
@@ -469,6 +477,14 @@ eng::Sprite buildBoss(int index) {
   const Palette& p = kBossPalettes[index];
   const float R = 120.0f + 14.0f * static_cast<float>(v);
   Canvas c("boss/" + std::to_string(index), 420, 420);
+  if (family == 7) {
+    // the dragon's head and neck reach further than the round bosses: drawn apart,
+    // then fitted into the frame
+    Canvas raw("raw", 420, 420);
+    dragon(raw, p, v, R);
+    c.embed(raw.desc(), 26, 2, 0.84f);
+    return c.finish();
+  }
   switch (family) {
     case 0: angryPlanet(c, p, v, R); break;
     case 1: mech(c, p, v, R); break;
@@ -477,7 +493,6 @@ eng::Sprite buildBoss(int index) {
     case 4: spaceJelly(c, p, v, R); break;
     case 5: skullMoon(c, p, v, R); break;
     case 6: vortex(c, p, v, R * 1.1f); break;
-    case 7: dragon(c, p, v, R); break;
     case 8: sunDemon(c, p, v, R * 0.9f); break;
     default: fortress(c, p, v, R); break;
   }

@@ -61,7 +61,8 @@ constexpr AvatarLook kCast[kAvatars] = {
     {0xfffaf0, 0xc8b890, 0xb05aff, 0xe0a0ff, Helmet::Emperor, Gun::Cannon, 0x7a2ad0},  // cosmic emperor
 };
 
-constexpr int kAvatarSize = 144;
+// Wide enough for the longest barrel and its muzzle flash.
+constexpr int kAvatarWidth = 184, kAvatarHeight = 144;
 const Color kInk = hex(0x161228);
 
 struct Pose {
@@ -477,7 +478,7 @@ eng::Sprite avatar(int index, int frame) {
   index = clampIndex(index, kAvatars);
   frame = clampIndex(frame, kAvatarFrames);
   return cached(avatarKey(index, frame), [&] {
-    Canvas c(avatarKey(index, frame), kAvatarSize, kAvatarSize);
+    Canvas c(avatarKey(index, frame), kAvatarWidth, kAvatarHeight);
     drawAvatar(c, kCast[index], framePose(frame));
     return c.finish();
   });

@@ -1,6 +1,7 @@
 // Lays the whole picture catalogue out in labelled grids and saves them as PNG
 // contact sheets, painted by the window front end's own sprite painter.
-//   artpreview OUTDIR [scale]
+//   artpreview OUTDIR           every sheet
+//   artpreview OUTDIR PREFIX    one sheet (focus.png) of the sprites whose key starts with PREFIX, full size
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +142,17 @@ int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : "artpreview-out";
   using namespace art;
   std::vector<eng::Sprite> v;
+  if (argc > 2) {
+    const std::string prefix = argv[2];
+    int cell = 64;
+    for (const eng::Sprite& s : everySprite())
+      if (s->key.rfind(prefix, 0) == 0) {
+        v.push_back(s);
+        cell = std::max(cell, std::max(s->width, s->height) + 8);
+      }
+    grid(out + "/focus.png", v, std::max(1, std::min(static_cast<int>(v.size()), 2400 / cell)), cell);
+    return 0;
+  }
 
   for (int k = 1; k <= kPlanetKinds; ++k)
     for (int l : {3, 0, 1, 2}) v.push_back(planet(k, l));
