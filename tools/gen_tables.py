@@ -56,6 +56,7 @@ BOSS_ROWS = 30
 BOSS_T0 = 180.0
 BOSS_T29 = 40 * 3600.0
 BOSS_TIME_POW = 2.5
+BOSS_MIN_STEP = 1.1
 
 # Pet table: levels 0..1001, so that all six looks (bands up to level 1001) show.
 PAT_ROWS = 1002
@@ -153,7 +154,9 @@ def boss_rows():
     hits = field_curve(times)
     rows, last = [], 0
     for n in range(BOSS_ROWS):
-        hp = max(nice(BOSS_SHOTS * hits[n]), last + 1)
+        # each boss is a clear step above the one before, even where the
+        # economy has not moved between their times
+        hp = max(nice(BOSS_SHOTS * hits[n]), nice(BOSS_MIN_STEP * last))
         rows.append({"hp": hp})
         last = hp
     return rows
