@@ -506,8 +506,9 @@ eng::Sprite buildClearPortrait(int index) {
   const std::string key = "boss/" + std::to_string(index) + "/clear0";
   Canvas c(key, 300, 300);
   const Color m = bossColour(index), a = bossAccent(index);
-  c.rect(0, 0, 300, 300, hex(0x0a0c20), 26);
-  c.rectV(0, 0, 290, 290, mix(m, hex(0x101438), 0.6f), hex(0x080a1a), 22);
+  const Points octagon{{-148, -122}, {-148, 122}, {-122, 148}, {122, 148}, {148, 122}, {148, -122}, {122, -148}, {-122, -148}};
+  c.poly(octagon, hex(0x0a0c20));
+  c.polyV(xform(octagon, 0.97f, 0.97f, 0, 0, 0), mix(m, hex(0x101438), 0.6f), hex(0x080a1a));
   for (int i = 0; i < 12; ++i) {
     const float ang = 30.0f * static_cast<float>(i);
     Shape& ray = c.poly(xform({{0, 0}, {-22, 200}, {22, 200}}, 1, 1, ang, 0, 0), alpha(tint(a, 0.5f), 0.12f));
