@@ -152,13 +152,3 @@ void BM_TempRenameFsync(benchmark::State& state) { tempRename(state, true); }
 BENCHMARK(BM_TempRenameFsync)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// pi_bench links Google Benchmark without its main. This one is weak so that the bench
-// file that brings the suite's own main (if one ever does) takes over without a clash.
-__attribute__((weak)) int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
