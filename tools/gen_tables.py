@@ -91,12 +91,20 @@ MON_SKIN_RATE = 0.007  # leather grows by this rate per stage
 MON_WALL_SKIN = 10.0   # a wall pays ten stages' worth
 
 
-def nice(v):
-    """Rounds a big number to three significant digits, so tables read well."""
-    if v < 1000:
+def nice(v, digits=3):
+    """Rounds a big number to a few significant digits, so tables read well."""
+    if v < 10**digits:
         return int(round(v))
-    e = int(math.floor(math.log10(v))) - 2
+    e = int(math.floor(math.log10(v))) - (digits - 1)
     return int(round(v / 10**e)) * 10**e
+
+
+def nice_step(v, digits=3):
+    """The next number above v that nice() could give."""
+    if v < 10**digits:
+        return v + 1
+    e = int(math.floor(math.log10(v))) - (digits - 1)
+    return (v // 10**e + 1) * 10**e
 
 
 def fmt_float(v):
@@ -786,9 +794,9 @@ def stage_curve():
         if s == MON_ROWS - 1:
             # the last monster stands above the last wall, relic 10 or not
             raw[s] = max(raw[s], MON_LAST_OVER_WALL * raw[s - 1])
-        hp = nice(raw[s])
+        hp = nice(raw[s], 4)
         if i != 0 and out and hp <= out[-1]:
-            hp = out[-1] + 1
+            hp = nice_step(out[-1], 4)
         out.append(hp)
     return out
 
