@@ -1,0 +1,23 @@
+// A minimal PNG writer for screenshots: 8-bit RGB or RGBA rows in stored
+// (uncompressed) deflate blocks, with the CRC-32 and Adler-32 checks PNG needs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace front {
+
+// CRC-32 (the PNG/zip polynomial). Pass the previous result to continue a sum.
+[[nodiscard]] uint32_t crc32(const uint8_t* data, size_t size, uint32_t previous = 0) noexcept;
+// Adler-32 (zlib's check). Start with 1; pass the previous result to continue.
+[[nodiscard]] uint32_t adler32(const uint8_t* data, size_t size, uint32_t previous = 1) noexcept;
+
+// The bytes of a PNG file: `channels` 3 (RGB) or 4 (RGBA), rows top to bottom,
+// `stride` bytes apart. Empty when the size or channel count is not usable.
+[[nodiscard]] std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_t* pixels,
+                                             size_t stride);
+// Writes the PNG to `path` (replaced if present). False when it could not be written.
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels, size_t stride);
+
+}  // namespace front

@@ -1,0 +1,118 @@
+// Text pictures kept per Text component: laid out and rasterised only when what
+// decides the glyphs changes (string, size, boldness, outline width, wrap width,
+// alignment). Colours are applied when drawing, so fades and tints cost nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "engine/Ui.h"
+#include "sdl/Fonts.h"
+
+namespace front {
+
+// Everything that decides a text's pixels, in output pixels.
+struct TextKey {
+  std::string text;
+  int pixelSize = 0;
+  bool bold = false;
+  int outline = 0;    // outline width, 0 = none
+  int wrapWidth = 0;  // lines longer than this wrap at spaces; 0 = never
+  eng::Align align = eng::Align::Center;
+  friend bool operator==(const TextKey&, const TextKey&) = default;
+};
+
+// A laid-out text: white glyphs and, when outlined, their white outline, both
+// `width` x `height` with a margin of the outline width all round.
+struct TextImage {
+  SDL_Texture* fill = nullptr;
+  SDL_Texture* outline = nullptr;
+  int width = 0;
+  int height = 0;
+  int margin = 0;
+  [[nodiscard]] bool empty() const noexcept { return !fill; }
+};
+
+class TextCache {
+ public:
+  TextCache(SDL_Renderer* renderer, Fonts& fonts);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The picture of `owner`'s text with these settings: the one already made when
+  // the settings are those of its last call, else a fresh one.
+  const TextImage& get(const void* owner, const TextKey& key);
+  // Ends a frame: pictures no owner asked for during the last few seconds of frames
+  // are freed (their texts were hidden or destroyed).
+  void endFrame();
+  void clear();
+
+  // How many times a text was laid out and rasterised.
+  [[nodiscard]] int renders() const noexcept { return renders_; }
+  [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
+  static constexpr uint64_t kIdleFrames = 180;
+
+ private:
+  struct Entry {
+    TextKey key;
+    TextImage image;
+    uint64_t lastUsed = 0;
+  };
+  void build(const TextKey& key, TextImage& out);
+  static void release(TextImage& image);
+
+  SDL_Renderer* renderer_;
+  Fonts& fonts_;
+  std::unordered_map<const void*, Entry> entries_;
+  uint64_t frame_ = 0;
+  int renders_ = 0;
+};
+
+// Splits `text` into lines at '\n' and, when `wrapWidth` > 0, greedily at spaces so
+// that each line measures at most wrapWidth by `measure` (a word longer than that
+// keeps a line of its own).
+template <class Measure>
+std::vector<std::string> wrapLines(const std::string& text, int wrapWidth, Measure&& measure);
+
+}  // namespace front
+
+#include <vector>
+
+namespace front {
+template <class Measure>
+std::vector<std::string> wrapLines(const std::string& text, int wrapWidth, Measure&& measure) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!para.empty() && para.back() == '\r') para.pop_back();
+    if (wrapWidth <= 0 || measure(para) <= wrapWidth) {
+      lines.push_back(std::move(para));
+    } else {
+      std::string line;
+      size_t i = 0;
+      while (i <= para.size()) {
+        size_t sp = para.find(' ', i);
+        if (sp == std::string::npos) sp = para.size();
+        const std::string word = para.substr(i, sp - i);
+        std::string candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure(candidate) > wrapWidth) {
+          lines.push_back(std::move(line));
+          line = word;
+        } else {
+          line = std::move(candidate);
+        }
+        i = sp + 1;
+      }
+      lines.push_back(std::move(line));
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+}  // namespace front

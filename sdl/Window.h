@@ -1,0 +1,94 @@
+// The windowed front end: a resizable SDL2 window showing the game at 16:9 with
+// black bars, the mouse as the touch screen, Escape as the back key, music, and
+// PNG screenshots.
+//
+//   auto win = front::Window::open({.title = "Planet Idle"}, &error);
+//   if (!win) { /* no display: run headless or report `error` */ }
+//   while (front::runFrame(*win, world)) {}
+//
+// or, driving the steps yourself:
+//   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/World.h"
+#include "sdl/AudioOut.h"
+#include "sdl/Fonts.h"
+#include "sdl/Letterbox.h"
+#include "sdl/Painter.h"
+
+namespace front {
+
+struct WindowOptions {
+  std::string title = "Planet Idle";
+  int width = 1280;   // window size in screen points
+  int height = 720;
+  bool software = false;  // SDL's software renderer even when a GPU one exists
+  bool vsync = true;      // wait for the display's refresh when presenting
+  bool audio = true;      // false: never open an audio device
+};
+
+class Window {
+ public:
+  // Opens the window and its renderer (accelerated if available, else software).
+  // Null when SDL has no display; `error` then says why.
+  static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Hands the pending events to `world`: left mouse button down/move/up as pointer
+  // events at canvas points (1280 x 720, origin at the centre, y up), the wheel as
+  // scrolling, Escape (or the back key) as back, minimise/restore as pause/resume.
+  // False once the window was closed.
+  bool pumpEvents(eng::World& world);
+  // Clears to black, draws the world's sprites through its camera, then its
+  // canvases, presents; keeps the music in step with the world's music source.
+  void render(const eng::World& world);
+  // Writes the last rendered frame (the whole window, bars included) as a PNG.
+  // Draws that world again, so it must still exist. False when nothing was
+  // rendered yet or the file could not be written.
+  bool screenshot(const std::string& pngPath);
+
+  // Seconds since the previous call (the first call: one 60th), at most 0.1 s so a
+  // stall does not make the world jump.
+  float elapsed() noexcept;
+  // True when presenting waits for the display (no pacing needed).
+  [[nodiscard]] bool vsynced() const noexcept { return vsync_; }
+
+  [[nodiscard]] Viewport viewport() const;
+  [[nodiscard]] std::string rendererName() const;
+  [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
+  [[nodiscard]] bool paused() const noexcept { return minimized_; }
+  [[nodiscard]] Painter& painter() noexcept { return *painter_; }
+  [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
+  [[nodiscard]] SDL_Renderer* sdlRenderer() const noexcept { return renderer_; }
+
+ private:
+  Window() = default;
+  void drawFrame(const eng::World& world);
+  [[nodiscard]] eng::Vec2 canvasPoint(int windowX, int windowY) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Fonts> fonts_;
+  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<AudioOut> audio_;
+  const eng::World* last_ = nullptr;
+  bool vsync_ = false;
+  bool minimized_ = false;
+  bool pointerDown_ = false;
+  eng::Vec2 lastPointer_;
+  uint64_t lastTick_ = 0;
+};
+
+// One frame of the windowed game: events, a world step of the real time elapsed,
+// drawing, and without vsync a pause that holds the pace at 60 frames a second.
+// False once the player closed the window.
+bool runFrame(Window& window, eng::World& world);
+
+}  // namespace front
