@@ -29,38 +29,43 @@ class ControllerLink {
 
   // Registration overwrites. Needs the controller's full type (its own source).
   ControllerLink& operator=(C* c) {
-    ref_ = c;
-    if (!c) {
-      hooks_.reset();
-      return *this;
-    }
-    auto h = std::make_shared<Hooks>();
-    eng::Ref<C> ref(c);
-    h->live = [ref] { return static_cast<bool>(ref); };
-    h->setLoading = [ref](bool on) {
-      if constexpr (requires(C & x) { detail::objectOf(x.adsloading); }) {
-        if (C* p = ref.get())
-          if (eng::GameObject* o = detail::objectOf(p->adsloading)) o->setActive(on);
-      }
-    };
-    if constexpr (requires(C & x) { x.admob(); })
-      h->admob = [ref] {
-        if (C* p = ref.get()) p->admob();
-      };
-    if constexpr (requires(C & x) { x.Ad(); })
-      h->ad = [ref] {
-        if (C* p = ref.get()) p->Ad();
-      };
-    hooks_ = std::move(h);
+    bind(c);
     return *this;
   }
-  ControllerLink& operator=(std::nullptr_t) { return *this = static_cast<C*>(nullptr); }
+  ControllerLink& operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+  // Binds any component that offers the members the bridge calls (a port's own
+  // controller, a test's stand-in); `get()` then reads null unless it is a C.
+  template <class T>
+  void bind(T* c) {
+    reset();
+    if (!c) return;
+    eng::Ref<T> ref(c);
+    ref_ = static_cast<eng::Component*>(c);
+    auto h = std::make_shared<Hooks>();
+    if constexpr (requires(T & x) { detail::objectOf(x.adsloading); })
+      h->setLoading = [ref](bool on) {
+        if (T* p = ref.get())
+          if (eng::GameObject* o = detail::objectOf(p->adsloading)) o->setActive(on);
+      };
+    if constexpr (requires(T & x) { x.admob(); })
+      h->admob = [ref] {
+        if (T* p = ref.get()) p->admob();
+      };
+    if constexpr (requires(T & x) { x.Ad(); })
+      h->ad = [ref] {
+        if (T* p = ref.get()) p->Ad();
+      };
+    hooks_ = std::move(h);
+  }
 
   // True while the controller lives (its scene has not ended).
-  [[nodiscard]] bool live() const { return hooks_ && hooks_->live(); }
+  [[nodiscard]] bool live() const { return static_cast<bool>(ref_); }
   explicit operator bool() const { return live(); }
   // The controller; needs its full type.
-  [[nodiscard]] C* get() const { return ref_.get(); }
+  [[nodiscard]] C* get() const { return dynamic_cast<C*>(ref_.get()); }
   C* operator->() const { return get(); }
   void reset() {
     ref_.reset();
@@ -69,23 +74,22 @@ class ControllerLink {
 
   // The bridge's calls; each does nothing once the controller is gone.
   void setLoading(bool on) const {
-    if (live() && hooks_->setLoading) hooks_->setLoading(on);
+    if (live() && hooks_ && hooks_->setLoading) hooks_->setLoading(on);
   }
   void admob() const {
-    if (live() && hooks_->admob) hooks_->admob();
+    if (live() && hooks_ && hooks_->admob) hooks_->admob();
   }
   void Ad() const {
-    if (live() && hooks_->ad) hooks_->ad();
+    if (live() && hooks_ && hooks_->ad) hooks_->ad();
   }
 
  private:
   struct Hooks {
-    std::function<bool()> live;
     std::function<void(bool)> setLoading;
     std::function<void()> admob;
     std::function<void()> ad;
   };
-  eng::Ref<C> ref_;
+  eng::Ref<eng::Component> ref_;
   std::shared_ptr<const Hooks> hooks_;
 };
 
