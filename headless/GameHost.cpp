@@ -4,6 +4,7 @@
 #include "ads/AdServices.h"
 #include "core/Manager.h"
 #include "core/Services.h"
+#include "field/FieldProbes.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "platform/FileStore.h"
@@ -43,6 +44,7 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   s.separator = '/';
   scenes::registerAll(world_);
   ads::installLocalAdServices();
+  registerFieldProbes();
 }
 
 GameHost::~GameHost() {

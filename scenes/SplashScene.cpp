@@ -87,6 +87,5 @@ void buildSplash(eng::World& w) {
 void buildStage(eng::World& w) { buildBare(w, "Stage"); }
 void buildBoss(eng::World& w) { buildBare(w, "Boss"); }
 void buildAvata(eng::World& w) { buildBare(w, "Avata"); }
-void buildGame(eng::World& w) { buildBare(w, "Game"); }
 
 }  // namespace scenes

@@ -1,0 +1,182 @@
+// The planet field's controller: it builds the scene's pools, runs the tutorial or
+// starts play, and every frame runs fire, the head-up texts, the upgrade panel, the
+// dimension button and the ad timers; it keeps the panel stack, slides the upgrade
+// and aura panels, spawns planets and switches scenes behind a loading indicator.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/CsPlayController.h"
+#include "engine/Coroutine.h"
+#include "engine/Renderers.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "platform/VideoAds.h"
+
+class AdMobManager;
+class CsAchievementItem;
+class CsPlanet;
+
+class CsGameManager : public CsPlayController {
+ public:
+  // --- scene wiring ---
+  eng::Ref<eng::EventSystem> eventSystem;
+  eng::Ref<AdMobManager> adMob;
+  float inchToCm = 2.54f;
+  float dragThresholdCM = 0.5f;
+  eng::Prefab effect;
+  // Entry k - 1 is the template of planet kind k, and of its explosion.
+  std::array<eng::Prefab, 5> planets{};
+  std::array<eng::Prefab, 5> explosions{};
+  std::vector<eng::Ref<eng::GameObject>> bulletPoints;
+  std::vector<eng::Ref<eng::GameObject>> spawnPoints;
+  std::vector<eng::Ref<eng::GameObject>> recallPoints;
+  eng::Ref<eng::GameObject> explosionform, effectform, bulletform;
+  eng::Ref<eng::GameObject> planet_1, planet_2, planet_3, planet_4, planet_5;
+  // Avatar and projectile templates, indexed by the worn avatar and skin.
+  std::vector<eng::Prefab> players;
+  std::vector<eng::Prefab> bullests;
+  eng::Ref<eng::GameObject> hudform;
+
+  // --- pools (the free objects; built at start, never grown) ---
+  std::vector<eng::Ref<eng::GameObject>> explosions_1, explosions_2, explosions_3, explosions_4, explosions_5;
+  std::vector<eng::Ref<eng::GameObject>> planets_1, planets_2, planets_3, planets_4, planets_5;
+
+  // --- play state ---
+  // Play runs: the field's per-frame work is done only while it is true.
+  bool isloading = false;
+  std::vector<eng::Ref<eng::GameObject>> onPanel;
+  std::string SceneName;
+
+  // --- head-up display and panels ---
+  eng::Ref<eng::Text> goldText, skinText, stoneText, dimText;
+  eng::Ref<eng::Text> bossText;
+  eng::Ref<eng::Button> bossRoom;
+  eng::Ref<eng::Button> dButton;
+  eng::Ref<eng::Text> dtext;
+  std::vector<eng::Ref<CsAchievementItem>> items;
+  eng::Ref<eng::GameObject> achievementPanel;
+  eng::Ref<eng::Image> avata;
+  std::vector<eng::Sprite> avataSprites;
+  eng::Ref<eng::GameObject> tutorial;
+  std::vector<eng::Ref<eng::GameObject>> tutorials;
+  eng::Ref<eng::GameObject> exitPanel;
+  std::vector<eng::Ref<eng::GameObject>> panelList;
+  std::vector<eng::Ref<eng::Button>> AdsButtons;
+  std::vector<eng::Ref<eng::Text>> AdsTexts;
+  int32_t adsTpye = 0;
+  std::vector<eng::Ref<eng::GameObject>> buffMarks;
+  eng::Ref<eng::GameObject> reinforcePanel;
+  std::vector<eng::Ref<eng::Text>> reinforceTexts;
+  std::vector<eng::Ref<eng::Button>> _reinforceButtons;
+  bool _rein1 = false, _rein2 = false, _rein3 = false;
+  float _rein1Time = 0.0f, _rein2Time = 0.0f, _rein3Time = 0.0f;
+  eng::Ref<eng::Button> _dim;
+  eng::Ref<eng::Text> _dimText;
+  eng::Ref<eng::GameObject> PlanetPanel;
+  // The home planet that shakes, its burn pictures and its shake.
+  eng::Ref<eng::GameObject> planetSprite;
+  std::vector<eng::Ref<eng::SpriteRenderer>> spr;
+  eng::Vec3 originPosition{-6.95f, -4.6f, 0};
+  float shake_decay = 0.002f;
+  float shake_intensity = 0.0f;
+  float shake_default = 0.08f;
+  bool _boolFire = false;
+  eng::Ref<eng::GameObject> auraPanel;
+  std::vector<eng::Ref<eng::GameObject>> auras;
+  eng::Ref<eng::GameObject> aloading, bloading, adsloading;
+
+  // The scene the wardrobe returns to, and where planets strike.
+  static constexpr float kPanelRestY = -420.0f;
+  static constexpr float kSlideSeconds = 0.25f;
+  static constexpr float kSpawnSeconds = 0.5f;
+
+  CsGameManager();
+  void start() override;
+  void update() override;
+
+  // --- start-up ---
+  void createItem();
+  void playerSetting();
+  void SetDragThreshold();
+
+  // --- tutorial, panels, scenes ---
+  void touchTutorial();
+  void openPanel(eng::GameObject* panel);
+  void closePanel();
+  void reinforceOpen();
+  void reinforceClose();
+  void closereinforcePanel();
+  void AuraOpen();
+  void AuraClose();
+  void closeauraPanel();
+  void itemsSetting();
+  void LoadScene(std::string_view sceneName);
+  void Save();
+  void Load();
+  void SaveCom();
+  void Fail();
+  void GameExit();
+
+  // --- shooting and the home planet ---
+  void attack() override;
+  void Shake();
+  void _fire();
+
+  // --- planets ---
+  void createPlanet();
+  void explosion(eng::Vec3 position, int32_t n);
+  // The pool of free planets (explosions) of kind 1..5; null for any other kind.
+  [[nodiscard]] std::vector<eng::Ref<eng::GameObject>>* planetPool(int kind);
+  [[nodiscard]] std::vector<eng::Ref<eng::GameObject>>* explosionPool(int kind);
+
+  // --- reinforcement panel ---
+  void reinforceText();
+  void reinforce_inc();
+  void reinforce_pro();
+  void reinforce_per();
+  void reinforce_incPressDown();
+  void reinforce_incPressUp();
+  void reinforce_proPressDown();
+  void reinforce_proPressUp();
+  void reinforce_perPressDown();
+  void reinforce_perPressUp();
+
+  // --- dimension shift and planet dungeon ---
+  void dimention();
+  void dimSetting();
+  void PlanetScene();
+  void dimLine();
+  void dimButtonState();
+
+  // --- auras ---
+  void putAura();
+
+  // --- ads ---
+  void admob();
+  void admobCount();
+  void buffMark1();
+  void buffMark2();
+  void adMobPlay(int32_t i);
+  void placementAds();
+  void rewardedHandleShowResult(plat::ShowResult result);
+  void _AdsFail();
+  void ShowFinished();
+
+  // A scene object of this scene by name (inactive ones included).
+  [[nodiscard]] eng::GameObject* sceneObject(std::string_view name) const;
+
+ private:
+  void bindOperations();
+  void startPlayOrAd();
+  void holdToRepeat(float dt);
+  void slide(eng::GameObject* panel, float y, void (CsGameManager::*done)());
+  eng::Task loading();
+  eng::Task burn();
+  eng::Task PlayAds();
+  eng::Task PlayAdmob();
+};

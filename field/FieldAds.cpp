@@ -1,0 +1,76 @@
+// The planet field's side of the ads: starting play (directly or through the ad
+// bridge's scene-change step), the ad buttons' video sequence and reward, and the
+// per-frame timer step with its buttons, labels and buff marks.
+#include "ads/AdMobManager.h"
+#include "ads/AdRewards.h"
+#include "core/Manager.h"
+#include "field/CsGameManager.h"
+
+namespace {
+void show(const eng::Ref<eng::GameObject>& o, bool on) {
+  if (eng::GameObject* p = o.get()) p->setActive(on);
+}
+}  // namespace
+
+void CsGameManager::startPlayOrAd() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  adMob = m->adMob;
+  AdMobManager* bridge = adMob.get();
+  if (bridge) bridge->GM = this;
+  if (m->_d1 == 1 && m->user.adTime <= 0.0f) {
+    if (bridge) {
+      bridge->showInterstitialAd();
+      return;
+    }
+    // without the bridge its completion step runs here, to the same effect
+    show(adsloading, false);
+    m->_d1 = 0;
+    admob();
+    m->user.adTime = ads::kLockSeconds;
+    m->SaveUserInfo();
+    return;
+  }
+  admob();
+}
+
+void CsGameManager::admob() {
+  show(adsloading, false);
+  isloading = true;
+  invokeAfter(kSpawnSeconds, [this] { createPlanet(); }, "createPlanet");
+}
+
+void CsGameManager::admobCount() {
+  ads::admobCountField({AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
+}
+
+void CsGameManager::buffMark1() { ads::buffMark1(buffMarks); }
+void CsGameManager::buffMark2() { ads::buffMark2(buffMarks); }
+
+void CsGameManager::adMobPlay(int32_t i) {
+  adsTpye = i;
+  show(adsloading, true);
+  startCoroutine(PlayAds(), "CsGameManager.PlayAds");
+}
+
+eng::Task CsGameManager::PlayAds() {
+  return ads::PlayAds([this] { placementAds(); },
+                      [this] { startCoroutine(PlayAdmob(), "CsGameManager.PlayAdmob"); });
+}
+
+void CsGameManager::placementAds() {
+  ads::placementAds(*this, [this](plat::ShowResult r) { rewardedHandleShowResult(r); });
+}
+
+void CsGameManager::rewardedHandleShowResult(plat::ShowResult r) {
+  show(adsloading, false);
+  if (r == plat::ShowResult::Finished) ShowFinished();
+}
+
+eng::Task CsGameManager::PlayAdmob() {
+  return ads::PlayAdmob(*this, [this] { ShowFinished(); }, [this] { _AdsFail(); });
+}
+
+void CsGameManager::_AdsFail() { show(adsloading, false); }
+
+void CsGameManager::ShowFinished() { ads::ShowFinished(adsTpye); }

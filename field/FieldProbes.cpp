@@ -1,0 +1,70 @@
+// The planet field's scenario readers:
+//   count(planets_1) .. count(planets_5), count(explosions_1) .. count(explosions_5),
+//   count(bullets), count(effects), count(hud_texts), count(onPanel)  free objects
+//   inflight(planets_1) .. inflight(planets_5), inflight(bullets)       active ones
+//   field(isloading), field(press), field(autoTime), field(pressTime),
+//   field(_rein1Time) .. field(_rein3Time), field(_boolFire), field(SceneName),
+//   field(adsTpye)
+#include "field/FieldProbes.h"
+
+#include "field/CsGameManager.h"
+#include "headless/Scenario.h"
+
+namespace {
+
+CsGameManager* liveField(GameHost& h) { return h.world().findComponent<CsGameManager>(false); }
+
+std::vector<eng::Ref<eng::GameObject>>* objectPool(CsGameManager& g, const std::string& name) {
+  if (name.size() == 9 && name.rfind("planets_", 0) == 0) return g.planetPool(name[8] - '0');
+  if (name.size() == 12 && name.rfind("explosions_", 0) == 0) return g.explosionPool(name[11] - '0');
+  if (name == "bullets") return &g.bullets;
+  if (name == "effects") return &g.effects;
+  if (name == "onPanel") return &g.onPanel;
+  return nullptr;
+}
+
+template <class T>
+int64_t liveCount(const std::vector<eng::Ref<T>>& pool) {
+  int64_t n = 0;
+  for (auto& r : pool) n += r ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+void registerFieldProbes() {
+  using scenario::Value;
+  scenario::registerProbe("count", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+    CsGameManager* g = liveField(h);
+    if (!g) return std::nullopt;
+    if (arg == "hud_texts") return Value::integer(liveCount(g->hud_texts));
+    if (auto* pool = objectPool(*g, arg)) return Value::integer(liveCount(*pool));
+    return std::nullopt;
+  });
+  scenario::registerProbe("inflight", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+    CsGameManager* g = liveField(h);
+    if (!g) return std::nullopt;
+    std::string name;
+    if (arg.size() == 9 && arg.rfind("planets_", 0) == 0) name = std::string("planet") + arg[8];
+    else if (arg == "bullets") name = "bullet";
+    else return std::nullopt;
+    int64_t n = 0;
+    for (eng::GameObject* o : h.world().findAll(name, false)) n += o->sceneId() == h.world().sceneId() ? 1 : 0;
+    return Value::integer(n);
+  });
+  scenario::registerProbe("field", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+    CsGameManager* g = liveField(h);
+    if (!g) return std::nullopt;
+    if (arg == "isloading") return Value::flag(g->isloading);
+    if (arg == "press") return Value::flag(g->press);
+    if (arg == "autoTime") return Value::real(g->autoTime);
+    if (arg == "pressTime") return Value::real(g->pressTime);
+    if (arg == "_rein1Time") return Value::real(g->_rein1Time);
+    if (arg == "_rein2Time") return Value::real(g->_rein2Time);
+    if (arg == "_rein3Time") return Value::real(g->_rein3Time);
+    if (arg == "_boolFire") return Value::flag(g->_boolFire);
+    if (arg == "SceneName") return Value::text(g->SceneName);
+    if (arg == "adsTpye") return Value::integer(g->adsTpye);
+    return std::nullopt;
+  });
+}

@@ -1,0 +1,145 @@
+// The reinforcement panel (texts, buttons, buying and hold-to-repeat) and the
+// dimension shift with the planet-dungeon button.
+#include "core/Manager.h"
+#include "engine/Format.h"
+#include "field/CsGameManager.h"
+#include "field/FieldRules.h"
+
+namespace {
+void setText(const std::vector<eng::Ref<eng::Text>>& texts, size_t i, const std::string& s) {
+  if (i < texts.size())
+    if (eng::Text* t = texts[i].get()) t->text = s;
+}
+void setInteractable(const std::vector<eng::Ref<eng::Button>>& buttons, size_t i, bool on) {
+  if (i < buttons.size())
+    if (eng::Button* b = buttons[i].get()) b->interactable = on;
+}
+
+// One buy attempt of the upgrade at `level`; the timer starts over in any case.
+void buy(int64_t& level, float& timer) {
+  timer = 0.0f;
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  const field::Upgrade up = field::upgradeAt(level, m->user.gold, m->UserReinforce);
+  if (up.maxed || !up.affordable) return;
+  m->user.gold -= up.price;
+  level += 1;
+  m->SaveUserInfo();
+}
+
+// The hold-to-repeat step of one button: a buy for every 0.1 s held, at most one per
+// frame; the time of a short hold carries over to the next.
+void repeat(bool held, float& timer, float dt, void (CsGameManager::*attempt)(), CsGameManager& g) {
+  if (!held) return;
+  timer += dt;
+  if (timer >= 0.1f) (g.*attempt)();
+}
+}  // namespace
+
+// --- reinforcement panel ---
+
+void CsGameManager::reinforceText() {
+  const Manager* m = Manager::instance.get();
+  if (!m) return;
+  const userInfo& u = m->user;
+  const std::array<std::string, 9> s = field::reinforceSlots(u, m->UserReinforce);
+  auto can = [&](int64_t level) {
+    const field::Upgrade up = field::upgradeAt(level, u.gold, m->UserReinforce);
+    return !up.maxed && up.affordable;
+  };
+  setText(reinforceTexts, 3, s[3]);
+  setText(reinforceTexts, 6, s[6]);
+  setInteractable(_reinforceButtons, 0, can(u._inc));
+  setText(reinforceTexts, 4, s[4]);
+  setText(reinforceTexts, 7, s[7]);
+  setInteractable(_reinforceButtons, 1, can(u._pro));
+  setText(reinforceTexts, 5, s[5]);
+  setText(reinforceTexts, 8, s[8]);
+  setInteractable(_reinforceButtons, 2, can(u._per));
+  setText(reinforceTexts, 0, s[0]);
+  setText(reinforceTexts, 1, s[1]);
+  setText(reinforceTexts, 2, s[2]);
+}
+
+void CsGameManager::reinforce_inc() {
+  if (Manager* m = Manager::instance.get()) buy(m->user._inc, _rein1Time);
+}
+void CsGameManager::reinforce_pro() {
+  if (Manager* m = Manager::instance.get()) buy(m->user._pro, _rein2Time);
+}
+void CsGameManager::reinforce_per() {
+  if (Manager* m = Manager::instance.get()) buy(m->user._per, _rein3Time);
+}
+
+void CsGameManager::reinforce_incPressDown() { _rein1 = true; }
+void CsGameManager::reinforce_incPressUp() { _rein1 = false; }
+void CsGameManager::reinforce_proPressDown() { _rein2 = true; }
+void CsGameManager::reinforce_proPressUp() { _rein2 = false; }
+void CsGameManager::reinforce_perPressDown() { _rein3 = true; }
+void CsGameManager::reinforce_perPressUp() { _rein3 = false; }
+
+void CsGameManager::holdToRepeat(float dt) {
+  repeat(_rein1, _rein1Time, dt, &CsGameManager::reinforce_inc, *this);
+  repeat(_rein2, _rein2Time, dt, &CsGameManager::reinforce_pro, *this);
+  repeat(_rein3, _rein3Time, dt, &CsGameManager::reinforce_per, *this);
+}
+
+// --- dimension shift ---
+
+void CsGameManager::dimLine() {
+  const Manager* m = Manager::instance.get();
+  if (!m) return;
+  if (eng::Text* t = dimText.get()) t->text = field::dimHeadline(m->user._dim);
+}
+
+void CsGameManager::dimButtonState() {
+  const Manager* m = Manager::instance.get();
+  eng::Button* b = _dim.get();
+  if (!m || !b) return;
+  const field::DimShift d = field::dimShiftAt(m->user._dim, m->UserDimention);
+  // at the last level the button keeps the state it had
+  if (d.maxed) return;
+  const bool affordable = m->user.gold >= d.price;
+  if (auto* img = b->gameObject()->getComponent<eng::Image>())
+    img->color = affordable ? eng::Color{1, 1, 1, 1} : eng::Color{0.7f, 0.7f, 0.7f, 1};
+  b->interactable = affordable;
+}
+
+void CsGameManager::dimSetting() {
+  const Manager* m = Manager::instance.get();
+  if (!m) return;
+  if (eng::Text* t = _dimText.get()) t->text = field::dimPanelText(m->user._dim, m->UserDimention);
+}
+
+void CsGameManager::dimention() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  userInfo& u = m->user;
+  const field::DimShift d = field::dimShiftAt(u._dim, m->UserDimention);
+  eng::Text* t = _dimText.get();
+  if (d.maxed) {
+    if (t) t->text = field::kDimEndText;
+    return;
+  }
+  if (t) t->text = eng::formatGrouped(d.price) + "골드 소모";
+  if (u.gold < d.price) return;
+  u.gold -= d.price;
+  u._dim += 1;
+  m->achievement5();
+  m->SaveUserInfo();
+  closePanel();
+}
+
+// --- planet dungeon ---
+
+void CsGameManager::PlanetScene() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  if (m->user.bossCount != 30) {
+    openPanel(PlanetPanel.get());
+    return;
+  }
+  m->_d2 = 1;
+  m->user.d1Time = 60.0f;
+  LoadScene("Stage");
+}

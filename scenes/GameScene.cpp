@@ -1,0 +1,613 @@
+// The planet field, scene "Game": the space backdrop, the home planet with its avatar,
+// the templates of planets, explosions, hit sparks, avatars and projectiles, the
+// head-up display, the upgrade, aura, achievement and dimension panels, the dialogs,
+// the tutorial and the loading indicators, all wired to the field's controller.
+#include <array>
+#include <string>
+
+#include "combat/CsBullet.h"
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayer.h"
+#include "core/Manager.h"
+#include "engine/Animation.h"
+#include "engine/Format.h"
+#include "engine/Physics.h"
+#include "field/CsAchievementItem.h"
+#include "field/CsEarth.h"
+#include "field/CsExplosion.h"
+#include "field/CsGameManager.h"
+#include "field/CsPlanet.h"
+#include "scenes/Art.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
+
+// Collision layers: projectiles meet planets, never each other.
+constexpr uint32_t kPlanetLayer = 2;
+constexpr uint32_t kBulletLayer = 4;
+
+// World sorting orders, back to front.
+constexpr int kOrderBackdrop = -100;
+constexpr int kOrderAura = 1;
+constexpr int kOrderHome = 2;
+constexpr int kOrderBurn = 3;
+constexpr int kOrderAvatar = 4;
+constexpr int kOrderPlanet = 5;
+constexpr int kOrderBulletGlow = 6;
+constexpr int kOrderBulletCore = 7;
+constexpr int kOrderExplosion = 8;
+constexpr int kOrderSpark = 9;
+
+// The home planet in the lower left corner and where the avatar stands on it.
+constexpr Vec3 kHome{-6.95f, -4.6f, 0};
+
+// Colours of the interface.
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
+constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
+constexpr Color kGreenText{0.6f, 1.0f, 0.55f, 1};
+
+// A turning picture (loading indicators).
+class Spin : public eng::Component {
+ public:
+  float degreesPerSecond = -240;
+  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
+};
+
+// One kind of planet as the scene sets it: hit points, gold, speed, spin and shake.
+struct PlanetKind {
+  int64_t hp;
+  int64_t gold;
+  float speed;
+  float rotateSpeed;
+  float shake;
+};
+constexpr std::array<PlanetKind, 5> kKinds{{
+    {40, 2, 1.2f, 9.0f, 0.05f},
+    {600, 25, 1.0f, 12.0f, 0.06f},
+    {6000, 200, 0.9f, 16.0f, 0.07f},
+    {50000, 1500, 0.8f, 22.0f, 0.08f},
+    {400000, 10000, 0.7f, 30.0f, 0.1f},
+}};
+const char* const kKindNames[5] = {"암석 행성", "얼음 행성", "바다 행성", "가스 행성", "수정 행성"};
+
+// --- templates ---
+
+eng::Prefab planetTemplate(int kind) {
+  return {"planet" + std::to_string(kind), [kind](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("planet" + std::to_string(kind), parent);
+            o->setActive(false);
+            const PlanetKind& k = kKinds[static_cast<size_t>(kind - 1)];
+            auto* p = o->addComponent<CsPlanet>();
+            p->num = kind - 1;
+            p->planetHP = k.hp;
+            p->gold = k.gold;
+            p->speed = k.speed;
+            p->rotateSpeed = k.rotateSpeed;
+            p->shake_default = k.shake;
+            for (int l = 0; l < 4; ++l) p->planetSprites[static_cast<size_t>(l)] = art::planet(kind, l);
+            auto* col = o->addComponent<eng::Collider>();
+            col->shape = eng::Collider::Shape::Circle;
+            col->radius = art::planetRadius(kind);
+            col->layer = kPlanetLayer;
+            col->mask = kBulletLayer;
+            GameObject* pic = w.createObject("planetSprite", o);
+            auto* sr = pic->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::planet(kind, 3);
+            sr->sortingOrder = kOrderPlanet;
+            p->planetSprite = sr;
+            return o;
+          }};
+}
+
+eng::Prefab explosionTemplate(int kind) {
+  return {"explosion" + std::to_string(kind), [kind](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("explosion" + std::to_string(kind), parent);
+            o->setActive(false);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::explosionFrames(kind).front();
+            sr->sortingOrder = kOrderExplosion;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::explosionClip(kind));
+            an->defaultClip = an->clips.back().name;
+            o->addComponent<CsExplosion>()->n = kind - 1;
+            return o;
+          }};
+}
+
+eng::Prefab effectTemplate() {
+  return {"effect", [](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("effect", parent);
+            o->setActive(false);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::hitSparkFrames().front();
+            sr->sortingOrder = kOrderSpark;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::hitSparkClip());
+            an->defaultClip = an->clips.back().name;
+            o->addComponent<CsEffect>();
+            return o;
+          }};
+}
+
+// The avatar stands on top of the home planet, facing the field.
+eng::Prefab avatarTemplate(int i) {
+  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("avata", parent);
+            o->localPosition = {kHome.x + 0.35f, kHome.y + art::homePlanetRadius() + 0.58f, 0};
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::avatar(i, 0);
+            sr->sortingOrder = kOrderAvatar;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::avatarIdleClip(i));
+            an->clips.push_back(art::avatarAttackClip(i));
+            an->defaultClip = art::avatarIdleClip(i).name;
+            o->addComponent<CsPlayer>();
+            return o;
+          }};
+}
+
+// A projectile: a glow that flies and a core, its first child, that spins and
+// carries the collider the planets react to.
+eng::Prefab bulletTemplate(int skin) {
+  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("bullet", parent);
+            auto* b = o->addComponent<CsBullet>();
+            b->index = skin;
+            b->speed = 11.0f;
+            auto* glow = o->addComponent<eng::SpriteRenderer>();
+            glow->sprite = art::bulletGlow(skin);
+            glow->sortingOrder = kOrderBulletGlow;
+            GameObject* core = w.createObject("core", o);
+            core->tag = "bullet";
+            auto* sr = core->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::bulletCore(skin);
+            sr->sortingOrder = kOrderBulletCore;
+            auto* col = core->addComponent<eng::Collider>();
+            col->shape = eng::Collider::Shape::Circle;
+            col->radius = 0.14f;
+            col->layer = kBulletLayer;
+            col->mask = kPlanetLayer;
+            return o;
+          }};
+}
+
+// --- interface helpers ---
+
+eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
+                 Color c = kWhite, eng::Align a = eng::Align::Center) {
+  return ui::text(parent, name, s, pos, size, font, c, a);
+}
+
+// A dialog: a full-screen dimmer, a framed box with a title, hidden.
+GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
+  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(d, "dim", 0.65f);
+  ui::panel(d, "box", {0, 0}, size, style);
+  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 120, 50}, 32, kGoldText)->bold = true;
+  d->setActive(false);
+  return d;
+}
+
+// A message dialog with one button that closes it.
+GameObject* notice(GameObject* parent, CsGameManager* g, const std::string& name, const std::string& title,
+                   const std::string& message) {
+  GameObject* d = dialog(parent, name, {620, 340}, title);
+  label(d, "message", message, {0, 20}, {560, 120}, 26);
+  ui::button(d, "okButton", {0, -105}, {220, 70}, 0, "확인", ui::op(g, "closePanel"), 28);
+  return d;
+}
+
+eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
+  return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
+}
+
+// A round menu button with a caption under it.
+eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
+                        const std::string& caption, eng::Binding b) {
+  eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
+  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
+  return btn;
+}
+
+// A currency pill: icon and a number.
+eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float w, std::string_view icon) {
+  eng::Image* back = ui::image(parent, name + "Pill", pos, {w, 48}, art::button(static_cast<int>(w), 48, 4),
+                               {1, 1, 1, 0.85f});
+  back->raycastTarget = false;
+  ui::image(back->gameObject(), "icon", {-w * 0.5f + 26, 0}, {46, 46}, art::icon(icon))->raycastTarget = false;
+  return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
+}
+
+// A loading indicator: it covers the screen and takes every touch.
+GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
+  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.72f);
+  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
+  sp->raycastTarget = false;
+  sp->gameObject()->addComponent<Spin>();
+  label(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
+  o->setActive(false);
+  return o;
+}
+
+// --- the panels ---
+
+void buildReinforcePanel(GameObject* dock, CsGameManager* g) {
+  eng::Image* panel = ui::panel(dock, "reinforcePanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
+  GameObject* p = panel->gameObject();
+  label(p, "title", "강화", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
+  label(p, "hint", "버튼을 길게 누르면 연속으로 강화됩니다", {0, 150}, {560, 36}, 20, kSoftText);
+  closeIcon(p, "closeButton", {470, 148}, ui::op(g, "reinforceClose"));
+  const char* icons[3] = {"attack", "crit", "critchance"};
+  const char* names[3] = {"공격력", "치명타 피해", "치명타 확률"};
+  const char* down[3] = {"reinforce_incPressDown", "reinforce_proPressDown", "reinforce_perPressDown"};
+  const char* up[3] = {"reinforce_incPressUp", "reinforce_proPressUp", "reinforce_perPressUp"};
+  g->reinforceTexts.resize(9);
+  for (size_t i = 0; i < 3; ++i) {
+    const float x = -330.0f + 330.0f * static_cast<float>(i);
+    eng::Image* card = ui::panel(p, "card" + std::to_string(i), {x, -22}, {310, 290}, 1);
+    card->raycastTarget = false;
+    GameObject* c = card->gameObject();
+    ui::image(c, "icon", {-100, 92}, {76, 76}, art::icon(icons[i]))->raycastTarget = false;
+    label(c, "name", names[i], {40, 102}, {200, 34}, 24, kGoldText, eng::Align::Left)->bold = true;
+    g->reinforceTexts[i] = label(c, idx("reinforceTexts", i), "", {0, 44}, {290, 34}, 21, kWhite);
+    g->reinforceTexts[i + 3] = label(c, idx("reinforceTexts", i + 3), "", {0, 6}, {290, 34}, 22, kGreenText);
+    eng::Button* buy = ui::button(c, idx("_reinforceButtons", i), {0, -76}, {240, 78}, 1, "", {}, 26);
+    buy->onDown = ui::op(g, down[i]);
+    buy->onUp = ui::op(g, up[i]);
+    ui::image(buy->gameObject(), "icon", {-84, 0}, {44, 44}, art::icon("gold"))->raycastTarget = false;
+    g->reinforceTexts[i + 6] = label(buy->gameObject(), idx("reinforceTexts", i + 6), "", {20, 0}, {170, 40}, 26,
+                                     kWhite, eng::Align::Center);
+    g->_reinforceButtons.emplace_back(buy);
+  }
+  p->setActive(false);
+  g->reinforcePanel = p;
+}
+
+void buildAuraPanel(GameObject* dock, CsGameManager* g) {
+  eng::Image* panel = ui::panel(dock, "auraPanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
+  GameObject* p = panel->gameObject();
+  label(p, "title", "오라", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
+  label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, 20, kSoftText);
+  closeIcon(p, "closeButton", {470, 148}, ui::op(g, "AuraClose"));
+  for (size_t i = 0; i < 5; ++i) {
+    const float x = -404.0f + 202.0f * static_cast<float>(i);
+    eng::Image* card = ui::panel(p, "auraCard" + std::to_string(i), {x, -22}, {190, 290}, 1);
+    card->raycastTarget = false;
+    GameObject* c = card->gameObject();
+    label(c, "name", "오라 " + std::to_string(i + 1), {0, 116}, {170, 32}, 22, kGoldText)->bold = true;
+    ui::image(c, idx("sprites", i), {0, 46}, {104, 104}, art::aura(static_cast<int>(i)), {0, 0, 0, 1})
+        ->raycastTarget = false;
+    ui::text(c, idx("oneLineText", i), "잠김", {0, -22}, {180, 28}, 19, kSoftText);
+    ui::text(c, idx("twoLineText", i), std::string(kKindNames[i]) + " 파괴", {0, -48}, {180, 28}, 17, kSoftText);
+    GameObject* three = ui::text(c, idx("threeLineText", i), "사용 가능", {0, -30}, {180, 28}, 19, kGreenText)->gameObject();
+    three->setActive(false);
+    auto* bar = ui::node(c, idx("sliders", i), {0, -80}, {160, 16})->addComponent<eng::Slider>();
+    bar->value = 0;
+    ui::text(c, idx("texts", i), "0 / 0", {0, -104}, {180, 26}, 17, kWhite);
+    eng::Button* wear = ui::button(c, idx("slidersButton", i), {0, -100}, {150, 52}, 1, "", {}, 22, idx("puttexts", i));
+    if (eng::Text* t = ui::labelOf(wear, idx("puttexts", i))) t->text = "착 용";
+    wear->gameObject()->setActive(false);
+  }
+  p->setActive(false);
+  g->auraPanel = p;
+}
+
+// Titles of the twenty achievements, from the thresholds they are granted at.
+std::string achievementTitle(int n, const std::array<int32_t, 19>& th) {
+  const std::string v = n <= 19 ? eng::formatGrouped(th[static_cast<size_t>(n - 1)]) : "";
+  switch (n) {
+    case 1: return std::string(kKindNames[0]) + " " + v + "개 파괴";
+    case 6: return std::string(kKindNames[1]) + " " + v + "개 파괴";
+    case 9: return std::string(kKindNames[2]) + " " + v + "개 파괴";
+    case 13: return std::string(kKindNames[3]) + " " + v + "개 파괴";
+    case 16: return std::string(kKindNames[4]) + " " + v + "개 파괴";
+    case 3: case 8: case 11: case 18: return "골드 " + v + " 모으기";
+    case 4: case 14: return "발사 버튼 " + v + "번 누르기";
+    case 5: return "차원이동 " + v + "번";
+    case 20: return "모든 업적 달성";
+    default: return "보스 " + v + "마리 처치";
+  }
+}
+
+void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
+  GameObject* d = dialog(parent, "achievementPanel", {940, 620}, "업적");
+  label(d, "hint", "업적 하나마다 공격력이 10% 올라갑니다", {0, 222}, {700, 32}, 20, kSoftText);
+  closeIcon(d, "closeButton", {420, 262}, ui::op(g, "closePanel"));
+  const std::array<int32_t, 19> th = Manager::instance ? Manager::instance->achievements : defaultAchievementThresholds();
+  GameObject* view = ui::node(d, "list", {0, -40}, {880, 460});
+  auto* scroll = view->addComponent<eng::ScrollRect>();
+  ui::image(view, "listBack", {0, 0}, {880, 460}, nullptr, {0.02f, 0.04f, 0.12f, 0.5f})->cornerRadius = 10;
+  GameObject* content = ui::node(view, "content", {0, 230}, {860, 20 * 104.0f});
+  scroll->content = content;
+  scroll->contentHeight = 20 * 104.0f + 8;
+  for (size_t i = 0; i < 20; ++i) {
+    const int n = static_cast<int>(i) + 1;
+    eng::Image* row = ui::panel(content, idx("items", i), {0, -58.0f - 104.0f * static_cast<float>(i)}, {850, 96}, 0);
+    row->raycastTarget = false;
+    GameObject* r = row->gameObject();
+    auto* item = r->addComponent<CsAchievementItem>();
+    item->t = n <= 19 ? th[i] : 19;
+    ui::image(r, "icon", {-378, 0}, {68, 68}, art::icon("achievement"))->raycastTarget = false;
+    label(r, "name", achievementTitle(n, th), {-150, 18}, {400, 34}, 23, kWhite, eng::Align::Left)->bold = true;
+    label(r, "reward", "공격력 +10%", {-150, -18}, {400, 30}, 18, kGreenText, eng::Align::Left);
+    auto* slider = ui::node(r, "slider", {170, 10}, {250, 18})->addComponent<eng::Slider>();
+    item->slider = slider;
+    item->text = label(r, "text", "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
+    GameObject* open = ui::node(r, "looks[0]", {365, 0}, {100, 60});
+    ui::image(open, "badge", {0, 0}, {96, 44}, art::button(96, 44, 4))->raycastTarget = false;
+    label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kSoftText);
+    GameObject* done = ui::node(r, "looks[1]", {365, 0}, {100, 60});
+    ui::image(done, "badge", {0, 0}, {96, 44}, art::button(96, 44, 2))->raycastTarget = false;
+    ui::image(done, "check", {-30, 2}, {40, 40}, art::icon("check"))->raycastTarget = false;
+    label(done, "caption", "달성", {14, 0}, {60, 36}, 20, kWhite)->bold = true;
+    done->setActive(false);
+    item->looks = {open, done};
+    g->items.emplace_back(item);
+  }
+  g->achievementPanel = d;
+}
+
+void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
+  GameObject* d = dialog(parent, "dimentinPanel", {660, 420}, "차원이동", 1);
+  closeIcon(d, "closeButton", {280, 160}, ui::op(g, "closePanel"));
+  ui::image(d, "icon", {0, 78}, {96, 96}, art::icon("dimension"))->raycastTarget = false;
+  label(d, "message", "다음 차원으로 이동하면\n행성을 파괴할 때 얻는 골드가 늘어납니다.", {0, -6}, {600, 80}, 23, kSoftText);
+  GameObject* price = ui::node(d, "price", {0, -72}, {420, 44});
+  ui::image(price, "icon", {-170, 0}, {40, 40}, art::icon("gold"))->raycastTarget = false;
+  g->_dimText = label(price, "_dimText", "", {20, 0}, {380, 40}, 26, kGoldText);
+  eng::Button* shift = ui::button(d, "_dim", {0, -150}, {280, 76}, 2, "차원이동", ui::op(g, "dimention"), 30);
+  g->_dim = shift;
+}
+
+void buildDialogs(GameObject* parent, CsGameManager* g) {
+  GameObject* exit = dialog(parent, "exitPanel", {620, 340}, "게임 종료", 2);
+  label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
+  ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(g, "GameExit"), 28);
+  ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(g, "closePanel"), 28);
+  g->exitPanel = exit;
+
+  g->panelList.emplace_back(notice(parent, g, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
+  g->panelList.emplace_back(notice(parent, g, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
+  g->panelList.emplace_back(
+      notice(parent, g, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
+
+  g->PlanetPanel = notice(parent, g, "PlanetPanel", "행성던전", "보스 30마리를 모두 쓰러뜨리면\n행성던전이 열립니다.");
+
+  GameObject* settings = dialog(parent, "settingPanel", {640, 420}, "설정");
+  closeIcon(settings, "closeButton", {270, 160}, ui::op(g, "closePanel"));
+}
+
+void buildTutorial(GameObject* parent, CsGameManager* g) {
+  const char* const captions[art::kTutorialPages] = {
+      "발사 버튼을 누르고 있으면 계속 발사합니다.\n손을 떼도 3초마다 자동으로 발사합니다.",
+      "행성을 부수면 골드를 얻습니다.\n같은 행성을 많이 부수면 더 큰 행성이 나타납니다.",
+      "골드로 공격력, 치명타 피해, 치명타 확률을 강화하세요.\n버튼을 길게 누르면 연속으로 강화됩니다.",
+      "차원이동으로 골드를 더 얻고, 보스를 쓰러뜨려\n행성던전의 문을 여세요.",
+  };
+  GameObject* t = ui::node(parent, "tutorial", {0, 0}, {1280, 720});
+  ui::dimmer(t, "dim", 0.88f);
+  t->addComponent<eng::Button>()->onClick = ui::op(g, "touchTutorial");
+  for (int i = 0; i < art::kTutorialPages; ++i) {
+    eng::Image* page = ui::image(t, idx("tutorials", static_cast<size_t>(i)), {0, 48}, {960, 540}, art::tutorialPage(i));
+    GameObject* pg = page->gameObject();
+    ui::image(pg, "captionBack", {0, -318}, {1040, 92}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
+    label(pg, "caption", captions[i], {0, -318}, {1020, 80}, 27, kWhite);
+    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {420, 244}, {100, 32}, 22,
+          kSoftText);
+    label(pg, "hint", "화면을 터치하세요", {0, -378}, {500, 30}, 20, kSoftText);
+    if (i != 0) pg->setActive(false);
+    g->tutorials.emplace_back(pg);
+  }
+  t->setActive(false);
+  g->tutorial = t;
+}
+
+// --- the head-up display ---
+
+void buildHud(GameObject* c, CsGameManager* g) {
+  // portrait and the three currencies
+  eng::Image* portrait = ui::image(c, "avata", {-580, 302}, {100, 100}, art::avatarPortrait(0));
+  portrait->raycastTarget = false;
+  for (int i = 0; i < art::kAvatars; ++i) g->avataSprites.push_back(art::avatarPortrait(i));
+  g->avata = portrait;
+  g->goldText = currency(c, "goldText", {-395, 322}, 250, "gold");
+  g->skinText = currency(c, "skinText", {-135, 322}, 220, "skin");
+  g->stoneText = currency(c, "stoneText", {100, 322}, 220, "stone");
+
+  // the dimension line opens the dimension panel
+  eng::Button* dimButton = ui::button(c, "dimensionButton", {-395, 262}, {250, 60}, 2, "", ui::op(g, "openPanel", "dimentinPanel"));
+  ui::image(dimButton->gameObject(), "icon", {-100, 0}, {46, 46}, art::icon("dimension"))->raycastTarget = false;
+  g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kWhite);
+
+  // the three buff marks: touch-press and pierce, attack x7, gold x7
+  const char* marks[3] = {"attack", "crit", "gold"};
+  const char* markText[3] = {"관통", "x7", "x7"};
+  for (size_t i = 0; i < 3; ++i) {
+    eng::Image* m = ui::image(c, idx("buffMarks", i), {-604.0f + 54.0f * static_cast<float>(i), 212}, {50, 50},
+                              art::button(50, 50, i == 0 ? 0 : 2));
+    m->raycastTarget = false;
+    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
+    label(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
+    m->gameObject()->setActive(false);
+    g->buffMarks.emplace_back(m->gameObject());
+  }
+
+  // top right: the stone video and the settings
+  eng::Button* stoneAd = ui::iconButton(c, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(g, "adMobPlay", "2"));
+  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
+
+  // right column
+  menuButton(c, "reinforceButton", {596, 218}, "attack", "강화", ui::op(g, "reinforceOpen"));
+  menuButton(c, "auraButton", {596, 112}, "aura", "오라", ui::op(g, "AuraOpen"));
+  menuButton(c, "achievementButton", {596, 6}, "achievement", "업적", ui::op(g, "openPanel", "achievementPanel"));
+  menuButton(c, "wardrobeButton", {596, -100}, "wardrobe", "옷장", ui::op(g, "LoadScene", "Avata"));
+
+  // bottom row: dungeons and the buff videos
+  eng::Button* boss = ui::button(c, "bossRoom", {-262, -318}, {170, 62}, 3, "", ui::op(g, "LoadScene", "Boss"));
+  ui::image(boss->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("boss"))->raycastTarget = false;
+  g->bossText = label(boss->gameObject(), "bossText", "보스던전", {20, 0}, {120, 50}, 21, kWhite);
+  g->bossRoom = boss;
+  eng::Button* dungeon = ui::button(c, "dButton", {-84, -318}, {170, 62}, 1, "", ui::op(g, "PlanetScene"));
+  ui::image(dungeon->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("dungeon"))->raycastTarget = false;
+  g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, 21, kWhite);
+  g->dButton = dungeon;
+  const char* adLabels[2] = {"터치프레스 + 관통\n(5분)", "공격력7배 + 골드7배\n(5분)"};
+  for (size_t i = 0; i < 2; ++i) {
+    eng::Button* ad = ui::button(c, idx("AdsButtons", i), {112.0f + 224.0f * static_cast<float>(i), -318}, {216, 66},
+                                 i == 0 ? 0 : 2, "", ui::op(g, "adMobPlay", std::to_string(i)));
+    ui::image(ad->gameObject(), "icon", {-84, 0}, {40, 40}, art::icon("ad"))->raycastTarget = false;
+    g->AdsTexts.emplace_back(label(ad->gameObject(), idx("AdsTexts", i), adLabels[i], {20, 0}, {172, 60}, 17, kWhite));
+    g->AdsButtons.emplace_back(ad);
+  }
+  g->AdsButtons.emplace_back(stoneAd);
+
+  // the fire control: press starts hold fire, release stops it
+  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
+  auto* fb = fire->gameObject()->addComponent<eng::Button>();
+  fb->onDown = ui::op(g, "pressButton");
+  fb->onUp = ui::op(g, "upButtone");
+}
+
+// Floating numbers live in their own layer under the buttons.
+void buildNumbers(eng::World& w, CsGameManager* g) {
+  GameObject* c = ui::canvas(w, "hudCanvas", 0);
+  GameObject* form = ui::node(c, "hudform", {0, 0}, {1280, 720});
+  for (int i = 0; i < 60; ++i) {
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    t->bold = true;
+    t->outline = true;
+    t->outlineWidth = 3;
+    auto* f = t->gameObject()->addComponent<CsFont>();
+    f->text = t;
+    f->csGame = g;
+    t->gameObject()->setActive(false);
+  }
+  g->hudform = form;
+  g->parentRectTrans = form;
+}
+
+// --- the world ---
+
+void buildWorld(eng::World& w, CsGameManager* g) {
+  GameObject* bg = w.createObject("background");
+  auto* bgr = bg->addComponent<eng::SpriteRenderer>();
+  bgr->sprite = art::background(art::kBackdropField);
+  bgr->sortingOrder = kOrderBackdrop;
+
+  for (int i = 0; i < art::kAuras; ++i) {
+    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
+    a->localPosition = kHome;
+    auto* sr = a->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::aura(i);
+    sr->sortingOrder = kOrderAura;
+    a->setActive(false);
+    g->auras.emplace_back(a);
+  }
+
+  GameObject* home = w.createObject("planetSprite");
+  home->localPosition = kHome;
+  auto* hr = home->addComponent<eng::SpriteRenderer>();
+  hr->sprite = art::homePlanet(1);
+  hr->sortingOrder = kOrderHome;
+  auto* earth = home->addComponent<CsEarth>();
+  earth->spriteRenderer = hr;
+  earth->sprites = {art::homePlanet(0), art::homePlanet(1)};
+  g->planetSprite = home;
+  for (int i = 0; i < art::kBurns; ++i) {
+    GameObject* b = w.createObject(idx("spr", static_cast<size_t>(i)));
+    b->localPosition = kHome;
+    auto* sr = b->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::burn(i);
+    sr->sortingOrder = kOrderBurn;
+    b->setActive(false);
+    g->spr.emplace_back(sr);
+  }
+
+  // muzzles at the avatar's gun; shots aim at the spawn points
+  const Vec3 feet{kHome.x + 0.35f, kHome.y + art::homePlanetRadius(), 0};
+  const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
+                           {feet.x + 0.55f, feet.y + 0.74f, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* m = w.createObject(idx("bulletPoints", i));
+    m->localPosition = muzzles[i];
+    g->bulletPoints.emplace_back(m);
+  }
+  // planets come in from beyond the right and the upper edge
+  const Vec3 spawns[9] = {{9.6f, 3.1f, 0}, {9.8f, 4.2f, 0}, {9.6f, 5.3f, 0}, {9.9f, 6.0f, 0}, {8.6f, 5.6f, 0},
+                          {7.2f, 5.5f, 0}, {5.8f, 5.7f, 0}, {4.4f, 5.5f, 0}, {3.1f, 5.6f, 0}};
+  for (size_t i = 0; i < 9; ++i) {
+    GameObject* s = w.createObject(idx("spawnPoints", i));
+    s->localPosition = spawns[i];
+    g->spawnPoints.emplace_back(s);
+  }
+  // and head for the home planet
+  const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    GameObject* r = w.createObject(idx("recallPoints", i));
+    r->localPosition = recalls[i];
+    g->recallPoints.emplace_back(r);
+  }
+
+  // parents of the pools
+  g->planet_1 = w.createObject("planet_1");
+  g->planet_2 = w.createObject("planet_2");
+  g->planet_3 = w.createObject("planet_3");
+  g->planet_4 = w.createObject("planet_4");
+  g->planet_5 = w.createObject("planet_5");
+  g->explosionform = w.createObject("explosionform");
+  g->effectform = w.createObject("effectform");
+  g->bulletform = w.createObject("bulletform");
+
+  for (int k = 1; k <= 5; ++k) {
+    g->planets[static_cast<size_t>(k - 1)] = planetTemplate(k);
+    g->explosions[static_cast<size_t>(k - 1)] = explosionTemplate(k);
+  }
+  g->effect = effectTemplate();
+  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i));
+  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i));
+}
+
+}  // namespace
+
+void buildGame(eng::World& w) {
+  GameObject* ctlObject = w.createObject("CsGameManager");
+  auto* g = ctlObject->addComponent<CsGameManager>();
+  g->eventSystem = w.createObject("eventSystem")->addComponent<eng::EventSystem>();
+
+  buildWorld(w, g);
+  buildNumbers(w, g);
+
+  GameObject* hud = ui::canvas(w, "canvas", 1);
+  buildHud(hud, g);
+
+  // the slide-in panels rest below the screen inside their dock
+  GameObject* panels = ui::canvas(w, "panelCanvas", 5);
+  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  buildReinforcePanel(dock, g);
+  buildAuraPanel(dock, g);
+  buildDimensionPanel(panels, g);
+  buildAchievementPanel(panels, g);
+  buildDialogs(panels, g);
+
+  GameObject* top = ui::canvas(w, "overlayCanvas", 9);
+  buildTutorial(top, g);
+  g->aloading = loadingOverlay(top, "aloading", "옷장으로 이동하는 중...");
+  g->bloading = loadingOverlay(top, "bloading", "불러오는 중...");
+  g->adsloading = loadingOverlay(top, "adsloading", "잠시만 기다려 주세요...");
+}
+
+}  // namespace scenes
