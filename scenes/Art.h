@@ -79,7 +79,8 @@ inline constexpr int kBackdrops = 6;
 
 // --- avatars ---
 // frame 0 idle, 1 recoil with the big muzzle flash, 2 flash fading, 3 recovering.
-// About 1.3 world units tall, facing right, feet at the bottom of the sprite.
+// 184 x 144 px (1.84 x 1.44 world units), facing right; the feet stand 8 px above
+// the bottom edge and the body is centred about 6 px left of the sprite's centre.
 [[nodiscard]] eng::Sprite avatar(int index, int frame);
 // Head-and-shoulders picture in a round frame for the UI (160 x 160 pixels).
 [[nodiscard]] eng::Sprite avatarPortrait(int index);
@@ -102,7 +103,8 @@ inline constexpr int kBackdrops = 6;
 // Monster group 0..10; 10 is the monster of the last stage. About 3 units across.
 [[nodiscard]] eng::Sprite monster(int index);
 // Pet 0..2 (pets 1, 2, 3) in the look of level band 0..5 (0 for levels up to 200,
-// 5 for the highest level). About 0.8 units; the panel shows it at native size.
+// 5 for the highest level). 128 x 128 px at 150 px a unit (0.85 units in the world);
+// the panel shows it at its native pixel size.
 [[nodiscard]] eng::Sprite pet(int index, int band = 0);
 // Relic 0..9 (96 x 96 px UI picture).
 [[nodiscard]] eng::Sprite relic(int index);

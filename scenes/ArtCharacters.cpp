@@ -467,7 +467,8 @@ eng::Sprite buildPet(int index, int band) {
   // drawn small, then enlarged into the sprite
   Canvas raw("raw", 112, 112);
   drawPet(raw, index, band);
-  Canvas c("pet/" + std::to_string(index) + "/" + std::to_string(band), 128, 128);
+  // 150 pixels a unit: about 0.85 units in the world, 128 pixels in the panel
+  Canvas c("pet/" + std::to_string(index) + "/" + std::to_string(band), 128, 128, 150);
   c.embed(raw.desc(), 0, 0, 1.3f);
   return c.finish();
 }

@@ -87,8 +87,11 @@ void planetSurface(Canvas& c, int kind, const PlanetStyle& s, Rng& rng) {
       break;
     }
     case 2: {
-      c.poly(polarCap(r, r * 0.55f, false, rng), hex(0xffffff, 0.9f));
-      c.poly(polarCap(r, r * 0.62f, true, rng), hex(0xf4fbff, 0.8f));
+      const Points north = polarCap(r, r * 0.55f, false, rng), south = polarCap(r, r * 0.62f, true, rng);
+      c.outline(north, 2.5f, hex(0x5aa0e8, 0.6f));
+      c.poly(north, hex(0xffffff, 0.95f));
+      c.outline(south, 2.5f, hex(0x5aa0e8, 0.6f));
+      c.poly(south, hex(0xf4fbff, 0.9f));
       for (int i = 0; i < 4; ++i) {
         const Vec2 p = inside(rng, r, r * 0.5f);
         c.poly(blob(p.x, p.y, r * rng.uniform(0.16f, 0.3f), 0.3f, 16, rng), hex(0x8fd0ff, 0.45f));
