@@ -51,11 +51,15 @@ void Animator::applyFrame(const AnimClip& c) {
   GameObject* o = r->gameObject();
   if (!haveBase_) {
     baseOffset_ = o->localPosition;
+    baseScale_ = o->localScale;
     haveBase_ = true;
   }
-  if (o != gameObject()) o->localPosition = baseOffset_ + frame->offset;
-  o->localScale = {frame->scale, frame->scale, 1};
-  if (o != gameObject()) o->localRotationZ = frame->rotation;
+  // frames scale and move the picture around the pose the scene gave it
+  o->localScale = {baseScale_.x * frame->scale, baseScale_.y * frame->scale, baseScale_.z};
+  if (o != gameObject()) {
+    o->localPosition = baseOffset_ + frame->offset;
+    o->localRotationZ = frame->rotation;
+  }
 }
 
 void Animator::update() {

@@ -52,6 +52,7 @@ class Animator : public Component {
   float time_ = 0;
   size_t nextEvent_ = 0;
   Vec3 baseOffset_;
+  Vec3 baseScale_{1, 1, 1};
   bool haveBase_ = false;
 };
 
