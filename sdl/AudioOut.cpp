@@ -6,8 +6,8 @@
 
 namespace front {
 
-AudioOut::AudioOut() {
-  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+AudioOut::AudioOut(bool openDevice) {
+  subsystem_ = openDevice && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (subsystem_) {
     SDL_AudioSpec want{};
     want.freq = 48000;

@@ -13,8 +13,9 @@ namespace front {
 
 class AudioOut {
  public:
-  // Opens the default output device (stereo float); stays silent if none opens.
-  AudioOut();
+  // Opens the default output device (stereo float); stays silent if none opens,
+  // or when `openDevice` is false (the synthesiser then runs only when asked).
+  explicit AudioOut(bool openDevice = true);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -25,6 +26,8 @@ class AudioOut {
   // starts over when the clip or the source's play count changes. Cheap: a look
   // at the sources and, on a change, a short lock of the audio thread.
   void follow(const eng::World& world);
+  // The synthesiser; read it only while no device runs it.
+  [[nodiscard]] const Synth& synth() const noexcept { return *synth_; }
 
  private:
   static void callback(void* self, Uint8* stream, int len);

@@ -65,72 +65,15 @@ std::string Window::rendererName() const {
   return info.name;
 }
 
-eng::Vec2 Window::canvasPoint(int wx, int wy) const {
-  // mouse positions come in window points; on a high-density display the
-  // renderer has more pixels than that
+bool Window::pumpEvents(eng::World& world) {
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  const float kx = winW > 0 ? static_cast<float>(outW) / static_cast<float>(winW) : 1.0f;
-  const float ky = winH > 0 ? static_cast<float>(outH) / static_cast<float>(winH) : 1.0f;
-  return letterbox(outW, outH).toCanvas((static_cast<float>(wx) + 0.5f) * kx, (static_cast<float>(wy) + 0.5f) * ky);
-}
-
-bool Window::pumpEvents(eng::World& world) {
+  input_.setSizes(winW, winH, outW, outH);
   bool open = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: open = false; break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          lastPointer_ = canvasPoint(e.button.x, e.button.y);
-          pointerDown_ = true;
-          world.pointerDown(lastPointer_);
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        lastPointer_ = canvasPoint(e.motion.x, e.motion.y);
-        if (pointerDown_) world.pointerMove(lastPointer_);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
-          lastPointer_ = canvasPoint(e.button.x, e.button.y);
-          pointerDown_ = false;
-          world.pointerUp(lastPointer_);
-        }
-        break;
-      case SDL_MOUSEWHEEL: {
-        int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
-        float dy = e.wheel.preciseY;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-        // wheel up shows what is above: the content moves down, 60 canvas units a notch
-        if (dy != 0.0f) world.scroll(canvasPoint(mx, my), -dy * 60.0f);
-        break;
-      }
-      case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) world.pressBack();
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
-          minimized_ = true;
-          world.setPaused(true);
-        } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
-                   minimized_) {
-          minimized_ = false;
-          world.setPaused(false);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pointerDown_) {
-          // a press must not outlive the focus (hold-to-fire would never stop)
-          pointerDown_ = false;
-          world.pointerUp(lastPointer_);
-        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          open = false;
-        }
-        break;
-      default: break;
-    }
-  }
+  while (SDL_PollEvent(&e))
+    if (!input_.handle(e, world)) open = false;
   return open;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/World.h"
 #include "sdl/AudioOut.h"
 #include "sdl/Fonts.h"
+#include "sdl/Input.h"
 #include "sdl/Letterbox.h"
 #include "sdl/Painter.h"
 
@@ -63,7 +64,7 @@ class Window {
   [[nodiscard]] Viewport viewport() const;
   [[nodiscard]] std::string rendererName() const;
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
-  [[nodiscard]] bool paused() const noexcept { return minimized_; }
+  [[nodiscard]] bool paused() const noexcept { return input_.minimized(); }
   [[nodiscard]] Painter& painter() noexcept { return *painter_; }
   [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
   [[nodiscard]] SDL_Renderer* sdlRenderer() const noexcept { return renderer_; }
@@ -71,7 +72,6 @@ class Window {
  private:
   Window() = default;
   void drawFrame(const eng::World& world);
-  [[nodiscard]] eng::Vec2 canvasPoint(int windowX, int windowY) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -79,10 +79,8 @@ class Window {
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
   const eng::World* last_ = nullptr;
+  InputRouter input_;
   bool vsync_ = false;
-  bool minimized_ = false;
-  bool pointerDown_ = false;
-  eng::Vec2 lastPointer_;
   uint64_t lastTick_ = 0;
 };
 

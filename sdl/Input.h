@@ -1,0 +1,36 @@
+// Window events to engine input: the left mouse button as the touch screen (in
+// canvas points), the wheel as scrolling, Escape as the back key, minimise and
+// restore as pause and resume. Independent of a real window, so it can be fed
+// made-up events.
+#pragma once
+#include <SDL.h>
+
+#include "engine/World.h"
+#include "sdl/Letterbox.h"
+
+namespace front {
+
+class InputRouter {
+ public:
+  // The window's size in screen points and its drawable size in pixels (they
+  // differ on high-density displays). Call before handling a batch of events.
+  void setSizes(int windowW, int windowH, int outputW, int outputH) noexcept;
+  // Applies one event to `world`. False for a quit or window-close event.
+  bool handle(const SDL_Event& e, eng::World& world);
+  // A mouse position in window points as a canvas point.
+  [[nodiscard]] eng::Vec2 canvasPoint(int windowX, int windowY) const noexcept;
+  [[nodiscard]] bool minimized() const noexcept { return minimized_; }
+  [[nodiscard]] bool pointerDown() const noexcept { return down_; }
+
+  // Canvas units a wheel notch scrolls.
+  static constexpr float kWheelStep = 60;
+
+ private:
+  int winW_ = 1280, winH_ = 720, outW_ = 1280, outH_ = 720;
+  bool minimized_ = false;
+  bool down_ = false;
+  int mouseX_ = 0, mouseY_ = 0;
+  eng::Vec2 last_;
+};
+
+}  // namespace front

@@ -1,0 +1,154 @@
+// The screenshot writer: a PNG whose every chunk, block and check a reader accepts,
+// decoded here by hand from its stored deflate blocks.
+#ifdef PI_HAVE_SDL
+#include "sdl/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t{b.at(at)} << 24) | (uint32_t{b.at(at + 1)} << 16) | (uint32_t{b.at(at + 2)} << 8) | b.at(at + 3);
+}
+
+struct Decoded {
+  uint32_t width = 0, height = 0;
+  int colourType = -1;
+  int blocks = 0;
+  std::vector<uint8_t> pixels;  // rows without their filter bytes
+};
+
+// A reader for what the writer makes: checks the signature, every chunk's CRC, the
+// zlib header, each stored block's length and its complement, and the Adler-32.
+Decoded decode(const std::vector<uint8_t>& png) {
+  Decoded d;
+  const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(png.size() > 8 && std::equal(sig, sig + 8, png.begin()));
+  std::vector<uint8_t> z;
+  size_t at = 8;
+  std::vector<std::string> order;
+  while (at + 12 <= png.size()) {
+    const uint32_t len = be32(png, at);
+    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    order.push_back(type);
+    const uint32_t crc = be32(png, at + 8 + len);
+    EXPECT_EQ(crc, front::crc32(png.data() + at + 4, len + 4)) << type;
+    const uint8_t* data = png.data() + at + 8;
+    if (type == "IHDR") {
+      std::vector<uint8_t> h(data, data + len);
+      d.width = be32(h, 0);
+      d.height = be32(h, 4);
+      EXPECT_EQ(h[8], 8);
+      d.colourType = h[9];
+      EXPECT_EQ(h[10], 0);
+      EXPECT_EQ(h[11], 0);
+      EXPECT_EQ(h[12], 0);
+    } else if (type == "IDAT") {
+      z.insert(z.end(), data, data + len);
+    }
+    at += 12 + len;
+  }
+  EXPECT_EQ(at, png.size());
+  EXPECT_EQ(order.front(), "IHDR");
+  EXPECT_EQ(order.back(), "IEND");
+  // zlib: CMF/FLG a multiple of 31, deflate with a 32 KiB window, no dictionary
+  EXPECT_GE(z.size(), 6u);
+  EXPECT_EQ(z[0] & 0x0F, 8);
+  EXPECT_EQ(((z[0] << 8) | z[1]) % 31, 0);
+  EXPECT_EQ(z[1] & 0x20, 0);
+  std::vector<uint8_t> raw;
+  size_t p = 2;
+  bool last = false;
+  while (!last && p + 5 <= z.size()) {
+    last = (z[p] & 1) != 0;
+    EXPECT_EQ((z[p] >> 1) & 3, 0) << "stored block expected";
+    const unsigned len = z[p + 1] | (z[p + 2] << 8);
+    const unsigned nlen = z[p + 3] | (z[p + 4] << 8);
+    EXPECT_EQ(len ^ 0xFFFFu, nlen);
+    raw.insert(raw.end(), z.begin() + static_cast<long>(p) + 5, z.begin() + static_cast<long>(p + 5 + len));
+    p += 5 + len;
+    ++d.blocks;
+  }
+  EXPECT_TRUE(last);
+  EXPECT_EQ(p + 4, z.size());
+  EXPECT_EQ(be32(z, p), front::adler32(raw.data(), raw.size()));
+  const size_t channels = d.colourType == 6 ? 4 : 3;
+  const size_t row = d.width * channels;
+  EXPECT_EQ(raw.size(), (row + 1) * d.height);
+  for (size_t y = 0; y < d.height && (y + 1) * (row + 1) <= raw.size(); ++y) {
+    EXPECT_EQ(raw[y * (row + 1)], 0) << "filter byte of row " << y;
+    d.pixels.insert(d.pixels.end(), raw.begin() + static_cast<long>(y * (row + 1) + 1),
+                    raw.begin() + static_cast<long>((y + 1) * (row + 1)));
+  }
+  return d;
+}
+
+TEST(Png, ChecksumsMatchTheirKnownValues) {
+  const std::string s = "123456789";
+  const auto* b = reinterpret_cast<const uint8_t*>(s.data());
+  EXPECT_EQ(front::crc32(b, s.size()), 0xCBF43926u);
+  // continued sums equal one sum over everything
+  EXPECT_EQ(front::crc32(b + 4, 5, front::crc32(b, 4)), 0xCBF43926u);
+  const std::string w = "Wikipedia";
+  EXPECT_EQ(front::adler32(reinterpret_cast<const uint8_t*>(w.data()), w.size()), 0x11E60398u);
+  EXPECT_EQ(front::adler32(nullptr, 0), 1u);
+  // long runs of 0xFF: the modulo must be taken before the sums overflow
+  std::vector<uint8_t> ff(100000, 0xFF);
+  uint32_t a = 1, bsum = 0;
+  for (uint8_t v : ff) {
+    a = (a + v) % 65521;
+    bsum = (bsum + a) % 65521;
+  }
+  EXPECT_EQ(front::adler32(ff.data(), ff.size()), (bsum << 16) | a);
+}
+
+TEST(Png, ThreeByTwoRgbaImageDecodesBackToItsPixels) {
+  // rows 12 bytes apart with padding the encoder must skip
+  const std::vector<uint8_t> px = {255, 0,  0,   255, 0,  255, 0,  128, 0, 0, 255, 0,   9, 9, 9, 9,
+                                   10,  20, 30,  40,  50, 60,  70, 80,  90, 100, 110, 120, 7, 7, 7, 7};
+  const std::vector<uint8_t> png = front::encodePng(3, 2, 4, px.data(), 16);
+  const Decoded d = decode(png);
+  EXPECT_EQ(d.width, 3u);
+  EXPECT_EQ(d.height, 2u);
+  EXPECT_EQ(d.colourType, 6);
+  std::vector<uint8_t> expect(px.begin(), px.begin() + 12);
+  expect.insert(expect.end(), px.begin() + 16, px.begin() + 28);
+  EXPECT_EQ(d.pixels, expect);
+}
+
+TEST(Png, LargeRgbImageSpansSeveralStoredBlocks) {
+  const int w = 200, h = 150;  // 90 150 bytes of rows: two blocks
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + i / 13);
+  const Decoded d = decode(front::encodePng(w, h, 3, px.data(), static_cast<size_t>(w) * 3));
+  EXPECT_EQ(d.colourType, 2);
+  EXPECT_EQ(d.blocks, 2);
+  EXPECT_EQ(d.pixels, px);
+}
+
+TEST(Png, UnusableInputGivesNoFile) {
+  const uint8_t px[16] = {};
+  EXPECT_TRUE(front::encodePng(0, 2, 4, px, 16).empty());
+  EXPECT_TRUE(front::encodePng(2, 2, 2, px, 16).empty());
+  EXPECT_TRUE(front::encodePng(2, 2, 4, px, 4).empty());  // stride shorter than a row
+  EXPECT_TRUE(front::encodePng(2, 2, 4, nullptr, 8).empty());
+  EXPECT_FALSE(front::writePng("/nonexistent-dir/x.png", 2, 2, 4, px, 8));
+}
+
+TEST(Png, WrittenFileHoldsTheEncodedBytes) {
+  const uint8_t px[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::string path = ::testing::TempDir() + "pi_png_test.png";
+  ASSERT_TRUE(front::writePng(path, 2, 2, 3, px, 6));
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, front::encodePng(2, 2, 3, px, 6));
+  std::remove(path.c_str());
+}
+
+}  // namespace
+#endif
