@@ -226,6 +226,11 @@ void CsGameManager::touchTutorial() {
 void CsGameManager::openPanel(eng::GameObject* panel) {
   if (!panel) return;
   if (panel->name == "dimentinPanel") dimSetting();
+  // the panel opened last draws over the others
+  if (eng::GameObject* parent = panel->parent()) {
+    panel->setParent(nullptr, false);
+    panel->setParent(parent, false);
+  }
   panel->setActive(true);
   onPanel.emplace_back(panel);
 }

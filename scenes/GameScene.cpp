@@ -547,9 +547,9 @@ void buildWorld(eng::World& w, CsGameManager* g) {
     g->bulletPoints.emplace_back(m);
   }
   // planets come in from beyond the right and the upper edge
-  const Vec3 spawns[9] = {{9.6f, 3.1f, 0}, {9.8f, 4.2f, 0}, {9.6f, 5.3f, 0}, {9.9f, 6.0f, 0}, {8.6f, 5.6f, 0},
-                          {7.2f, 5.5f, 0}, {5.8f, 5.7f, 0}, {4.4f, 5.5f, 0}, {3.1f, 5.6f, 0}};
-  for (size_t i = 0; i < 9; ++i) {
+  const Vec3 spawns[7] = {{9.6f, 3.2f, 0}, {9.8f, 4.6f, 0}, {9.7f, 5.9f, 0}, {8.0f, 5.6f, 0},
+                          {6.4f, 5.7f, 0}, {4.8f, 5.5f, 0}, {3.2f, 5.6f, 0}};
+  for (size_t i = 0; i < 7; ++i) {
     GameObject* s = w.createObject(idx("spawnPoints", i));
     s->localPosition = spawns[i];
     g->spawnPoints.emplace_back(s);
