@@ -23,8 +23,9 @@ void HandleRegistry::remove(Id id) {
 }
 
 HandleRegistry& handles() {
-  static HandleRegistry r;
-  return r;
+  // Never destroyed: links held by other statics may still be read at exit.
+  static HandleRegistry* r = new HandleRegistry;
+  return *r;
 }
 
 }  // namespace eng

@@ -28,8 +28,9 @@ float applyEase(Ease e, float t) noexcept {
 }
 
 TweenManager& tweens() {
-  static TweenManager m;
-  return m;
+  // Never destroyed, like the handle registry its tweens link through.
+  static TweenManager* m = new TweenManager;
+  return *m;
 }
 
 TweenManager::Item* TweenManager::find(uint32_t id) {
