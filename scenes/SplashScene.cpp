@@ -85,7 +85,6 @@ void buildSplash(eng::World& w) {
 }
 
 void buildStage(eng::World& w) { buildBare(w, "Stage"); }
-void buildBoss(eng::World& w) { buildBare(w, "Boss"); }
 void buildAvata(eng::World& w) { buildBare(w, "Avata"); }
 
 }  // namespace scenes

@@ -1,0 +1,447 @@
+// The boss dungeon, scene "Boss": the red backdrop, the avatar on its rock, the
+// thirty bosses with their explosions and death bursts, the templates of hit sparks,
+// avatars and projectiles, the marker row, the time bar, the fire and home buttons,
+// the clear, fail and all-clear panels and the loading indicator.
+#include <algorithm>
+#include <string>
+
+#include "boss/CsBoss.h"
+#include "boss/CsBossManager.h"
+#include "combat/CsBullet.h"
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayer.h"
+#include "core/Manager.h"
+#include "engine/Animation.h"
+#include "engine/Format.h"
+#include "engine/Physics.h"
+#include "scenes/Art.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
+
+// Collision layers: projectiles meet the boss, never each other.
+constexpr uint32_t kBossLayer = 2;
+constexpr uint32_t kBulletLayer = 4;
+
+// World sorting orders, back to front.
+constexpr int kOrderBackdrop = -100;
+constexpr int kOrderAura = 1;
+constexpr int kOrderRock = 2;
+constexpr int kOrderAvatar = 4;
+constexpr int kOrderBoss = 5;
+constexpr int kOrderBulletGlow = 6;
+constexpr int kOrderBulletCore = 7;
+constexpr int kOrderBurst = 8;
+constexpr int kOrderExplosion = 9;
+constexpr int kOrderSpark = 10;
+
+// Where the avatar stands, the rock under it and where the bosses float.
+constexpr Vec3 kAvatar{-5.8f, -2.36f, 0};
+constexpr float kRockScale = 0.62f;
+constexpr Vec3 kBossAt{3.4f, 0.3f, 0};
+// World units to canvas units (the 10-unit view is 720 canvas units high), and the
+// boss's hit-point bar just over its head.
+constexpr float kCanvasPerUnit = 72.0f;
+constexpr Vec2 kBossHpAt{kBossAt.x * kCanvasPerUnit, (kBossAt.y + 2.05f) * kCanvasPerUnit};
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
+constexpr Color kSoftText{0.86f, 0.8f, 0.9f, 1};
+constexpr Color kRedText{1.0f, 0.5f, 0.45f, 1};
+
+// A turning picture (the loading indicator).
+class Spin : public eng::Component {
+ public:
+  float degreesPerSecond = -240;
+  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
+};
+
+// A burst of the death chain: its animation hides it at its end, so the next round
+// of the chain shows it again.
+class HideAtEnd : public eng::Component {
+ public:
+  HideAtEnd() {
+    bindOp("Hide", [this](std::string_view) { gameObject()->setActive(false); });
+  }
+};
+
+// The seconds left of the fight beside the time bar.
+class TimeLeftText : public eng::Component {
+ public:
+  eng::Ref<CsBossManager> controller;
+  void update() override {
+    auto* t = gameObject()->getComponent<eng::Text>();
+    CsBossManager* c = controller.get();
+    if (!t || !c) return;
+    const std::string s = eng::format0(std::max(0.0f, c->BossTime)) + "초";
+    if (t->text != s) t->text = s;
+  }
+};
+
+// --- templates ---
+
+eng::Prefab effectTemplate() {
+  return {"effect", [](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("effect", parent);
+            o->setActive(false);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::hitSparkFrames().front();
+            sr->sortingOrder = kOrderSpark;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::hitSparkClip());
+            an->defaultClip = an->clips.back().name;
+            o->addComponent<CsEffect>();
+            return o;
+          }};
+}
+
+eng::Prefab avatarTemplate(int i) {
+  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("avata", parent);
+            o->localPosition = kAvatar;
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::avatar(i, 0);
+            sr->sortingOrder = kOrderAvatar;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::avatarIdleClip(i));
+            an->clips.push_back(art::avatarAttackClip(i));
+            an->defaultClip = art::avatarIdleClip(i).name;
+            o->addComponent<CsPlayer>();
+            return o;
+          }};
+}
+
+// A projectile: a glow that flies and a core, its first child, that spins and carries
+// the collider the boss reacts to.
+eng::Prefab bulletTemplate(int skin) {
+  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("bullet", parent);
+            auto* b = o->addComponent<CsBullet>();
+            b->index = skin;
+            b->speed = 11.0f;
+            auto* glow = o->addComponent<eng::SpriteRenderer>();
+            glow->sprite = art::bulletGlow(skin);
+            glow->sortingOrder = kOrderBulletGlow;
+            GameObject* core = w.createObject("core", o);
+            core->tag = "bullet";
+            auto* sr = core->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::bulletCore(skin);
+            sr->sortingOrder = kOrderBulletCore;
+            auto* col = core->addComponent<eng::Collider>();
+            col->shape = eng::Collider::Shape::Circle;
+            col->radius = 0.14f;
+            col->layer = kBulletLayer;
+            col->mask = kBossLayer;
+            return o;
+          }};
+}
+
+// The explosion over a dying boss: a big blast that shakes the boss early on and at
+// its end hands over to the boss's death chain.
+eng::AnimClip bossExplosionClip() {
+  eng::AnimClip c;
+  c.name = "bossExplosion";
+  const auto& frames = art::explosionFrames(5);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    eng::AnimFrame f;
+    f.sprite = frames[i];
+    f.duration = 0.09f;
+    f.scale = 2.6f + 0.25f * static_cast<float>(i);
+    c.frames.push_back(f);
+  }
+  c.events.push_back({0.12f, "ShakeEnd"});
+  c.events.push_back({0.09f * static_cast<float>(frames.size()), "End"});
+  return c;
+}
+
+eng::AnimClip burstClip() {
+  eng::AnimClip c;
+  c.name = "burst";
+  for (const eng::Sprite& s : art::bossBurstFrames()) {
+    eng::AnimFrame f;
+    f.sprite = s;
+    f.duration = 0.06f;
+    c.frames.push_back(f);
+  }
+  c.events.push_back({0.06f * static_cast<float>(art::bossBurstFrames().size()), "Hide"});
+  return c;
+}
+
+// One boss: the object with the trigger, the picture that shakes, the bursts of its
+// death under `effectform` and its explosion; inactive until the controller picks it.
+GameObject* bossObject(eng::World& w, CsBossManager* g, eng::Slider* hpBar, int i) {
+  GameObject* o = w.createObject(idx("BossList", static_cast<size_t>(i)));
+  o->localPosition = kBossAt;
+  auto* boss = o->addComponent<CsBoss>();
+  boss->csBoss = g;
+  boss->slider = hpBar;
+  boss->shake_default = 0.12f;
+  auto* col = o->addComponent<eng::Collider>();
+  col->shape = eng::Collider::Shape::Circle;
+  col->radius = 1.45f;
+  col->layer = kBossLayer;
+  col->mask = kBulletLayer;
+
+  GameObject* pic = w.createObject("boss", o);
+  auto* sr = pic->addComponent<eng::SpriteRenderer>();
+  sr->sprite = art::boss(i);
+  sr->sortingOrder = kOrderBoss;
+  boss->boss = pic;
+
+  GameObject* bursts = w.createObject("effectform", o);
+  const Vec3 spots[8] = {{-0.9f, 0.7f, 0}, {0.8f, -0.5f, 0}, {0.1f, 1.1f, 0}, {-0.6f, -0.9f, 0},
+                         {1.1f, 0.6f, 0},  {-1.2f, 0.0f, 0}, {0.4f, 0.1f, 0}, {0.0f, -1.2f, 0}};
+  static const eng::AnimClip burst = burstClip();
+  for (size_t k = 0; k < 8; ++k) {
+    GameObject* e = w.createObject("burst", bursts);
+    e->localPosition = spots[k];
+    auto* er = e->addComponent<eng::SpriteRenderer>();
+    er->sprite = art::bossBurstFrames().front();
+    er->sortingOrder = kOrderBurst;
+    auto* an = e->addComponent<eng::Animator>();
+    an->clips.push_back(burst);
+    an->defaultClip = burst.name;
+    e->addComponent<HideAtEnd>();
+    e->setActive(false);
+  }
+  bursts->setActive(false);
+  boss->effectform = bursts;
+
+  GameObject* ex = w.createObject("bossExplosion", o);
+  auto* exr = ex->addComponent<eng::SpriteRenderer>();
+  exr->sprite = art::explosionFrames(5).front();
+  exr->sortingOrder = kOrderExplosion;
+  auto* an = ex->addComponent<eng::Animator>();
+  static const eng::AnimClip blast = bossExplosionClip();
+  an->clips.push_back(blast);
+  an->defaultClip = blast.name;
+  boss->bossExplosion = ex->addComponent<CsBossExplosion>();
+  ex->setActive(false);
+
+  o->setActive(false);
+  return o;
+}
+
+// --- interface ---
+
+GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style) {
+  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(d, "dim", 0.65f);
+  ui::panel(d, "box", {0, 0}, size, style);
+  ui::text(d, "title", title, {0, size.y * 0.5f - 44}, {size.x - 80, 54}, 36, kGoldText)->bold = true;
+  d->setActive(false);
+  return d;
+}
+
+GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
+  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.72f);
+  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
+  sp->raycastTarget = false;
+  sp->gameObject()->addComponent<Spin>();
+  ui::text(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
+  o->setActive(false);
+  return o;
+}
+
+// The row of markers: a locked slot for every boss, and over it the mark that shows
+// once the boss is beaten (the children of `topform`).
+void buildMarkers(GameObject* c, CsBossManager* g, int32_t current) {
+  constexpr int kPerRow = 15;
+  constexpr float kStep = 44, kSize = 40;
+  GameObject* slots = ui::node(c, "topSlots", {0, 0}, {1280, 720});
+  GameObject* top = ui::node(c, "topform", {0, 0}, {1280, 720});
+  for (int i = 0; i < art::kBosses; ++i) {
+    const float x = -kStep * (kPerRow - 1) * 0.5f + kStep * static_cast<float>(i % kPerRow);
+    const float y = 326.0f - 46.0f * static_cast<float>(i / kPerRow);
+    ui::image(slots, "slot", {x, y}, {kSize, kSize}, art::bossMarker(i, false))->raycastTarget = false;
+    if (i == current)
+      ui::image(slots, "current", {x, y}, {kSize + 10, kSize + 10}, nullptr, {1, 0.85f, 0.3f, 0.55f})
+          ->raycastTarget = false;
+    eng::Image* mark = ui::image(top, idx("topBoss", static_cast<size_t>(i)), {x, y}, {kSize, kSize},
+                                 art::bossMarker(i, true));
+    mark->raycastTarget = false;
+    mark->gameObject()->setActive(false);
+  }
+  g->topform = top;
+}
+
+void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
+  const bool fight = count < art::kBosses;
+  const int32_t shown = std::clamp(count, 0, art::kBosses - 1);
+  buildMarkers(c, g, fight ? shown : -1);
+
+  // home, and the three buff marks under it
+  g->homebutton = ui::iconButton(c, "homebutton", {-596, 312}, 72, "home", ui::op(g, "LoadScene"));
+  const char* marks[3] = {"attack", "crit", "gold"};
+  const char* markText[3] = {"관통", "x7", "x7"};
+  for (size_t i = 0; i < 3; ++i) {
+    eng::Image* m = ui::image(c, idx("buffMarks", i), {-604.0f + 54.0f * static_cast<float>(i), 232}, {50, 50},
+                              art::button(50, 50, i == 0 ? 0 : 2));
+    m->raycastTarget = false;
+    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
+    ui::text(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
+    m->gameObject()->setActive(false);
+    g->buffMarks.emplace_back(m->gameObject());
+  }
+
+  // the time bar
+  ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kSoftText);
+  auto* bar = ui::node(c, "sliderTime", {90, 230}, {640, 22})->addComponent<eng::Slider>();
+  bar->value = 1;
+  bar->backColor = {0.15f, 0.05f, 0.08f, 0.9f};
+  bar->fillColor = {1.0f, 0.72f, 0.2f, 1};
+  g->sliderTime = bar;
+  eng::Text* left = ui::text(c, "timeText", "30초", {476, 230}, {110, 36}, 24, kWhite);
+  left->gameObject()->addComponent<TimeLeftText>()->controller = g;
+
+  // the boss's name and hit points over it
+  ui::text(c, "bossName", fight ? "보스 " + std::to_string(shown + 1) + " / 30" : "모든 보스 처치",
+           {kBossHpAt.x, kBossHpAt.y + 28}, {360, 32}, 24, kRedText)->bold = true;
+
+  // the fire control: press starts hold fire, release stops it
+  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
+  auto* fb = fire->gameObject()->addComponent<eng::Button>();
+  fb->onDown = ui::op(g, "pressButton");
+  fb->onUp = ui::op(g, "upButtone");
+}
+
+void buildPanels(GameObject* c, CsBossManager* g) {
+  GameObject* clear = dialog(c, "CelarPanel", {760, 540}, "보스 처치!", 1);
+  eng::Image* portrait = ui::image(clear, "p", {-150, 20}, {300, 300}, art::bossClearPicture(0, 0));
+  portrait->raycastTarget = false;
+  eng::Image* badge = ui::image(clear, "b", {200, 20}, {180, 180}, art::bossClearPicture(0, 1));
+  badge->raycastTarget = false;
+  ui::text(clear, "message", "새 아바타와 탄환이 열렸습니다!", {0, -170}, {680, 40}, 26, kWhite);
+  ui::button(clear, "clearButton", {0, -224}, {240, 70}, 1, "확인", ui::op(g, "LoadScene"), 30);
+  g->p = portrait;
+  g->b = badge;
+  g->CelarPanel = clear;
+  for (int i = 0; i < art::kBosses; ++i) {
+    g->pSprites.push_back(art::bossClearPicture(i, 0));
+    g->bSprites.push_back(art::bossClearPicture(i, 1));
+  }
+
+  GameObject* fail = dialog(c, "failPanel", {640, 360}, "시간 초과", 2);
+  ui::text(fail, "message", "보스를 쓰러뜨리지 못했습니다.\n60초 뒤에 다시 도전할 수 있습니다.", {0, 20}, {580, 100}, 26, kWhite);
+  ui::button(fail, "failButton", {0, -110}, {240, 70}, 3, "돌아가기", ui::op(g, "LoadScene"), 30);
+  g->failPanel = fail;
+
+  GameObject* done = dialog(c, "allClearPanel", {640, 360}, "보스던전", 1);
+  ui::text(done, "message", "서른 보스를 모두 쓰러뜨렸습니다.\n행성던전에 도전하세요!", {0, 20}, {580, 100}, 26, kWhite);
+  ui::button(done, "allClearButton", {0, -110}, {240, 70}, 1, "돌아가기", ui::op(g, "LoadScene"), 30);
+  g->allClearPanel = done;
+}
+
+// Floating numbers live in their own layer under the buttons.
+void buildNumbers(eng::World& w, CsBossManager* g) {
+  GameObject* c = ui::canvas(w, "hudCanvas", 0);
+  GameObject* form = ui::node(c, "hudform", {0, 0}, {1280, 720});
+  for (int i = 0; i < 60; ++i) {
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    t->bold = true;
+    t->outline = true;
+    t->outlineWidth = 3;
+    auto* f = t->gameObject()->addComponent<CsFont>();
+    f->text = t;
+    f->csBoss = g;
+    t->gameObject()->setActive(false);
+  }
+  g->hudform = form;
+  g->parentRectTrans = form;
+}
+
+void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {
+  GameObject* bg = w.createObject("background");
+  auto* bgr = bg->addComponent<eng::SpriteRenderer>();
+  bgr->sprite = art::background(art::kBackdropBoss);
+  bgr->sortingOrder = kOrderBackdrop;
+
+  // the rock the avatar stands on, with the worn aura around it
+  const float rockR = art::homePlanetRadius() * kRockScale;
+  const Vec3 rock{kAvatar.x - 0.2f, kAvatar.y - 0.62f - rockR * 0.8f, 0};
+  for (int i = 0; i < art::kAuras; ++i) {
+    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
+    a->localPosition = rock;
+    a->localScale = {kRockScale, kRockScale, 1};
+    auto* sr = a->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::aura(i);
+    sr->sortingOrder = kOrderAura;
+    a->setActive(false);
+    g->auras.emplace_back(a);
+  }
+  GameObject* home = w.createObject("rock");
+  home->localPosition = rock;
+  home->localScale = {kRockScale, kRockScale, 1};
+  auto* hr = home->addComponent<eng::SpriteRenderer>();
+  hr->sprite = art::homePlanet(0);
+  hr->sortingOrder = kOrderRock;
+
+  // muzzles at the avatar's gun; shots aim at points on the boss
+  const Vec3 muzzles[3] = {{kAvatar.x + 0.62f, kAvatar.y + 0.1f, 0}, {kAvatar.x + 0.7f, kAvatar.y - 0.02f, 0},
+                           {kAvatar.x + 0.55f, kAvatar.y + 0.22f, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* m = w.createObject(idx("bulletPoints", i));
+    m->localPosition = muzzles[i];
+    g->bulletPoints.emplace_back(m);
+  }
+  const Vec3 aims[5] = {{0, 0, 0}, {-0.7f, 0.6f, 0}, {0.6f, 0.7f, 0}, {-0.6f, -0.6f, 0}, {0.5f, -0.5f, 0}};
+  for (size_t i = 0; i < 5; ++i) {
+    GameObject* a = w.createObject(idx("bossPoints", i));
+    a->localPosition = kBossAt + aims[i];
+    g->bossPoints.emplace_back(a);
+  }
+
+  // the hit sparks go with the boss as it sinks
+  GameObject* group = w.createObject("effectgroup");
+  group->localPosition = kBossAt;
+  g->effectgroup = group;
+  g->effectform = w.createObject("effectform", group);
+  g->bulletform = w.createObject("bulletform");
+
+  for (int i = 0; i < art::kBosses; ++i) g->BossList.emplace_back(bossObject(w, g, hpBar, i));
+
+  g->effect = effectTemplate();
+  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i));
+  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i));
+}
+
+}  // namespace
+
+void buildBoss(eng::World& w) {
+  const Manager* m = Manager::instance.get();
+  const int32_t count = m ? m->user.bossCount : 0;
+
+  GameObject* ctlObject = w.createObject("CsBossManager");
+  auto* g = ctlObject->addComponent<CsBossManager>();
+
+  GameObject* hud = ui::canvas(w, "canvas", 1);
+  // the boss's hit points, over where it floats
+  auto* hp = ui::node(hud, "bossHp", kBossHpAt, {360, 18})->addComponent<eng::Slider>();
+  hp->value = 1;
+  hp->backColor = {0.12f, 0.02f, 0.04f, 0.9f};
+  hp->fillColor = {0.95f, 0.2f, 0.25f, 1};
+  if (count >= art::kBosses) hp->gameObject()->setActive(false);
+
+  buildWorld(w, g, hp);
+  buildNumbers(w, g);
+  buildHud(hud, g, count);
+
+  GameObject* panels = ui::canvas(w, "panelCanvas", 5);
+  buildPanels(panels, g);
+  GameObject* top = ui::canvas(w, "overlayCanvas", 9);
+  g->loading = loadingOverlay(top, "loading", "불러오는 중...");
+}
+
+}  // namespace scenes
