@@ -1,6 +1,7 @@
 // The planet field's scenario readers:
 //   count(planets_1) .. count(planets_5), count(explosions_1) .. count(explosions_5),
-//   count(bullets), count(effects), count(hud_texts), count(onPanel)  free objects
+//   count(onPanel)                                                     free objects
+//   count(bullets), count(effects), count(hud_texts)   the same in every play scene
 //   inflight(planets_1) .. inflight(planets_5), inflight(bullets)       active ones
 //   field(isloading), field(press), field(autoTime), field(pressTime),
 //   field(_rein1Time) .. field(_rein3Time), field(_boolFire), field(SceneName),
@@ -13,12 +14,12 @@
 namespace {
 
 CsGameManager* liveField(GameHost& h) { return h.world().findComponent<CsGameManager>(false); }
+// The live play-scene controller of any scene (its shared pools).
+CsPlayController* livePlay(GameHost& h) { return h.world().findComponent<CsPlayController>(false); }
 
 std::vector<eng::Ref<eng::GameObject>>* objectPool(CsGameManager& g, const std::string& name) {
   if (name.size() == 9 && name.rfind("planets_", 0) == 0) return g.planetPool(name[8] - '0');
   if (name.size() == 12 && name.rfind("explosions_", 0) == 0) return g.explosionPool(name[11] - '0');
-  if (name == "bullets") return &g.bullets;
-  if (name == "effects") return &g.effects;
   if (name == "onPanel") return &g.onPanel;
   return nullptr;
 }
@@ -35,15 +36,18 @@ int64_t liveCount(const std::vector<eng::Ref<T>>& pool) {
 void registerFieldProbes() {
   using scenario::Value;
   scenario::registerProbe("count", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+    // the shared pools of whichever play scene runs
+    if (CsPlayController* c = livePlay(h)) {
+      if (arg == "hud_texts") return Value::integer(liveCount(c->hud_texts));
+      if (arg == "bullets") return Value::integer(liveCount(c->bullets));
+      if (arg == "effects") return Value::integer(liveCount(c->effects));
+    }
     CsGameManager* g = liveField(h);
     if (!g) return std::nullopt;
-    if (arg == "hud_texts") return Value::integer(liveCount(g->hud_texts));
     if (auto* pool = objectPool(*g, arg)) return Value::integer(liveCount(*pool));
     return std::nullopt;
   });
   scenario::registerProbe("inflight", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
-    CsGameManager* g = liveField(h);
-    if (!g) return std::nullopt;
     std::string name;
     if (arg.size() == 9 && arg.rfind("planets_", 0) == 0) name = std::string("planet") + arg[8];
     else if (arg == "bullets") name = "bullet";

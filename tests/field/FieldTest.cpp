@@ -138,6 +138,43 @@ TEST_F(FieldTest, OutOfRangeAvatarAndSkinFallBackToTheFirst) {
   EXPECT_EQ(g()->bullets.front()->getComponent<CsBullet>()->index, 0);
 }
 
+TEST_F(FieldTest, ArrivingFromTheStageRunsTheSceneChangeStepOncePerMinute) {
+  play([](userInfo& u) {
+    Manager::instance->_d1 = 1;
+    u.adTime = 0;
+  });
+  EXPECT_EQ(manager()._d1, 0);
+  EXPECT_GT(rec().adTime, 59.0f);
+  EXPECT_TRUE(g()->isloading);
+  EXPECT_FALSE(active("adsloading"));
+  seconds(0.55f);
+  EXPECT_EQ(activeNamed("planet1"), 1u);
+}
+
+TEST_F(FieldTest, ArrivingWhileTheStepIsNotDueStartsAtOnceAndKeepsTheFlag) {
+  play([](userInfo& u) {
+    Manager::instance->_d1 = 1;
+    u.adTime = 30;
+  });
+  EXPECT_EQ(manager()._d1, 1);
+  EXPECT_TRUE(g()->isloading);
+  seconds(1.0f);
+  EXPECT_LT(rec().adTime, 29.5f);
+}
+
+TEST_F(FieldTest, CloudResultsShowTheirPanelAndHideTheBusyIndicator) {
+  play();
+  find("adsloading")->setActive(true);
+  g()->SaveCom();
+  EXPECT_FALSE(active("adsloading"));
+  EXPECT_TRUE(active("panelList[0]"));
+  find("adsloading")->setActive(true);
+  g()->Fail();
+  EXPECT_FALSE(active("adsloading"));
+  EXPECT_TRUE(active("panelList[2]"));
+  EXPECT_EQ(g()->onPanel.size(), 2u);
+}
+
 // --- back key and panels ---
 
 TEST_F(FieldTest, BackKeyClosesTheLastPanelThenOpensAndClosesTheExitDialog) {
