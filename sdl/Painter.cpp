@@ -4,8 +4,11 @@
 #include "sdl/Painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Animation.h"
@@ -46,10 +49,59 @@ float sdlAngle(float engineDegrees) noexcept {
   return a;
 }
 
+// A static texture of a painted picture, in the layout SDL's software blitter
+// handles fastest (that of the window surface).
+SDL_Texture* makeTexture(SDL_Renderer* r, const Pixmap& pm) {
+  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pm.width, pm.height);
+  if (!tex) return nullptr;
+  std::vector<uint32_t> argb(static_cast<size_t>(pm.width) * static_cast<size_t>(pm.height));
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint8_t* p = &pm.rgba[i * 4];
+    argb[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  SDL_UpdateTexture(tex, nullptr, argb.data(), pm.width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  return tex;
+}
+
 bool underCanvas(const eng::GameObject* o) {
   for (const eng::GameObject* p = o->parent(); p; p = p->parent())
     if (p->getComponent<eng::Canvas>()) return true;
   return false;
+}
+
+// Draws `tex` (the part `src` of it, in texels) turned by `engineDegrees` about the
+// point `pivot` of the pixel rectangle `dst`, as two textured triangles: SDL's
+// software renderer draws those directly, where a turned copy would build a turned
+// picture first on every call. Vertex colours carry the tint (geometry ignores the
+// texture's colour modulation).
+void drawTurned(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const SDL_FRect& dst,
+                SDL_FPoint pivot, float engineDegrees, bool flipX, bool flipY, const Color& tint) {
+  const float rad = engineDegrees * 0.0174532924f;
+  const float c = std::cos(rad), sn = std::sin(rad);
+  const float px = dst.x + pivot.x, py = dst.y + pivot.y;
+  float u0 = static_cast<float>(src.x) / static_cast<float>(texW);
+  float u1 = static_cast<float>(src.x + src.w) / static_cast<float>(texW);
+  float v0 = static_cast<float>(src.y) / static_cast<float>(texH);
+  float v1 = static_cast<float>(src.y + src.h) / static_cast<float>(texH);
+  if (flipX) std::swap(u0, u1);
+  if (flipY) std::swap(v0, v1);
+  const SDL_Color col{to8(tint.r), to8(tint.g), to8(tint.b), to8(tint.a)};
+  // corners relative to the pivot, y down; a turn counter-clockwise on a y-up
+  // screen is clockwise in these coordinates
+  const float xs[4] = {dst.x - px, dst.x + dst.w - px, dst.x + dst.w - px, dst.x - px};
+  const float ys[4] = {dst.y - py, dst.y - py, dst.y + dst.h - py, dst.y + dst.h - py};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {px + xs[i] * c + ys[i] * sn, py - xs[i] * sn + ys[i] * c};
+    v[i].color = col;
+    v[i].tex_coord = {us[i], vs[i]};
+  }
+  static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+  SDL_RenderGeometry(r, tex, v, 4, kQuad, 6);
 }
 
 }  // namespace
@@ -64,39 +116,59 @@ Painter::~Painter() {
     if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Painter::texture(const eng::SpriteDesc& desc) {
-  // a description without a key is known by its address
-  const std::string key =
-      desc.key.empty() ? "#" + std::to_string(reinterpret_cast<uintptr_t>(&desc)) : desc.key;
-  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-  const Pixmap pm = paintSprite(desc);
+namespace {
+// The cache key of a description; one without a key is known by its address.
+std::string keyOf(const eng::SpriteDesc& desc) {
+  return desc.key.empty() ? "#" + std::to_string(reinterpret_cast<uintptr_t>(&desc)) : desc.key;
+}
+}  // namespace
+
+SDL_Texture* Painter::adopt(const std::string& key, const eng::SpriteDesc& desc, const Pixmap& pm) {
   ++spritesPainted_;
-  SDL_Texture* tex = nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pm.rgba.data()), pm.width, pm.height, 32,
-                                                      pm.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (s) {
-    tex = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
-  }
-  if (tex) {
-    SDL_SetTextureBlendMode(tex, isAdditive(desc) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  }
+  SDL_Texture* tex = makeTexture(renderer_, pm);
+  if (tex && isAdditive(desc)) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
   // kept even when null, so a picture that cannot be made is not painted every frame
   sprites_[key] = tex;
   return tex;
 }
 
+SDL_Texture* Painter::texture(const eng::SpriteDesc& desc) {
+  const std::string key = keyOf(desc);
+  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+  return adopt(key, desc, paintSprite(desc));
+}
+
 void Painter::preload(const eng::World& world) {
+  std::vector<std::pair<std::string, const eng::SpriteDesc*>> todo;
+  std::unordered_set<std::string> queued;
+  auto want = [&](const eng::Sprite& s) {
+    if (!s) return;
+    std::string key = keyOf(*s);
+    if (sprites_.count(key) || !queued.insert(key).second) return;
+    todo.emplace_back(std::move(key), s.get());
+  };
   for (const eng::GameObject* o : world.objects()) {
     if (o->destroyed()) continue;
-    if (auto* sr = o->getComponent<eng::SpriteRenderer>(); sr && sr->sprite) texture(*sr->sprite);
-    if (auto* img = o->getComponent<eng::Image>(); img && img->sprite) texture(*img->sprite);
+    if (auto* sr = o->getComponent<eng::SpriteRenderer>()) want(sr->sprite);
+    if (auto* img = o->getComponent<eng::Image>()) want(img->sprite);
     if (auto* an = o->getComponent<eng::Animator>())
       for (const auto& clip : an->clips)
-        for (const auto& f : clip.frames)
-          if (f.sprite) texture(*f.sprite);
+        for (const auto& f : clip.frames) want(f.sprite);
   }
+  if (todo.empty()) return;
+  // painting is pure work on the descriptions: spread it over a few threads, then
+  // make the textures here, where the renderer lives
+  std::vector<Pixmap> painted(todo.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < todo.size(); i = next++) painted[i] = paintSprite(*todo[i].second);
+  };
+  const size_t helpers = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, todo.size() - 1);
+  std::vector<std::thread> pool;
+  for (size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (size_t i = 0; i < todo.size(); ++i) adopt(todo[i].first, *todo[i].second, painted[i]);
 }
 
 SDL_Texture* Painter::disc(int radius) {
@@ -112,14 +184,9 @@ SDL_Texture* Painter::disc(int radius) {
   c.kind = eng::ShapeKind::Circle;
   c.r = static_cast<float>(radius);
   d.shapes.push_back(c);
-  const Pixmap pm = paintSprite(d);
-  SDL_Texture* tex = nullptr;
-  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pm.rgba.data()), pm.width, pm.height,
-                                                          32, pm.width * 4, SDL_PIXELFORMAT_RGBA32)) {
-    tex = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
-  }
-  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_Texture* tex = makeTexture(renderer_, paintSprite(d));
+  // corners are drawn at their own size: no smoothing that could blur the seams
+  if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
   discs_[radius] = tex;
   return tex;
 }
@@ -197,16 +264,18 @@ void Painter::drawWorld(const eng::World& world) {
     // off screen whatever its turn
     const float reach = 0.5f * std::sqrt(w * w + h * h);
     if (cx + reach < left || cx - reach > right || cy + reach < top || cy - reach > bottom) continue;
-    modulate(tex, it.sr->color);
     const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
-    int flip = SDL_FLIP_NONE;
-    if (it.sr->flipX != (sc.x < 0.0f)) flip |= SDL_FLIP_HORIZONTAL;
-    if (sc.y < 0.0f) flip |= SDL_FLIP_VERTICAL;
+    const bool flipX = it.sr->flipX != (sc.x < 0.0f), flipY = sc.y < 0.0f;
     const float angle = sdlAngle(it.obj->worldRotationZ());
-    if (flip == SDL_FLIP_NONE && std::fabs(angle) < 0.01f)
+    if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
+      modulate(tex, it.sr->color);
       SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    else
-      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    } else {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      drawTurned(renderer_, tex, {0, 0, tw, th}, tw, th, dst, {w * 0.5f, h * 0.5f}, -angle, flipX, flipY,
+                 it.sr->color);
+    }
   }
 }
 
@@ -293,18 +362,17 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
     src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * fill)));
     dst.x1 = dst.x0 + (dst.x1 - dst.x0) * fill;
   }
-  modulate(tex, c);
   const SDL_FRect d{dst.x0, dst.y0, dst.x1 - dst.x0, dst.y1 - dst.y0};
   const eng::Vec2 sc = o->worldScale();
-  const int flip = (sc.x < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (sc.y < 0.0f ? SDL_FLIP_VERTICAL : 0);
   const float angle = sdlAngle(o->worldRotationZ());
-  if (flip == 0 && std::fabs(angle) < 0.01f) {
+  if (sc.x >= 0.0f && sc.y >= 0.0f && std::fabs(angle) < 0.01f) {
+    modulate(tex, c);
     SDL_RenderCopyF(renderer_, tex, &src, &d);
     return;
   }
   // turns about the rectangle's pivot
-  const SDL_FPoint centre{r.x0 + (r.x1 - r.x0) * rt->pivot.x - d.x, r.y0 + (r.y1 - r.y0) * (1.0f - rt->pivot.y) - d.y};
-  SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  const SDL_FPoint pivot{r.x0 + (r.x1 - r.x0) * rt->pivot.x - d.x, r.y0 + (r.y1 - r.y0) * (1.0f - rt->pivot.y) - d.y};
+  drawTurned(renderer_, tex, src, tw, th, d, pivot, -angle, sc.x < 0.0f, sc.y < 0.0f, c);
 }
 
 void Painter::drawSlider(const eng::GameObject* o, const eng::Slider& s, const Context& ctx) {
@@ -340,7 +408,10 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
     key.outline = std::max(1, static_cast<int>(std::lround(std::min(t.outlineWidth * k, 64.0f))));
   const auto* rt = o->getComponent<eng::RectTransform>();
   if (rt) key.wrapWidth = std::max(0, static_cast<int>(std::floor(rt->size.x * k)));
-  const TextImage& img = texts_.get(&t, key);
+  Color oc = desaturated(times(t.outlineColor, ctx.mul), ctx.desaturate);
+  // the outline fades with its text
+  oc.a *= c.a;
+  const TextImage& img = texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0);
   if (img.empty()) return;
 
   const eng::Vec2 sc = o->worldScale();
@@ -368,21 +439,11 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   const SDL_FRect d{x, y, w, h};
   const float angle = sdlAngle(o->worldRotationZ());
   const SDL_FPoint centre{(r.x0 + r.x1) * 0.5f - x, (r.y0 + r.y1) * 0.5f - y};
-  auto copy = [&](SDL_Texture* tex) {
-    if (std::fabs(angle) < 0.01f)
-      SDL_RenderCopyF(renderer_, tex, nullptr, &d);
-    else
-      SDL_RenderCopyExF(renderer_, tex, nullptr, &d, angle, &centre, SDL_FLIP_NONE);
-  };
-  if (img.outline) {
-    Color oc = desaturated(times(t.outlineColor, ctx.mul), ctx.desaturate);
-    // the outline fades with its text
-    oc.a *= t.color.a;
-    modulate(img.outline, oc);
-    copy(img.outline);
-  }
-  modulate(img.fill, c);
-  copy(img.fill);
+  if (std::fabs(angle) < 0.01f)
+    SDL_RenderCopyF(renderer_, img.texture, nullptr, &d);
+  else
+    drawTurned(renderer_, img.texture, {0, 0, img.width, img.height}, img.width, img.height, d, centre, -angle, false,
+               false, {1, 1, 1, 1});
 }
 
 void Painter::drawPanel(const FRect& r, float radius, Color c) {

@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "sdl/Fonts.h"
 #include "sdl/Letterbox.h"
+#include "sdl/Raster.h"
 #include "sdl/TextCache.h"
 
 namespace front {
@@ -30,8 +31,9 @@ class Painter {
 
   // The texture of a sprite, painted on first use and then kept by its key.
   SDL_Texture* texture(const eng::SpriteDesc& desc);
-  // Paints every sprite the world's renderers and images hold and that has no
-  // texture yet, so a scene's pictures are ready before its first frame.
+  // Paints every sprite that the world's renderers, images and animations hold and
+  // that has no texture yet (on a few threads), so a scene's pictures are ready
+  // before they are first shown instead of stalling that frame.
   void preload(const eng::World& world);
 
   [[nodiscard]] TextCache& texts() noexcept { return texts_; }
@@ -63,6 +65,7 @@ class Painter {
   [[nodiscard]] FRect toPixels(const eng::RectTransform::Box& b, const Affine& a) const noexcept;
   void setClip(const SDL_Rect& r);
   SDL_Texture* disc(int radius);
+  SDL_Texture* adopt(const std::string& key, const eng::SpriteDesc& desc, const Pixmap& pm);
 
   SDL_Renderer* renderer_;
   TextCache texts_;

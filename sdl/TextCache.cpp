@@ -1,5 +1,5 @@
 // Text layout with SDL_ttf: lines measured, wrapped and aligned, glyphs and outline
-// composed into two alpha-only pictures that the painter tints.
+// kept as coverage masks, then coloured into one picture (glyphs over outline).
 #include "sdl/TextCache.h"
 
 #include <algorithm>
@@ -8,51 +8,26 @@
 namespace front {
 namespace {
 
-// One alpha channel being composed.
-struct AlphaCanvas {
-  int w = 0, h = 0;
-  std::vector<uint8_t> a;
-  AlphaCanvas(int width, int height) : w(width), h(height), a(static_cast<size_t>(width) * height, 0) {}
-  // Takes the brighter of the two at every pixel: neighbouring lines may overlap.
-  void stamp(SDL_Surface* s, int x0, int y0) {
-    if (!s || s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return;
-    const uint32_t amask = s->format->Amask;
-    const int ashift = s->format->Ashift;
-    for (int y = 0; y < s->h; ++y) {
-      const int ty = y0 + y;
-      if (ty < 0 || ty >= h) continue;
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < s->w; ++x) {
-        const int tx = x0 + x;
-        if (tx < 0 || tx >= w) continue;
-        const auto v = static_cast<uint8_t>((row[x] & amask) >> ashift);
-        uint8_t& d = a[static_cast<size_t>(ty) * w + tx];
-        d = std::max(d, v);
-      }
+// Stamps a rendered line's alpha into a mask, keeping the brighter value where
+// neighbouring lines overlap.
+void stamp(std::vector<uint8_t>& mask, int w, int h, SDL_Surface* s, int x0, int y0) {
+  if (!s || s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return;
+  const uint32_t amask = s->format->Amask;
+  const int ashift = s->format->Ashift;
+  for (int y = 0; y < s->h; ++y) {
+    const int ty = y0 + y;
+    if (ty < 0 || ty >= h) continue;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const int tx = x0 + x;
+      if (tx < 0 || tx >= w) continue;
+      const auto v = static_cast<uint8_t>((row[x] & amask) >> ashift);
+      uint8_t& d = mask[static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx)];
+      d = std::max(d, v);
     }
-    SDL_UnlockSurface(s);
   }
-  SDL_Texture* texture(SDL_Renderer* r) const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
-    for (int y = 0; y < h; ++y) {
-      auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < w; ++x) {
-        row[x * 4 + 0] = 255;
-        row[x * 4 + 1] = 255;
-        row[x * 4 + 2] = 255;
-        row[x * 4 + 3] = a[static_cast<size_t>(y) * w + x];
-      }
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    SDL_FreeSurface(s);
-    if (t) {
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    }
-    return t;
-  }
-};
+  SDL_UnlockSurface(s);
+}
 
 int measure(TTF_Font* font, const std::string& s) {
   if (s.empty()) return 0;
@@ -63,13 +38,21 @@ int measure(TTF_Font* font, const std::string& s) {
 
 }  // namespace
 
+Rgba8 toRgba8(const eng::Color& c) noexcept {
+  auto to8 = [](float v) -> uint32_t {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return static_cast<uint32_t>(v * 255.0f + 0.5f);
+  };
+  return (to8(c.r) << 24) | (to8(c.g) << 16) | (to8(c.b) << 8) | to8(c.a);
+}
+
 TextCache::TextCache(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache() { clear(); }
 
 void TextCache::release(TextImage& image) {
-  if (image.fill) SDL_DestroyTexture(image.fill);
-  if (image.outline) SDL_DestroyTexture(image.outline);
+  if (image.texture) SDL_DestroyTexture(image.texture);
   image = {};
 }
 
@@ -78,16 +61,19 @@ void TextCache::clear() {
   entries_.clear();
 }
 
-const TextImage& TextCache::get(const void* owner, const TextKey& key) {
+const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline) {
   auto [it, fresh] = entries_.try_emplace(owner);
   Entry& e = it->second;
   e.lastUsed = frame_;
   // A new owner at a freed owner's address with the same settings would get the
   // same pixels, so the address alone is a safe key.
-  if (!fresh && e.key == key) return e.image;
-  release(e.image);
-  e.key = key;
-  build(key, e.image);
+  if (fresh || !(e.key == key)) {
+    e.key = key;
+    build(e);
+    colour(e, fill, outline);
+  } else if (e.fill != fill || e.outline != outline) {
+    colour(e, fill, outline);
+  }
   return e.image;
 }
 
@@ -103,9 +89,12 @@ void TextCache::endFrame() {
   }
 }
 
-void TextCache::build(const TextKey& key, TextImage& out) {
+void TextCache::build(Entry& e) {
   ++renders_;
-  out = {};
+  release(e.image);
+  e.fillMask.clear();
+  e.outlineMask.clear();
+  const TextKey& key = e.key;
   if (key.text.empty() || key.pixelSize <= 0) return;
   TTF_Font* font = fonts_.get(key.bold, key.pixelSize, 0);
   if (!font) return;
@@ -123,7 +112,8 @@ void TextCache::build(const TextKey& key, TextImage& out) {
   const int skip = TTF_FontLineSkip(font), fh = TTF_FontHeight(font);
   const int w = maxW + 2 * margin;
   const int h = static_cast<int>(lines.size() - 1) * skip + fh + 2 * margin;
-  AlphaCanvas fill(w, h), outline(outlineFont ? w : 0, outlineFont ? h : 0);
+  e.fillMask.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  if (outlineFont) e.outlineMask.assign(e.fillMask.size(), 0);
   const SDL_Color white{255, 255, 255, 255};
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
@@ -132,20 +122,54 @@ void TextCache::build(const TextKey& key, TextImage& out) {
     if (key.align == eng::Align::Right) x += maxW - widths[i];
     const int y = margin + static_cast<int>(i) * skip;
     if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), white)) {
-      fill.stamp(s, x, y);
+      stamp(e.fillMask, w, h, s, x, y);
       SDL_FreeSurface(s);
     }
     if (outlineFont)
       if (SDL_Surface* s = TTF_RenderUTF8_Blended(outlineFont, lines[i].c_str(), white)) {
-        outline.stamp(s, x - key.outline, y - key.outline);
+        // an outlined glyph is drawn `outline` pixels up and left of the plain one
+        stamp(e.outlineMask, w, h, s, x - key.outline, y - key.outline);
         SDL_FreeSurface(s);
       }
   }
-  out.width = w;
-  out.height = h;
-  out.margin = margin;
-  out.fill = fill.texture(renderer_);
-  if (outlineFont) out.outline = outline.texture(renderer_);
+  e.image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!e.image.texture) return;
+  SDL_SetTextureBlendMode(e.image.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e.image.texture, SDL_ScaleModeLinear);
+  e.image.width = w;
+  e.image.height = h;
+  e.image.margin = margin;
+}
+
+void TextCache::colour(Entry& e, Rgba8 fill, Rgba8 outline) {
+  e.fill = fill;
+  e.outline = outline;
+  if (!e.image.texture) return;
+  ++recolours_;
+  const float fr = static_cast<float>(fill >> 24), fg = static_cast<float>((fill >> 16) & 255),
+              fb = static_cast<float>((fill >> 8) & 255), fa = static_cast<float>(fill & 255) / 255.0f;
+  const float orr = static_cast<float>(outline >> 24), og = static_cast<float>((outline >> 16) & 255),
+              ob = static_cast<float>((outline >> 8) & 255), oa = static_cast<float>(outline & 255) / 255.0f;
+  const bool outlined = !e.outlineMask.empty();
+  std::vector<uint32_t> px(e.fillMask.size());
+  for (size_t i = 0; i < px.size(); ++i) {
+    // the glyphs over their outline, straight alpha
+    const float a1 = static_cast<float>(e.fillMask[i]) / 255.0f * fa;
+    const float a0 = outlined ? static_cast<float>(e.outlineMask[i]) / 255.0f * oa * (1.0f - a1) : 0.0f;
+    const float a = a1 + a0;
+    if (a <= 0.0f) {
+      // keep the fill colour in empty texels, so smooth scaling shows no dark fringe
+      px[i] = (static_cast<uint32_t>(fr) << 16) | (static_cast<uint32_t>(fg) << 8) | static_cast<uint32_t>(fb);
+      continue;
+    }
+    const float k1 = a1 / a, k0 = a0 / a;
+    const auto r = static_cast<uint32_t>(fr * k1 + orr * k0 + 0.5f);
+    const auto g = static_cast<uint32_t>(fg * k1 + og * k0 + 0.5f);
+    const auto b = static_cast<uint32_t>(fb * k1 + ob * k0 + 0.5f);
+    const auto al = static_cast<uint32_t>(a * 255.0f + 0.5f);
+    px[i] = (al << 24) | (r << 16) | (g << 8) | b;
+  }
+  SDL_UpdateTexture(e.image.texture, nullptr, px.data(), e.image.width * 4);
 }
 
 }  // namespace front

@@ -1,10 +1,11 @@
 // Text pictures kept per Text component: laid out and rasterised only when what
 // decides the glyphs changes (string, size, boldness, outline width, wrap width,
-// alignment). Colours are applied when drawing, so fades and tints cost nothing.
+// alignment); recoloured (no new layout) only when the fill or outline colour does.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 
@@ -24,16 +25,19 @@ struct TextKey {
   friend bool operator==(const TextKey&, const TextKey&) = default;
 };
 
-// A laid-out text: white glyphs and, when outlined, their white outline, both
+// A laid-out text in its colours: the glyphs over their outline in one picture,
 // `width` x `height` with a margin of the outline width all round.
 struct TextImage {
-  SDL_Texture* fill = nullptr;
-  SDL_Texture* outline = nullptr;
+  SDL_Texture* texture = nullptr;
   int width = 0;
   int height = 0;
   int margin = 0;
-  [[nodiscard]] bool empty() const noexcept { return !fill; }
+  [[nodiscard]] bool empty() const noexcept { return !texture; }
 };
+
+// Colours as the picture holds them: 8 bits a channel, R G B A.
+using Rgba8 = uint32_t;
+[[nodiscard]] Rgba8 toRgba8(const eng::Color& c) noexcept;
 
 class TextCache {
  public:
@@ -42,9 +46,10 @@ class TextCache {
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // The picture of `owner`'s text with these settings: the one already made when
-  // the settings are those of its last call, else a fresh one.
-  const TextImage& get(const void* owner, const TextKey& key);
+  // The picture of `owner`'s text with these settings and colours: the one already
+  // made when they are those of its last call; recoloured when only the colours
+  // differ; laid out afresh otherwise.
+  const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline);
   // Ends a frame: pictures no owner asked for during the last few seconds of frames
   // are freed (their texts were hidden or destroyed).
   void endFrame();
@@ -52,6 +57,8 @@ class TextCache {
 
   // How many times a text was laid out and rasterised.
   [[nodiscard]] int renders() const noexcept { return renders_; }
+  // How many times a picture was coloured in (after each layout and colour change).
+  [[nodiscard]] int recolours() const noexcept { return recolours_; }
   [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
   static constexpr uint64_t kIdleFrames = 180;
 
@@ -59,9 +66,12 @@ class TextCache {
   struct Entry {
     TextKey key;
     TextImage image;
+    std::vector<uint8_t> fillMask, outlineMask;  // coverage, width x height
+    Rgba8 fill = 0, outline = 0;
     uint64_t lastUsed = 0;
   };
-  void build(const TextKey& key, TextImage& out);
+  void build(Entry& e);
+  void colour(Entry& e, Rgba8 fill, Rgba8 outline);
   static void release(TextImage& image);
 
   SDL_Renderer* renderer_;
@@ -69,6 +79,7 @@ class TextCache {
   std::unordered_map<const void*, Entry> entries_;
   uint64_t frame_ = 0;
   int renders_ = 0;
+  int recolours_ = 0;
 };
 
 // Splits `text` into lines at '\n' and, when `wrapWidth` > 0, greedily at spaces so
@@ -78,8 +89,6 @@ template <class Measure>
 std::vector<std::string> wrapLines(const std::string& text, int wrapWidth, Measure&& measure);
 
 }  // namespace front
-
-#include <vector>
 
 namespace front {
 template <class Measure>

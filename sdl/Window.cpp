@@ -30,7 +30,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (!options.software)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1,
                                       SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) {
+    // a software frame goes to the screen as it is: handing it to the GPU as a
+    // texture each frame (SDL's default) costs more than drawing it
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!w->renderer_) {
     fail("cannot create a renderer");
     return nullptr;
@@ -86,6 +91,12 @@ void Window::drawFrame(const eng::World& world) {
 
 void Window::render(const eng::World& world) {
   if (audio_) audio_->follow(world);
+  // a new scene, or new objects: their pictures are painted before they show
+  if (world.sceneId() != preloadedScene_ || world.objects().size() != preloadedObjects_) {
+    painter_->preload(world);
+    preloadedScene_ = world.sceneId();
+    preloadedObjects_ = world.objects().size();
+  }
   drawFrame(world);
   SDL_RenderPresent(renderer_);
   painter_->endFrame();

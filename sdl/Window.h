@@ -49,6 +49,8 @@ class Window {
   bool pumpEvents(eng::World& world);
   // Clears to black, draws the world's sprites through its camera, then its
   // canvases, presents; keeps the music in step with the world's music source.
+  // When the scene or its set of objects changed, first paints the pictures they
+  // hold (Painter::preload), so none is painted in the middle of play.
   void render(const eng::World& world);
   // Writes the last rendered frame (the whole window, bars included) as a PNG.
   // Draws that world again, so it must still exist. False when nothing was
@@ -79,6 +81,8 @@ class Window {
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
   const eng::World* last_ = nullptr;
+  int preloadedScene_ = -1;
+  size_t preloadedObjects_ = 0;
   InputRouter input_;
   bool vsync_ = false;
   uint64_t lastTick_ = 0;

@@ -366,15 +366,18 @@ class TextPainterTest : public PainterTest {
   eng::Text* text = nullptr;
 };
 
-TEST_F(TextPainterTest, TextIsRasterisedOnlyWhenItsGlyphsChange) {
+TEST_F(TextPainterTest, TextIsLaidOutOnlyWhenItsGlyphsChangeAndRecolouredOnlyWhenItsColoursDo) {
   frame();
   frame();
   EXPECT_EQ(painter->texts().renders(), 1);
   EXPECT_GT(count({255, 255, 255}, 10), 100);
-  // colour is applied when drawing: a fade or tint costs no new picture
+  EXPECT_EQ(painter->texts().recolours(), 1);
+  // a new colour recolours the picture but lays nothing out again
   text->color = {1, 0, 0, 1};
   frame();
+  frame();
   EXPECT_EQ(painter->texts().renders(), 1);
+  EXPECT_EQ(painter->texts().recolours(), 2);
   EXPECT_EQ(count({255, 255, 255}, 10), 0);
   EXPECT_GT(count({255, 0, 0}, 10), 100);
   // the same string written again each frame, as the game does
@@ -392,9 +395,15 @@ TEST_F(TextPainterTest, TextIsRasterisedOnlyWhenItsGlyphsChange) {
   text->outline = true;
   frame();
   EXPECT_EQ(painter->texts().renders(), 4);
+  const int coloured = painter->texts().recolours();
   text->outlineColor = {0, 0, 1, 1};
   frame();
   EXPECT_EQ(painter->texts().renders(), 4);
+  EXPECT_EQ(painter->texts().recolours(), coloured + 1);
+  // a colour change too small to show in 8 bits is no change
+  text->color = {1, 0, 0.0001f, 1};
+  frame();
+  EXPECT_EQ(painter->texts().recolours(), coloured + 1);
 }
 
 TEST_F(TextPainterTest, PicturesOfHiddenTextsAreFreedAfterAWhile) {
