@@ -87,9 +87,12 @@ eng::GameObject* CsGameManager::sceneObject(std::string_view name) const {
 
 // --- start-up ---
 
-void CsGameManager::start() {
+void CsGameManager::awake() {
   // Only one touch at a time reaches the controls.
   world().multiTouchEnabled = false;
+}
+
+void CsGameManager::start() {
   Manager* m = Manager::instance.get();
   if (!m) return;
   m->user.NowStage = "Game";
@@ -101,6 +104,7 @@ void CsGameManager::start() {
   createItem();
   for (size_t i = 0; i < items.size(); ++i)
     if (CsAchievementItem* it = items[i].get()) it->index = static_cast<int32_t>(i);
+  linkAdBridge();
   if (m->user.tutorial != 0) {
     show(tutorial, false);
     startPlayOrAd();

@@ -96,6 +96,7 @@ class CsGameManager : public CsPlayController {
   static constexpr float kSpawnSeconds = 0.5f;
 
   CsGameManager();
+  void awake() override;
   void start() override;
   void update() override;
 
@@ -172,6 +173,8 @@ class CsGameManager : public CsPlayController {
 
  private:
   void bindOperations();
+  // The ad bridge link, and its scene-change step or play at once.
+  void linkAdBridge();
   void startPlayOrAd();
   void holdToRepeat(float dt);
   void slide(eng::GameObject* panel, float y, void (CsGameManager::*done)());

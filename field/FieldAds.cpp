@@ -12,12 +12,17 @@ void show(const eng::Ref<eng::GameObject>& o, bool on) {
 }
 }  // namespace
 
-void CsGameManager::startPlayOrAd() {
+void CsGameManager::linkAdBridge() {
   Manager* m = Manager::instance.get();
   if (!m) return;
   adMob = m->adMob;
+  if (AdMobManager* bridge = adMob.get()) bridge->GM = this;
+}
+
+void CsGameManager::startPlayOrAd() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
   AdMobManager* bridge = adMob.get();
-  if (bridge) bridge->GM = this;
   if (m->_d1 == 1 && m->user.adTime <= 0.0f) {
     if (bridge) {
       bridge->showInterstitialAd();

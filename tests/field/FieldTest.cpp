@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ads/AdMobManager.h"
 #include "combat/CsBullet.h"
 #include "combat/CsPlayer.h"
 #include "core/Manager.h"
@@ -93,6 +94,10 @@ TEST_F(FieldTest, FirstRunShowsTheTutorialAndBuildsEveryPool) {
   ASSERT_TRUE(stored.record);
   EXPECT_EQ(stored.record->NowStage, "Game");
   EXPECT_EQ(manager().csGame.get(), f);
+  // the ad bridge knows the field from the start, tutorial or not
+  ASSERT_TRUE(manager().adMob);
+  EXPECT_EQ(f->adMob.get(), manager().adMob.get());
+  EXPECT_EQ(manager().adMob->GM.get(), f);
   EXPECT_TRUE(f->csPlayer);
   EXPECT_EQ(f->eventSystem->pixelDragThreshold, 31);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(active("buffMarks[" + std::to_string(i) + "]"));
