@@ -178,7 +178,7 @@ void BM_WindowFrame(benchmark::State& state) {
     std::string error;
     win = front::Window::open(o, &error);
     if (!win) {
-      state.SkipWithError(("no display: " + error).c_str());
+      state.SkipWithError(error.c_str());
       return;
     }
   }

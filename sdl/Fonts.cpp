@@ -2,6 +2,7 @@
 #include "sdl/Fonts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 
@@ -72,10 +73,10 @@ FontFile findKoreanFont(bool bold) {
   return found;
 }
 
-Fonts::Fonts() {
+Fonts::Fonts() : Fonts(findKoreanFont(false), findKoreanFont(true)) {}
+
+Fonts::Fonts(FontFile regular, FontFile bold) : regular_(std::move(regular)), bold_(std::move(bold)) {
   ttfReady_ = TTF_Init() == 0;
-  regular_ = findKoreanFont(false);
-  bold_ = findKoreanFont(true);
   if (bold_.empty() || (bold_.path == regular_.path && bold_.index == regular_.index)) {
     bold_ = regular_;
     synthBold_ = true;

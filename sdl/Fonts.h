@@ -24,6 +24,8 @@ class Fonts {
  public:
   // Finds the files; with none, every text draws as nothing.
   Fonts();
+  // These files (a player's own font, tests); an empty or unreadable one draws nothing.
+  Fonts(FontFile regular, FontFile bold);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;

@@ -17,6 +17,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     fail("no display");
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that show nothing: a player would
+  // get an invisible game. They are used only when asked for by name
+  // (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    if (error) *error = std::string("no display (SDL found only its ") + driver + " video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::unique_ptr<Window> w(new Window());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -36,7 +36,8 @@ struct WindowOptions {
 class Window {
  public:
   // Opens the window and its renderer (accelerated if available, else software).
-  // Null when SDL has no display; `error` then says why.
+  // Null when SDL has no display (SDL's offscreen and dummy drivers count as none
+  // unless SDL_VIDEODRIVER names them); `error` then says why.
   static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;

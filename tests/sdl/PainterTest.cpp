@@ -476,6 +476,26 @@ TEST_F(TextPainterTest, LinesBreakAtNewlinesAndWrapAtSpacesWithinTheWidth) {
   EXPECT_LE(x1, 470 + 2);
 }
 
+TEST_F(PainterTest, WithoutAUsableFontTextsDrawNothingAndNothingBreaks) {
+  auto* t = node(canvas(), {0, 0}, {600, 100})->addComponent<eng::Text>();
+  t->text = "공격력";
+  t->outline = true;
+  panel(canvas(), {0, -200}, {100, 100}, {0, 1, 0, 1});
+  for (const front::FontFile& file : {front::FontFile{}, front::FontFile{"/nonexistent/font.ttf", 0}}) {
+    front::Fonts none(file, file);
+    front::Painter p(renderer, none);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    p.draw(world, front::letterbox(surface->w, surface->h));
+    SDL_RenderFlush(renderer);
+    EXPECT_EQ(canvasPx(0, 0), kBlack);
+    EXPECT_EQ(canvasPx(0, -200), (Rgb{0, 255, 0}));  // the rest of the canvas still draws
+    EXPECT_EQ(p.texts().renders(), 1);                // tried once, not every frame
+    p.draw(world, front::letterbox(surface->w, surface->h));
+    EXPECT_EQ(p.texts().renders(), 1);
+  }
+}
+
 TEST(TextWrap, SplitsAtNewlinesAndSpacesByMeasuredWidth) {
   const auto count = [](const std::string& s) { return static_cast<int>(s.size()); };
   EXPECT_EQ(front::wrapLines("aaa bbb ccc", 7, count), (std::vector<std::string>{"aaa bbb", "ccc"}));
