@@ -133,6 +133,11 @@ SDL_Texture* Painter::adopt(const std::string& key, const eng::SpriteDesc& desc,
 }
 
 SDL_Texture* Painter::texture(const eng::SpriteDesc& desc) {
+  // looked up for every sprite drawn: by the key itself, no copy
+  if (!desc.key.empty()) {
+    if (auto it = sprites_.find(desc.key); it != sprites_.end()) return it->second;
+    return adopt(desc.key, desc, paintSprite(desc));
+  }
   const std::string key = keyOf(desc);
   if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
   return adopt(key, desc, paintSprite(desc));
@@ -143,6 +148,7 @@ void Painter::preload(const eng::World& world) {
   std::unordered_set<std::string> queued;
   auto want = [&](const eng::Sprite& s) {
     if (!s) return;
+    if (!s->key.empty() && sprites_.count(s->key)) return;
     std::string key = keyOf(*s);
     if (sprites_.count(key) || !queued.insert(key).second) return;
     todo.emplace_back(std::move(key), s.get());

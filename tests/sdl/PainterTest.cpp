@@ -189,6 +189,32 @@ TEST_F(PainterTest, TurnScaleAndFlipFollowTheTransform) {
   EXPECT_EQ(px(320 - 10, 180), (Rgb{255, 0, 0}));
 }
 
+TEST_F(PainterTest, PositiveTurnsAreCounterClockwiseInTheWorldAndOnTheCanvas) {
+  // a white bar with a red tip at its right (+x) end
+  auto d = std::make_shared<eng::SpriteDesc>(*solid("pointer", 200, 20));
+  eng::Shape tip = d->shapes[0];
+  tip.x = 80;
+  tip.w = 40;
+  tip.fill = {1, 0, 0, 1};
+  d->shapes.push_back(tip);
+  auto* sr = sprite(d, {0, 0, 0});
+  sr->gameObject()->localRotationZ = 90;  // the tip turns up
+  frame();
+  EXPECT_EQ(px(320, 180 - 30), (Rgb{255, 0, 0}));
+  EXPECT_EQ(px(320, 180 + 30), (Rgb{255, 255, 255}));
+  sr->gameObject()->localRotationZ = -90;  // and down
+  frame();
+  EXPECT_EQ(px(320, 180 + 30), (Rgb{255, 0, 0}));
+  sr->setEnabled(false);
+  // the same picture as a canvas image, turned about its pivot
+  auto* img = node(canvas(), {0, 0}, {200, 20})->addComponent<eng::Image>();
+  img->sprite = d;
+  img->gameObject()->localRotationZ = 90;
+  frame();
+  EXPECT_EQ(canvasPx(0, 80), (Rgb{255, 0, 0}));
+  EXPECT_EQ(canvasPx(0, -60), (Rgb{255, 255, 255}));
+}
+
 TEST_F(PainterTest, PureLightSpritesAddToWhatIsBehind) {
   sprite(solid("red", 100, 100, {1, 0, 0, 1}), {0, 0, 0}, 0);
   auto d = std::make_shared<eng::SpriteDesc>();
