@@ -23,6 +23,8 @@ struct GameSettings {
   std::string placementGameId = "local-placement";
   float videoSeconds = 5.0f;
   bool adsEnabled = true;
+  // The code library the cloud copy of the record names as its class's home.
+  std::string nrbfLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 };
 
 struct GameServices {
