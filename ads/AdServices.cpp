@@ -22,10 +22,9 @@ std::unique_ptr<plat::LocalVideoAds>& localNetwork() {
 
 plat::VideoOverlayLook gameLook() {
   plat::VideoOverlayLook look;
-  look.backdrop = art::background(art::kBackdropField);
+  look.backdrop = art::storyPage(0);
   look.actors = {art::boss(4), art::planet(4, 3), art::planet(1, 3), art::planet(5, 3), art::planet(2, 3),
                  art::bullet(3)};
-  look.frame = art::panel(868, 500, art::kPanelGold);
   look.closeButton = art::button(150, 56, art::kButtonGrey);
   look.caption = "행성을 부수고 보스를 쓰러뜨리세요!";
   return look;

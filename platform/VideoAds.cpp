@@ -23,9 +23,10 @@ std::string_view showResultName(ShowResult r) noexcept {
 
 namespace {
 
-// The overlay's size in canvas units and where its parts sit.
-constexpr float kVideoW = 840, kVideoH = 472;
-constexpr float kVideoY = 24;
+// The overlay's largest video in canvas units and where it sits.
+constexpr float kVideoMaxW = 960, kVideoMaxH = 540;
+constexpr float kVideoY = 20;
+constexpr float kFrameWidth = 5;
 // A script's "close" or "skip" ends the video this far in (or halfway when shorter).
 constexpr float kEarlyCloseSeconds = 1.0f;
 
@@ -74,6 +75,7 @@ struct LocalVideoAds::State : std::enable_shared_from_this<State> {
   eng::Ref<eng::Text> countdown;
   eng::Ref<eng::Image> progress;
   std::vector<eng::Ref<eng::GameObject>> actors;
+  eng::Vec2 actorRange{};
 
   ~State() {
     // Overlay objects of a world that still runs go with the network that made them.
@@ -266,26 +268,37 @@ void LocalVideoAds::State::ensureOverlay() {
   c->addComponent<eng::Canvas>()->sortingOrder = 1000;
   c->addComponent<eng::RectTransform>()->size = {1280, 720};
   // the dark panel takes every touch meant for the game below
-  uiImage(w, "adDim", c, {0, 0}, {1280, 720}, nullptr, {0.01f, 0.01f, 0.03f, 0.94f}, 0);
-  uiImage(w, "adFrame", c, {0, kVideoY}, {kVideoW + 28, kVideoH + 28}, look.frame, {0.55f, 0.6f, 0.8f, 1})
-      ->raycastTarget = false;
-  eng::Image* video = uiImage(w, "adVideo", c, {0, kVideoY}, {kVideoW, kVideoH}, look.backdrop,
-                              look.backdrop ? eng::Color{1, 1, 1, 1} : eng::Color{0.08f, 0.1f, 0.25f, 1}, 4);
+  uiImage(w, "adDim", c, {0, 0}, {1280, 720}, nullptr, {0.01f, 0.01f, 0.03f, 0.96f}, 0);
+  // the video at its picture's own size, inside a thin frame of four strips
+  float vw = kVideoMaxW * 0.875f, vh = kVideoMaxH * 0.875f;
+  if (look.backdrop) {
+    vw = std::min(kVideoMaxW, static_cast<float>(look.backdrop->width));
+    vh = std::min(kVideoMaxH, static_cast<float>(look.backdrop->height));
+  }
+  eng::GameObject* frame = uiNode(w, "adFrame", c, {0, kVideoY}, {vw + 2 * kFrameWidth, vh + 2 * kFrameWidth});
+  const float fx = (vw + kFrameWidth) * 0.5f, fy = (vh + kFrameWidth) * 0.5f;
+  const eng::Vec2 strips[4][2] = {{{0, fy}, {vw + 2 * kFrameWidth, kFrameWidth}},
+                                  {{0, -fy}, {vw + 2 * kFrameWidth, kFrameWidth}},
+                                  {{-fx, 0}, {kFrameWidth, vh}},
+                                  {{fx, 0}, {kFrameWidth, vh}}};
+  for (const auto& st : strips) uiImage(w, "edge", frame, st[0], st[1], nullptr, look.frameColor, 0)->raycastTarget = false;
+  eng::Image* video = uiImage(w, "adVideo", c, {0, kVideoY}, {vw, vh}, look.backdrop,
+                              look.backdrop ? eng::Color{1, 1, 1, 1} : eng::Color{0.08f, 0.1f, 0.25f, 1}, 0);
   video->raycastTarget = false;
   actors.clear();
+  actorRange = {vw * 0.5f, vh * 0.5f};
   for (size_t i = 0; i < look.actors.size(); ++i) {
-    const float side = i == 0 ? 220.0f : 130.0f;
-    eng::Image* a = uiImage(w, "adActor", video->gameObject(), {0, 0}, {side, side}, look.actors[i], {1, 1, 1, 1});
-    a->preserveAspect = true;
+    const eng::Sprite& sp = look.actors[i];
+    const eng::Vec2 size = sp ? eng::Vec2{static_cast<float>(sp->width), static_cast<float>(sp->height)} : eng::Vec2{96, 96};
+    eng::Image* a = uiImage(w, "adActor", video->gameObject(), {0, 0}, size, sp, {1, 1, 1, 1});
     a->raycastTarget = false;
     actors.emplace_back(a->gameObject());
   }
-  uiText(w, "adCaption", c, {0, kVideoY - kVideoH * 0.5f - 58}, {900, 44}, look.caption, 28);
-  eng::Image* back = uiImage(w, "adProgressBack", c, {0, kVideoY - kVideoH * 0.5f - 24}, {kVideoW, 10}, nullptr,
-                             {0.2f, 0.22f, 0.3f, 1}, 5);
+  const float below = kVideoY - vh * 0.5f - kFrameWidth;
+  uiText(w, "adCaption", c, {0, below - 50}, {900, 40}, look.caption, 26);
+  eng::Image* back = uiImage(w, "adProgressBack", c, {0, below - 18}, {vw, 8}, nullptr, {0.2f, 0.22f, 0.3f, 1}, 0);
   back->raycastTarget = false;
-  eng::Image* bar = uiImage(w, "adProgress", back->gameObject(), {0, 0}, {kVideoW, 10}, nullptr,
-                            {1.0f, 0.8f, 0.25f, 1}, 5);
+  eng::Image* bar = uiImage(w, "adProgress", back->gameObject(), {0, 0}, {vw, 8}, nullptr, {1.0f, 0.8f, 0.25f, 1}, 0);
   bar->raycastTarget = false;
   progress = bar;
   eng::Text* cd = uiText(w, "adCountdown", c, {-470, 318}, {300, 48}, "", 30, eng::Align::Left);
@@ -314,20 +327,21 @@ void LocalVideoAds::State::updateOverlay() {
   const float left = std::max(0.0f, duration - elapsed);
   if (eng::Text* t = countdown.get()) t->text = "광고 " + std::to_string(static_cast<int>(std::ceil(left))) + "초";
   if (eng::Image* p = progress.get()) p->fillAmount = duration > 0 ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1;
-  // the "video": pictures drifting over the backdrop, the first one slow and large
+  // the "video": pictures drifting over the backdrop, never turned or stretched (a
+  // software renderer would pay for that on every frame); the first sways slowly
   const float t = elapsed;
   for (size_t i = 0; i < actors.size(); ++i) {
     eng::GameObject* a = actors[i].get();
     if (!a) continue;
     const float k = static_cast<float>(i);
+    const auto* rt = a->getComponent<eng::RectTransform>();
+    const float hw = std::max(0.0f, actorRange.x - (rt ? rt->size.x * 0.5f : 0.0f));
+    const float hh = std::max(0.0f, actorRange.y - (rt ? rt->size.y * 0.5f : 0.0f));
     if (i == 0) {
-      a->localPosition = {std::sin(t * 0.7f) * 120.0f, std::sin(t * 1.1f) * 40.0f, 0};
-      const float s = 1.0f + 0.08f * std::sin(t * 3.0f);
-      a->localScale = {s, s, 1};
+      a->localPosition = {std::sin(t * 0.7f) * hw * 0.35f, std::sin(t * 1.1f) * hh * 0.25f, 0};
     } else {
-      a->localPosition = {std::sin(t * (0.9f + 0.15f * k) + k * 2.1f) * 330.0f,
-                          std::sin(t * (1.3f + 0.1f * k) + k * 1.7f) * 160.0f, 0};
-      a->localRotationZ = t * (i % 2 ? 60.0f : -45.0f);
+      a->localPosition = {std::sin(t * (0.9f + 0.15f * k) + k * 2.1f) * hw,
+                          std::sin(t * (1.3f + 0.1f * k) + k * 1.7f) * hh, 0};
     }
   }
 }

@@ -66,12 +66,13 @@ class PlacementVideoService {
 
 // --- the local services ---
 
-// What the overlay is drawn with; the game fills it from its pictures. Empty sprites
-// draw as plain coloured panels.
+// What the overlay is drawn with; the game fills it from its pictures. Pictures are
+// drawn at their own pixel size, never stretched, so that a frame of the video
+// stays cheap on a software renderer. Empty sprites draw as plain panels.
 struct VideoOverlayLook {
-  eng::Sprite backdrop;             // the picture the "video" plays on
-  std::vector<eng::Sprite> actors;  // pictures that fly across it
-  eng::Sprite frame;                // the frame around the video
+  eng::Sprite backdrop;             // the picture the "video" plays on (at most 960 x 540)
+  std::vector<eng::Sprite> actors;  // pictures that drift across it
+  eng::Color frameColor{0.95f, 0.78f, 0.3f, 1};  // the thin frame around the video
   eng::Sprite closeButton;          // background of the close control
   std::string caption;              // a line under the video
 };

@@ -1,0 +1,124 @@
+// One frame of the boss dungeon, headless: all 50 projectiles in flight while the
+// boss's death chain runs (bursts shown one after another, the repeating death
+// shake, the fight over so the projectiles fly through), and for comparison a frame
+// of the fight itself with every projectile striking the boss (numbers, sparks,
+// shake and the boss dungeon's timer step saving the record).
+//
+//   build/pi_bench --benchmark_filter=Boss --benchmark_repetitions=5 \
+//                  --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boss/CsBoss.h"
+#include "boss/CsBossManager.h"
+#include "core/Manager.h"
+#include "engine/Log.h"
+#include "headless/GameHost.h"
+
+namespace {
+
+const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
+constexpr float kFrame = 1.0f / 60.0f;
+
+class BossRoom {
+ public:
+  explicit BossRoom(bool dying) {
+    dir_ = std::filesystem::temp_directory_path() / ("pi-bench-boss-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    HostOptions o;
+    o.dataDir = dir_;
+    o.memoryStore = true;
+    o.fakeGames = true;
+    o.logFile = false;
+    host_ = std::make_unique<GameHost>(o);
+    host_->boot();
+    host_->frame(kFrame);
+    userInfo u;
+    u.tutorial = 4;
+    u._inc = 300;
+    u._pro = 300;
+    u.putAura = 5;
+    u.bossCount = 7;
+    u.adTime = 60;
+    Manager::instance->user = u;
+    host_->world().loadScene("Boss");
+    host_->frame(kFrame);
+    c_ = host_->world().findComponent<CsBossManager>();
+    boss_ = c_->csBoss.get();
+    boss_->planetHP = boss_->defaultHP = 1'000'000'000'000'000;
+    if (dying) {
+      // the fight is over and the chain runs, but the sink never comes to end it
+      c_->playing = false;
+      boss_->effectform->setActive(true);
+      boss_->ShakeEnd();
+    }
+    dying_ = dying;
+  }
+  ~BossRoom() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  BossRoom(const BossRoom&) = delete;
+  BossRoom& operator=(const BossRoom&) = delete;
+
+  // Sends off every free projectile, then runs one frame.
+  void frame() {
+    while (!c_->bullets.empty()) {
+      const size_t before = c_->bullets.size();
+      c_->attack();
+      if (c_->bullets.size() == before) break;
+    }
+    if (!dying_) {
+      c_->BossTime = 30;
+      Manager::instance->user.adTime = 60;
+    }
+    host_->frame(kFrame);
+  }
+  [[nodiscard]] size_t inFlight() const { return 50 - c_->bullets.size(); }
+  [[nodiscard]] int sequences() const { return boss_->runningCoroutines(); }
+  [[nodiscard]] int64_t lost() const { return boss_->defaultHP - boss_->planetHP; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<GameHost> host_;
+  CsBossManager* c_ = nullptr;
+  CsBoss* boss_ = nullptr;
+  bool dying_ = false;
+};
+
+void runBoss(benchmark::State& state, bool dying) {
+  BossRoom room(dying);
+  for (int i = 0; i < 90; ++i) room.frame();  // warm: the pools and the chain are in use
+  std::vector<double> ms;
+  ms.reserve(8192);
+  size_t flying = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    room.frame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    flying = std::max(flying, room.inFlight());
+  }
+  std::sort(ms.begin(), ms.end());
+  const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["of_60Hz_frame"] = median / (1000.0 / 60.0);
+  state.counters["in_flight_max"] = static_cast<double>(flying);
+  state.counters["boss_sequences"] = static_cast<double>(room.sequences());
+}
+
+void BM_BossFrameDeathChain50Shots(benchmark::State& state) { runBoss(state, true); }
+BENCHMARK(BM_BossFrameDeathChain50Shots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BossFrameFight50Shots(benchmark::State& state) { runBoss(state, false); }
+BENCHMARK(BM_BossFrameFight50Shots)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
