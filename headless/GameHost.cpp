@@ -12,6 +12,7 @@
 #include "platform/LogSink.h"
 #include "platform/Paths.h"
 #include "scenes/Scenes.h"
+#include "stage/StageProbes.h"
 
 GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   eng::random().reseed(o.seed);
@@ -45,6 +46,7 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   scenes::registerAll(world_);
   ads::installLocalAdServices();
   registerFieldProbes();
+  registerStageProbes();
 }
 
 GameHost::~GameHost() {

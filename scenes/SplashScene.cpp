@@ -84,7 +84,6 @@ void buildSplash(eng::World& w) {
   ctl->FailPanel = fail;
 }
 
-void buildStage(eng::World& w) { buildBare(w, "Stage"); }
 void buildAvata(eng::World& w) { buildBare(w, "Avata"); }
 
 }  // namespace scenes

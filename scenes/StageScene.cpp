@@ -1,0 +1,679 @@
+// The stage, scene "Stage": the alien backdrop, the avatar on its rock with the
+// orbiting pets, the monster with its health bar and burst effects, the templates of
+// avatars, projectiles and hit sparks, the head-up display, the pet, relic,
+// settings and story panels, the dialogs, the opening, the ending and the loading
+// overlays, all wired to the stage's controller.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "combat/CsBullet.h"
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayer.h"
+#include "engine/Animation.h"
+#include "engine/Format.h"
+#include "engine/Physics.h"
+#include "scenes/Art.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+#include "stage/CsRelicItem.h"
+#include "stage/CsStageManager.h"
+#include "stage/CsStageMonster.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
+
+// Collision layers: projectiles meet the monster, never each other.
+constexpr uint32_t kMonsterLayer = 2;
+constexpr uint32_t kBulletLayer = 4;
+
+// World sorting orders, back to front.
+constexpr int kOrderBackdrop = -100;
+constexpr int kOrderRock = 1;
+constexpr int kOrderAura = 2;
+constexpr int kOrderMonster = 3;
+constexpr int kOrderAvatar = 4;
+constexpr int kOrderPet = 5;
+constexpr int kOrderBulletGlow = 6;
+constexpr int kOrderBulletCore = 7;
+constexpr int kOrderBurst = 8;
+constexpr int kOrderSpark = 9;
+
+// World and canvas: the view is 10 units high on a 720 pixel canvas.
+constexpr float kCanvasPerUnit = 72.0f;
+// Where the monster stands, and where the pets circle (about the avatar's body).
+constexpr Vec3 kMonsterAt{3.4f, -0.45f, 0};
+constexpr Vec3 kPetCentre{-3.05f, -2.2f, 0};
+constexpr float kPetOrbit = 1.35f;
+
+// Colours of the interface.
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
+constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
+constexpr Color kGreenText{0.6f, 1.0f, 0.55f, 1};
+
+const char* const kPetNames[3] = {"전투 펫", "사냥 펫", "수집 펫"};
+
+// A turning picture (loading indicators).
+class Spin : public eng::Component {
+ public:
+  float degreesPerSecond = -240;
+  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
+};
+
+// A burst of the last monster: its animation hides it at its end, so that the next
+// round of bursts plays it again.
+class BurstOff : public eng::Component {
+ public:
+  BurstOff() {
+    bindOp("OnSetActive", [this](std::string_view) { gameObject()->setActive(false); });
+  }
+};
+
+// The part of a sprite that its shapes cover, in world units about its centre
+// (soft lights and speckles left out): where a monster's body really is.
+struct Extent {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Extent bodyExtent(const eng::Sprite& s) {
+  if (!s) return {-0.5f, -0.5f, 0.5f, 0.5f};
+  bool any = false;
+  Extent e;
+  auto add = [&](float x, float y) {
+    if (!any) {
+      e = {x, y, x, y};
+      any = true;
+    }
+    e.x0 = std::min(e.x0, x);
+    e.y0 = std::min(e.y0, y);
+    e.x1 = std::max(e.x1, x);
+    e.y1 = std::max(e.y1, y);
+  };
+  for (const eng::Shape& sh : s->shapes) {
+    switch (sh.kind) {
+      case eng::ShapeKind::Glow:
+      case eng::ShapeKind::Noise:
+      case eng::ShapeKind::Stars: break;
+      case eng::ShapeKind::Ellipse:
+        add(sh.x - sh.w, sh.y - sh.h);
+        add(sh.x + sh.w, sh.y + sh.h);
+        break;
+      case eng::ShapeKind::Rect:
+        add(sh.x - sh.w * 0.5f, sh.y - sh.h * 0.5f);
+        add(sh.x + sh.w * 0.5f, sh.y + sh.h * 0.5f);
+        break;
+      case eng::ShapeKind::Polygon:
+      case eng::ShapeKind::Polyline:
+        for (const Vec2& p : sh.points) add(p.x, p.y);
+        break;
+      default:
+        add(sh.x - sh.r, sh.y - sh.r);
+        add(sh.x + sh.r, sh.y + sh.r);
+        break;
+    }
+  }
+  if (!any) return {-0.5f, -0.5f, 0.5f, 0.5f};
+  // shapes may reach past the picture; the picture's edge is the limit
+  const float hw = static_cast<float>(s->width) * 0.5f, hh = static_cast<float>(s->height) * 0.5f;
+  const float u = s->pixelsPerUnit;
+  return {std::max(e.x0, -hw) / u, std::max(e.y0, -hh) / u, std::min(e.x1, hw) / u, std::min(e.y1, hh) / u};
+}
+
+// --- templates ---
+
+eng::Prefab effectTemplate() {
+  return {"effect", [](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("effect", parent);
+            o->setActive(false);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::hitSparkFrames().front();
+            sr->sortingOrder = kOrderSpark;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::hitSparkClip());
+            an->defaultClip = an->clips.back().name;
+            o->addComponent<CsEffect>();
+            return o;
+          }};
+}
+
+eng::Prefab avatarTemplate(int i) {
+  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("avata", parent);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::avatar(i, 0);
+            sr->sortingOrder = kOrderAvatar;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::avatarIdleClip(i));
+            an->clips.push_back(art::avatarAttackClip(i));
+            an->defaultClip = art::avatarIdleClip(i).name;
+            o->addComponent<CsPlayer>();
+            return o;
+          }};
+}
+
+// A projectile: a glow that flies and a core, its first child, that spins and
+// carries the collider the monster reacts to.
+eng::Prefab bulletTemplate(int skin) {
+  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("bullet", parent);
+            auto* b = o->addComponent<CsBullet>();
+            b->index = skin;
+            b->speed = 11.0f;
+            auto* glow = o->addComponent<eng::SpriteRenderer>();
+            glow->sprite = art::bulletGlow(skin);
+            glow->sortingOrder = kOrderBulletGlow;
+            GameObject* core = w.createObject("core", o);
+            core->tag = "bullet";
+            auto* sr = core->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::bulletCore(skin);
+            sr->sortingOrder = kOrderBulletCore;
+            auto* col = core->addComponent<eng::Collider>();
+            col->shape = eng::Collider::Shape::Circle;
+            col->radius = 0.14f;
+            col->layer = kBulletLayer;
+            col->mask = kMonsterLayer;
+            return o;
+          }};
+}
+
+// The last monster's burst, played once and hidden.
+const eng::AnimClip& burstClip() {
+  static const eng::AnimClip clip = [] {
+    eng::AnimClip c;
+    c.name = "burst";
+    float t = 0;
+    for (const eng::Sprite& s : art::bossBurstFrames()) {
+      eng::AnimFrame f;
+      f.sprite = s;
+      f.duration = 0.08f;
+      c.frames.push_back(f);
+      t += f.duration;
+    }
+    c.events.push_back({t, "OnSetActive"});
+    return c;
+  }();
+  return clip;
+}
+
+// --- interface helpers ---
+
+eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
+                 Color c = kWhite, eng::Align a = eng::Align::Center) {
+  return ui::text(parent, name, s, pos, size, font, c, a);
+}
+
+// A dialog: a full-screen dimmer, a framed box with a title, hidden.
+GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
+  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(d, "dim", 0.65f);
+  ui::panel(d, "box", {0, 0}, size, style);
+  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 120, 50}, 32, kGoldText)->bold = true;
+  d->setActive(false);
+  return d;
+}
+
+// A message dialog with one button that closes it.
+GameObject* notice(GameObject* parent, CsStageManager* s, const std::string& name, const std::string& title,
+                   const std::string& message) {
+  GameObject* d = dialog(parent, name, {620, 340}, title);
+  label(d, "message", message, {0, 20}, {560, 120}, 26);
+  ui::button(d, "okButton", {0, -105}, {220, 70}, 0, "확인", ui::op(s, "closePanel"), 28);
+  return d;
+}
+
+// A yes-or-no dialog: the confirm button runs `op`, the other closes it.
+GameObject* confirm(GameObject* parent, CsStageManager* s, const std::string& name, const std::string& title,
+                    const std::string& message, const std::string& yes, const std::string& op) {
+  GameObject* d = dialog(parent, name, {620, 340}, title);
+  label(d, "message", message, {0, 20}, {560, 120}, 26);
+  ui::button(d, "confirmButton", {-120, -100}, {210, 70}, 1, yes, ui::op(s, op), 28);
+  ui::button(d, "cancelButton", {120, -100}, {210, 70}, 4, "취소", ui::op(s, "closePanel"), 28);
+  return d;
+}
+
+eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
+  return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
+}
+
+// A round menu button with a caption under it.
+eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
+                        const std::string& caption, eng::Binding b) {
+  eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
+  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
+  return btn;
+}
+
+// A currency pill: icon and a number.
+eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float w, std::string_view icon) {
+  eng::Image* back = ui::image(parent, name + "Pill", pos, {w, 48}, art::button(static_cast<int>(w), 48, 4),
+                               {1, 1, 1, 0.85f});
+  back->raycastTarget = false;
+  ui::image(back->gameObject(), "icon", {-w * 0.5f + 26, 0}, {46, 46}, art::icon(icon))->raycastTarget = false;
+  return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
+}
+
+// A loading overlay: it covers the screen and takes every touch.
+GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
+  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.72f);
+  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
+  sp->raycastTarget = false;
+  sp->gameObject()->addComponent<Spin>();
+  label(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
+  o->setActive(false);
+  return o;
+}
+
+// A binding that runs two operations of the controller in turn.
+eng::Binding both(CsStageManager* s, std::string first, std::string firstArg, std::string second,
+                  std::string secondArg = {}) {
+  eng::Binding b;
+  const eng::Ref<CsStageManager> ref(s);
+  b.fn = [ref, first, firstArg, second, secondArg] {
+    if (CsStageManager* p = ref.get()) {
+      p->invoke(first, firstArg);
+      p->invoke(second, secondArg);
+    }
+  };
+  return b;
+}
+
+// --- the panels ---
+
+void buildPetPanel(GameObject* dock, CsStageManager* s) {
+  eng::Image* panel = ui::panel(dock, "PatPanel", {0, CsStageManager::kPanelRestY}, {1040, 380}, 0);
+  GameObject* p = panel->gameObject();
+  label(p, "title", "펫", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
+  label(p, "hint", "버튼을 길게 누르면 연속으로 구매합니다", {0, 150}, {560, 36}, 20, kSoftText);
+  closeIcon(p, "closeButton", {470, 148}, ui::op(s, "PatClose"));
+  const char* currencyIcon[3] = {"skin", "stone", "stone"};
+  const std::array<std::array<eng::Sprite, 6>*, 3> looks{&s->Pat1_spr, &s->Pat2_spr, &s->Pat3_spr};
+  for (size_t i = 0; i < 3; ++i) {
+    for (int band = 0; band < art::kPetBands; ++band)
+      (*looks[i])[static_cast<size_t>(band)] = art::pet(static_cast<int>(i), band);
+    const float x = -330.0f + 330.0f * static_cast<float>(i);
+    eng::Image* card = ui::panel(p, "card" + std::to_string(i), {x, -22}, {310, 290}, 1);
+    card->raycastTarget = false;
+    GameObject* c = card->gameObject();
+    label(c, "name", kPetNames[i], {0, 116}, {280, 34}, 24, {0.35f, 0.16f, 0, 1})->bold = true;
+    eng::Image* pic = ui::image(c, idx("PatImage", i), {-78, 12}, {128, 128}, art::pet(static_cast<int>(i), 0));
+    pic->raycastTarget = false;
+    s->PatImage[i] = pic;
+    s->PatLvText[i] = label(c, idx("PatLvText", i), "Lv.0", {62, 52}, {170, 34}, 26, kWhite);
+    s->PatLvText[i]->bold = true;
+    s->PatAbilityText[i] = label(c, idx("PatAbilityText", i), "", {62, -4}, {170, 60}, 19, kGreenText);
+    const std::string n = std::to_string(i + 1);
+    eng::Button* buy = ui::button(c, idx("PatButton", i), {0, -100}, {240, 70}, 1, "", {}, 26);
+    // a tap buys one level at once, holding repeats every 0.1 s
+    buy->onDown = both(s, "Pat" + n + "_Buy", {}, "Pat" + n + "_pressDown");
+    buy->onUp = ui::op(s, "Pat" + n + "_pressUP");
+    ui::image(buy->gameObject(), "icon", {-84, 0}, {44, 44}, art::icon(currencyIcon[i]))->raycastTarget = false;
+    s->PatPriceText[i] =
+        label(buy->gameObject(), idx("PatPriceText", i), "", {20, 0}, {170, 40}, 26, kWhite, eng::Align::Center);
+    s->PatButton[i] = buy;
+  }
+  p->setActive(false);
+  s->PatPanel = p;
+}
+
+void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster* monster) {
+  GameObject* d = dialog(parent, "relicPanel", {980, 560}, "유물");
+  label(d, "hint", "백 번째 스테이지를 처음 클리어할 때마다 유물을 얻습니다", {0, 196}, {820, 32}, 20, kSoftText);
+  closeIcon(d, "closeButton", {440, 232}, ui::op(s, "closePanel"));
+  for (size_t i = 0; i < 10; ++i) {
+    const float x = -372.0f + 186.0f * static_cast<float>(i % 5);
+    const float y = i < 5 ? 70.0f : -150.0f;
+    eng::Image* cell = ui::panel(d, idx("relics", i), {x, y}, {172, 206}, 1);
+    cell->raycastTarget = false;
+    GameObject* c = cell->gameObject();
+    eng::Image* img = ui::image(c, "image", {0, 40}, {96, 96}, art::relic(static_cast<int>(i)), {0, 0, 0, 1});
+    img->raycastTarget = false;
+    eng::Text* t = label(c, "Text", "", {0, -58}, {166, 70}, 18, kWhite);
+    auto* item = c->addComponent<CsRelicItem>();
+    item->index = static_cast<int32_t>(i) + 1;
+    item->image = img;
+    item->Text = t->gameObject();
+    item->get = "유물 " + std::to_string(i + 1) + "\n공격력 +" + std::to_string(monster->PelicPower[i]) + "%";
+    item->set = "스테이지 " + eng::formatGrouped(static_cast<int64_t>(i + 1) * 100);
+  }
+}
+
+void buildDialogs(GameObject* parent, CsStageManager* s) {
+  GameObject* exit = dialog(parent, "exitPanel", {620, 340}, "게임 종료", 2);
+  label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
+  ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(s, "GameExit"), 28);
+  ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(s, "closePanel"), 28);
+  s->exitPanel = exit;
+
+  s->panelList.emplace_back(notice(parent, s, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
+  s->panelList.emplace_back(notice(parent, s, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
+  s->panelList.emplace_back(
+      notice(parent, s, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
+
+  GameObject* settings = dialog(parent, "settingPanel", {640, 420}, "설정");
+  closeIcon(settings, "closeButton", {270, 160}, ui::op(s, "closePanel"));
+  ui::button(settings, "saveButton", {-140, 0}, {240, 76}, 0, "클라우드 저장", ui::op(s, "openPanel", "savePanel"), 24);
+  ui::button(settings, "loadButton", {140, 0}, {240, 76}, 0, "클라우드 불러오기", ui::op(s, "openPanel", "loadPanel"),
+             24);
+  confirm(parent, s, "savePanel", "클라우드 저장", "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
+  confirm(parent, s, "loadPanel", "클라우드 불러오기", "클라우드의 기록으로\n바꾸시겠습니까?", "불러오기", "Load");
+
+  GameObject* story = dialog(parent, "storyPanel", {1000, 640}, "이야기");
+  ui::image(story, "image", {0, -10}, {880, 495}, art::storyPage(0))->raycastTarget = false;
+  closeIcon(story, "closeButton", {450, 272}, ui::op(s, "closePanel"));
+}
+
+void buildOpening(GameObject* parent, CsStageManager* s) {
+  GameObject* o = ui::node(parent, "openingObject", {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.86f);
+  o->addComponent<eng::Button>()->onClick = ui::op(s, "openingEnd");
+  ui::image(o, "picture", {0, 60}, {960, 540}, art::storyPage(1))->raycastTarget = false;
+  ui::image(o, "captionBack", {0, -262}, {1040, 110}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
+  label(o, "caption",
+        "행성던전에 들어왔습니다. 1001개의 스테이지마다 몬스터가 기다립니다.\n"
+        "몬스터를 쓰러뜨려 가죽을 모으고, 펫을 키우고, 백 번째 스테이지마다 유물을 얻으세요.",
+        {0, -262}, {1020, 96}, 24, kWhite);
+  label(o, "hint", "화면을 터치하세요", {0, -334}, {500, 30}, 20, kSoftText);
+  o->setActive(false);
+  s->openingObject = o;
+}
+
+void buildEnding(GameObject* parent, CsStageManager* s) {
+  GameObject* e = ui::node(parent, "endPan", {0, 0}, {1280, 720});
+  eng::Image* veil = ui::image(e, "veil", {0, 0}, {1280, 720}, nullptr, {0, 0, 0, 0.25f});
+  veil->cornerRadius = 0;
+  eng::Text* banner = label(e, "banner", "마지막 몬스터를 쓰러뜨렸습니다!", {0, 250}, {1000, 70}, 44, kGoldText);
+  banner->bold = true;
+  banner->outline = true;
+  banner->outlineColor = {0.3f, 0.12f, 0, 1};
+
+  // the credits: the trophies and relics of the whole climb, a closing line and the
+  // end button, which pays once the sinking is over
+  GameObject* credits = ui::node(e, "endingcredit", {0, 0}, {1280, 720});
+  ui::image(credits, "picture", {0, 0}, {1280, 720}, art::endingPicture(2))->raycastTarget = false;
+  eng::Image* band = ui::image(credits, "band", {0, -255}, {1280, 210}, nullptr, {0.02f, 0.02f, 0.08f, 0.78f});
+  band->raycastTarget = false;
+  band->cornerRadius = 0;
+  eng::Text* title = label(credits, "title", "플래닛 아이들", {0, -182}, {700, 56}, 44, kGoldText);
+  title->bold = true;
+  label(credits, "thanks", "1001개의 스테이지를 모두 클리어했습니다. 평화가 돌아왔습니다!", {0, -228}, {1100, 36}, 24);
+  eng::Button* end = ui::button(credits, "endButton", {0, -300}, {360, 76}, 2, "강화석 500개 받기", ui::op(s, "GameEnd"), 28);
+  end->interactable = false;
+  s->endButton = end;
+  credits->setActive(false);
+  s->endingcredit = credits;
+
+  e->setActive(false);
+  s->endPan = e;
+}
+
+// --- the head-up display ---
+
+void buildHud(GameObject* c, CsStageManager* s) {
+  s->goldText = currency(c, "goldText", {-505, 322}, 250, "gold");
+  s->skinText = currency(c, "skinText", {-245, 322}, 220, "skin");
+  s->stoneText = currency(c, "stoneText", {-10, 322}, 220, "stone");
+
+  eng::Image* banner = ui::image(c, "stageBanner", {268, 322}, {300, 56}, art::button(300, 56, 2));
+  banner->raycastTarget = false;
+  label(banner->gameObject(), "caption", "스테이지", {-96, 0}, {100, 40}, 20, {0.45f, 0.2f, 0, 1})->bold = true;
+  s->stageText = label(banner->gameObject(), "stageText", "1 / 1001", {40, 0}, {190, 48}, 28, kWhite);
+  s->stageText->bold = true;
+
+  // the buff row; its place follows the worn avatar
+  GameObject* row = ui::node(c, "buffRow", {-360, 250}, {10, 10});
+  GameObject* buffs = ui::node(row, "Buffform", {CsStageManager::kBuffRow.x, CsStageManager::kBuffRow.y}, {170, 56});
+  const char* marks[3] = {"buff1", "buff2", "buff3"};
+  const char* markText[3] = {"관통", "x7", "x7"};
+  for (size_t i = 0; i < 3; ++i) {
+    eng::Image* m = ui::image(buffs, idx("buffMarks", i), {54.0f * static_cast<float>(i), 0}, {50, 50},
+                              art::button(50, 50, i == 0 ? 0 : 2));
+    m->raycastTarget = false;
+    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
+    label(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
+    m->gameObject()->setActive(false);
+    s->buffMarks.emplace_back(m->gameObject());
+  }
+  s->Buffform = buffs;
+
+  // top right: the stone video and the settings
+  eng::Button* stoneAd = ui::iconButton(c, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(s, "adMobPlay", "2"));
+  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(s, "openPanel", "settingPanel"));
+
+  // right column
+  menuButton(c, "petButton", {596, 218}, "pet", "펫", ui::op(s, "PatOpen"));
+  eng::Button* relic = menuButton(c, "relicButton", {596, 112}, "lock", "유물", ui::op(s, "openPanel", "relicPanel"));
+  if (auto* img = relic->gameObject()->find("icon")) {
+    if (auto* im = img->getComponent<eng::Image>()) im->sprite = art::relic(0);
+  }
+  menuButton(c, "storyButton", {596, 6}, "story", "이야기", ui::op(s, "openPanel", "storyPanel"));
+  menuButton(c, "wardrobeButton", {596, -100}, "wardrobe", "옷장", ui::op(s, "LoadScene", "Avata"));
+
+  // bottom row: back to the field, the rebirth and the buff videos
+  eng::Button* back = ui::button(c, "dButton", {-518, -318}, {200, 62}, 1, "", both(s, "D1", {}, "LoadScene", "Game"));
+  ui::image(back->gameObject(), "icon", {-70, 0}, {44, 44}, art::icon("home"))->raycastTarget = false;
+  s->dtext = label(back->gameObject(), "dtext", "무한던전", {20, 0}, {140, 50}, 21, kWhite);
+  s->dButton = back;
+
+  eng::Button* rein = ui::button(c, "ReinButton", {-296, -318}, {230, 66}, 3, "", ui::op(s, "Rein"));
+  label(rein->gameObject(), "caption", "환생 (" + eng::formatGrouped(s->ReinGold) + " 골드)", {0, 12}, {220, 30}, 18,
+        kWhite)
+      ->bold = true;
+  s->ReinText = label(rein->gameObject(), "ReinText", "(강화석 0개 지급)", {0, -14}, {220, 26}, 16, kGoldText);
+  s->ReinButton = rein;
+
+  const char* adLabels[2] = {"터치프레스 + 관통\n(5분)", "공격력7배 + 골드7배\n(5분)"};
+  for (size_t i = 0; i < 2; ++i) {
+    eng::Button* ad = ui::button(c, idx("AdsButtons", i), {-52.0f + 224.0f * static_cast<float>(i), -318}, {216, 66},
+                                 i == 0 ? 0 : 2, "", ui::op(s, "adMobPlay", std::to_string(i)));
+    ui::image(ad->gameObject(), "icon", {-84, 0}, {40, 40}, art::icon("ad"))->raycastTarget = false;
+    s->AdsTexts.emplace_back(label(ad->gameObject(), idx("AdsTexts", i), adLabels[i], {20, 0}, {172, 60}, 17, kWhite));
+    s->AdsButtons.emplace_back(ad);
+  }
+  s->AdsButtons.emplace_back(stoneAd);
+
+  // the fire control: press starts hold fire, release stops it
+  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
+  auto* fb = fire->gameObject()->addComponent<eng::Button>();
+  fb->onDown = ui::op(s, "pressButton");
+  fb->onUp = ui::op(s, "upButtone");
+}
+
+// Floating numbers and the monster's health bar share one layer under the buttons,
+// so that the bar's local position is also a place for a number.
+void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
+  GameObject* c = ui::canvas(w, "hudCanvas", 0);
+  GameObject* form = ui::node(c, "hudform", {0, 0}, {1280, 720});
+
+  GameObject* bar = ui::node(form, "slider", {0, 0}, {300, 22});
+  auto* sl = bar->addComponent<eng::Slider>();
+  sl->value = 1;
+  sl->fillColor = {0.95f, 0.25f, 0.3f, 1};
+  m->slider = sl;
+  GameObject* heal = ui::node(bar, "HpHud", {0, 0}, {300, 40});
+  for (int i = 0; i < 3; ++i) {
+    eng::Text* t = ui::text(heal, "healText", "", {0, 0}, {240, 40}, 26, kGreenText);
+    t->bold = true;
+    t->outline = true;
+    t->outlineColor = {0, 0.2f, 0, 1};
+    t->gameObject()->setActive(false);
+  }
+  m->hudform = heal;
+
+  for (int i = 0; i < 60; ++i) {
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    t->bold = true;
+    t->outline = true;
+    t->outlineWidth = 3;
+    auto* f = t->gameObject()->addComponent<CsFont>();
+    f->text = t;
+    f->csStage = s;
+    t->gameObject()->setActive(false);
+  }
+  s->hudform = form;
+  s->parentRectTrans = form;
+}
+
+// --- the world ---
+
+CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
+  GameObject* o = w.createObject("csMonster");
+  o->localPosition = kMonsterAt;
+  auto* m = o->addComponent<CsStageMonster>();
+  m->csStage = s;
+  auto* box = o->addComponent<eng::Collider>();
+  box->shape = eng::Collider::Shape::Box;
+  box->layer = kMonsterLayer;
+  box->mask = kBulletLayer;
+  m->box = box;
+  GameObject* mon = w.createObject("mon", o);
+  auto* sr = mon->addComponent<eng::SpriteRenderer>();
+  sr->sprite = art::monster(0);
+  sr->sortingOrder = kOrderMonster;
+  m->mon = mon;
+  m->spr = sr;
+  m->shake_default = 0.12f;
+  // the picture, the health bar above its head and a box a little inside its outline
+  for (size_t k = 0; k < 11; ++k) {
+    m->MonsterSpr[k] = art::monster(static_cast<int>(k));
+    const Extent body = bodyExtent(m->MonsterSpr[k]);
+    m->BoxPos[k] = {(body.x0 + body.x1) * 0.5f, (body.y0 + body.y1) * 0.5f, 0};
+    m->BoxSize[k] = {(body.x1 - body.x0) * 0.85f, (body.y1 - body.y0) * 0.85f, 0};
+    m->MonsterVetor[k] = {kMonsterAt.x * kCanvasPerUnit, (kMonsterAt.y + body.y1) * kCanvasPerUnit + 26.0f, 0};
+  }
+
+  // bursts scattered over the body; they join the monster when the scene starts
+  GameObject* form = w.createObject("effectform");
+  form->localPosition = kMonsterAt;
+  const Vec2 offsets[8] = {{-0.7f, 0.5f}, {0.6f, 0.8f}, {0.1f, -0.3f}, {-0.5f, -0.8f},
+                           {0.8f, -0.2f}, {-0.1f, 1.0f}, {0.5f, 0.2f}, {-0.9f, 0.0f}};
+  for (size_t i = 0; i < 8; ++i) {
+    GameObject* b = w.createObject(idx("effects", i), form);
+    b->localPosition = {offsets[i].x, offsets[i].y, 0};
+    b->localScale = {0.8f, 0.8f, 1};
+    auto* br = b->addComponent<eng::SpriteRenderer>();
+    br->sprite = art::bossBurstFrames().front();
+    br->sortingOrder = kOrderBurst;
+    auto* an = b->addComponent<eng::Animator>();
+    an->clips.push_back(burstClip());
+    an->defaultClip = burstClip().name;
+    b->addComponent<BurstOff>();
+    b->setActive(false);
+  }
+  m->effectform = form;
+  s->csMonster = m;
+  return m;
+}
+
+void buildWorld(eng::World& w, CsStageManager* s) {
+  GameObject* bg = w.createObject("BG");
+  auto* bgr = bg->addComponent<eng::SpriteRenderer>();
+  bgr->sprite = art::background(art::kBackdropStage);
+  bgr->sortingOrder = kOrderBackdrop;
+  s->BG = bgr;
+  s->Spr_Bg = {art::background(art::kBackdropStage), art::background(art::kBackdropStageCleared)};
+
+  // the avatar's rock: the avatar's feet rest on its top
+  const Vec3 avatar = CsStageManager::kAvatarPosition;
+  const float r = art::homePlanetRadius();
+  GameObject* rock = w.createObject("rock");
+  rock->localPosition = {avatar.x - 0.35f, avatar.y - 0.58f - r, 0};
+  auto* rr = rock->addComponent<eng::SpriteRenderer>();
+  rr->sprite = art::homePlanet(1);
+  rr->sortingOrder = kOrderRock;
+
+  for (int i = 0; i < art::kAuras; ++i) {
+    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
+    a->localPosition = rock->localPosition;
+    auto* sr = a->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::aura(i);
+    sr->sortingOrder = kOrderAura;
+    a->setActive(false);
+    s->auras.emplace_back(a);
+  }
+
+  // muzzles at the avatar's gun; shots aim over the monster's body
+  const Vec3 muzzles[3] = {{avatar.x + 0.62f, avatar.y + 0.04f, 0},
+                           {avatar.x + 0.7f, avatar.y - 0.08f, 0},
+                           {avatar.x + 0.55f, avatar.y + 0.16f, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* m = w.createObject(idx("bulletPoints", i));
+    m->localPosition = muzzles[i];
+    s->bulletPoints.emplace_back(m);
+  }
+  const Vec3 aims[5] = {{kMonsterAt.x - 0.4f, kMonsterAt.y + 0.5f, 0},
+                        {kMonsterAt.x, kMonsterAt.y, 0},
+                        {kMonsterAt.x + 0.3f, kMonsterAt.y + 0.8f, 0},
+                        {kMonsterAt.x - 0.2f, kMonsterAt.y - 0.5f, 0},
+                        {kMonsterAt.x + 0.5f, kMonsterAt.y + 0.2f, 0}};
+  for (size_t i = 0; i < 5; ++i) {
+    GameObject* a = w.createObject(idx("spawnPoints", i));
+    a->localPosition = aims[i];
+    s->spawnPoints.emplace_back(a);
+  }
+
+  // the pets circle the avatar and stay upright
+  GameObject* orbit = w.createObject("Patform");
+  orbit->localPosition = kPetCentre;
+  for (size_t i = 0; i < 3; ++i) {
+    const float a = (90.0f + 120.0f * static_cast<float>(i)) * 3.14159265f / 180.0f;
+    GameObject* p = w.createObject(idx("PatObject", i), orbit);
+    p->localPosition = {kPetOrbit * std::cos(a), kPetOrbit * std::sin(a), 0};
+    auto* sr = p->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::pet(static_cast<int>(i), 0);
+    sr->sortingOrder = kOrderPet;
+    p->setActive(false);
+    s->PatObject[i] = sr;
+  }
+  s->Patform = orbit;
+  s->RoteSpeed = 40.0f;
+
+  s->effectform = w.createObject("effectform");
+  s->bulletform = w.createObject("bulletform");
+  s->effect = effectTemplate();
+  for (int i = 0; i < art::kAvatars; ++i) s->players.push_back(avatarTemplate(i));
+  for (int i = 0; i < art::kBulletSkins; ++i) s->bullests.push_back(bulletTemplate(i));
+}
+
+}  // namespace
+
+void buildStage(eng::World& w) {
+  GameObject* ctlObject = w.createObject("CsStageManager");
+  auto* s = ctlObject->addComponent<CsStageManager>();
+  s->eventSystem = w.createObject("eventSystem")->addComponent<eng::EventSystem>();
+  s->ReinGold = 10'000'000;
+
+  buildWorld(w, s);
+  CsStageMonster* monster = buildMonster(w, s);
+  buildNumbers(w, s, monster);
+
+  GameObject* hud = ui::canvas(w, "canvas", 1);
+  buildHud(hud, s);
+
+  // the pet panel rests below the screen inside its dock
+  GameObject* panels = ui::canvas(w, "panelCanvas", 5);
+  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  buildPetPanel(dock, s);
+  buildRelicPanel(panels, s, monster);
+  buildDialogs(panels, s);
+
+  GameObject* top = ui::canvas(w, "overlayCanvas", 9);
+  buildEnding(top, s);
+  buildOpening(top, s);
+  s->aloading = loadingOverlay(top, "aloading", "이동하는 중...");
+  s->bloading = loadingOverlay(top, "bloading", "불러오는 중...");
+  s->adsloading = loadingOverlay(top, "adsloading", "잠시만 기다려 주세요...");
+}
+
+}  // namespace scenes

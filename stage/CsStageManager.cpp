@@ -1,0 +1,390 @@
+// The stage's start-up, per-frame loop, opening, panel stack, scene switch, the
+// cloud buttons' entry points, the shot and the floating numbers.
+#include "stage/CsStageManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "ads/AdMobManager.h"
+#include "ads/AdRewards.h"
+#include "combat/CsPlayer.h"
+#include "core/Manager.h"
+#include "engine/Format.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "platform/AppExit.h"
+#include "stage/CsStageMonster.h"
+#include "stage/StageRules.h"
+
+namespace {
+int32_t parseInt(std::string_view s) {
+  int32_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+bool isShown(const eng::Ref<eng::GameObject>& o) {
+  const eng::GameObject* p = o.get();
+  return p && p->activeInHierarchy();
+}
+void show(const eng::Ref<eng::GameObject>& o, bool on) {
+  if (eng::GameObject* p = o.get()) p->setActive(on);
+}
+// An index read from the record, or 0 when it lies outside the list.
+size_t indexOr0(int64_t i, size_t size) {
+  return i >= 0 && static_cast<uint64_t>(i) < size ? static_cast<size_t>(i) : 0;
+}
+void setText(const eng::Ref<eng::Text>& t, std::string s) {
+  if (eng::Text* p = t.get())
+    if (p->text != s) p->text = std::move(s);
+}
+
+// The cloud copy belongs to the manager; a build whose manager has none yet tells
+// the player it failed rather than doing nothing.
+template <class M>
+bool cloudSave(M& m) {
+  if constexpr (requires { m.CloudSave(); }) {
+    m.CloudSave();
+    return true;
+  } else {
+    return false;
+  }
+}
+template <class M>
+bool cloudLoad(M& m) {
+  if constexpr (requires { m.CloudLoad(); }) {
+    m.CloudLoad();
+    return true;
+  } else {
+    return false;
+  }
+}
+}  // namespace
+
+CsStageManager::CsStageManager() : CsPlayController(PlayRole::Stage) { bindOperations(); }
+
+void CsStageManager::bindOperations() {
+  auto on = [this](const char* name, void (CsStageManager::*fn)()) {
+    bindOp(name, [this, fn](std::string_view) { (this->*fn)(); });
+  };
+  on("closePanel", &CsStageManager::closePanel);
+  on("Save", &CsStageManager::Save);
+  on("Load", &CsStageManager::Load);
+  on("SaveCom", &CsStageManager::SaveCom);
+  on("Fail", &CsStageManager::Fail);
+  on("GameExit", &CsStageManager::GameExit);
+  on("openingEnd", &CsStageManager::openingEnd);
+  on("D1", &CsStageManager::D1);
+  on("SetupMonster", &CsStageManager::SetupMonster);
+  on("putAura", &CsStageManager::putAura);
+  on("PatOpen", &CsStageManager::PatOpen);
+  on("PatClose", &CsStageManager::PatClose);
+  on("closePatPanel", &CsStageManager::closePatPanel);
+  on("Pat1_pressDown", &CsStageManager::Pat1_pressDown);
+  on("Pat1_pressUP", &CsStageManager::Pat1_pressUP);
+  on("Pat2_pressDown", &CsStageManager::Pat2_pressDown);
+  on("Pat2_pressUP", &CsStageManager::Pat2_pressUP);
+  on("Pat3_pressDown", &CsStageManager::Pat3_pressDown);
+  on("Pat3_pressUP", &CsStageManager::Pat3_pressUP);
+  on("Pat1_Buy", &CsStageManager::Pat1_Buy);
+  on("Pat2_Buy", &CsStageManager::Pat2_Buy);
+  on("Pat3_Buy", &CsStageManager::Pat3_Buy);
+  on("PatView", &CsStageManager::PatView);
+  on("PutSetup", &CsStageManager::PutSetup);
+  on("Rein", &CsStageManager::Rein);
+  on("ReinSetup", &CsStageManager::ReinSetup);
+  on("Ending", &CsStageManager::Ending);
+  on("GameEnd", &CsStageManager::GameEnd);
+  on("admob", &CsStageManager::admob);
+  on("_AdsFail", &CsStageManager::_AdsFail);
+  on("ShowFinished", &CsStageManager::ShowFinished);
+  bindOp("openPanel", [this](std::string_view name) { openPanel(sceneObject(name)); });
+  bindOp("LoadScene", [this](std::string_view name) { LoadScene(name); });
+  bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
+}
+
+eng::GameObject* CsStageManager::sceneObject(std::string_view name) const {
+  const int scene = gameObject()->sceneId();
+  for (eng::GameObject* o : world().objects())
+    if (!o->destroyed() && o->sceneId() == scene && o->name == name) return o;
+  return nullptr;
+}
+
+// --- start-up ---
+
+void CsStageManager::awake() {
+  // Only one touch at a time reaches the controls.
+  world().multiTouchEnabled = false;
+  // The stage reads the balance tables afresh on every entry.
+  if (Manager* m = Manager::instance.get()) m->Loadxml();
+}
+
+void CsStageManager::start() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  userInfo& u = m->user;
+  // A stage count from the save file outside the ladder: below it the climb starts
+  // at stage 1, beyond the last clear it is the cleared ladder.
+  u._stageCount = std::clamp<int32_t>(u._stageCount, 0, stage::kLadderCleared);
+  creditsOnArrival_ = u._stageCount == stage::kLadderCleared;
+
+  u.NowStage = "Stage";
+  putAura();
+  buffMark1();
+  buffMark2();
+  SetDragThreshold();
+  playerSetting();
+  createItem();
+  adMob = m->adMob;
+  if (AdMobManager* bridge = adMob.get()) bridge->SM = this;
+  m->csStage = this;
+  m->bgmPlay(kMusicTrack);
+  SetupMonster();
+  PatView();
+  if (eng::SpriteRenderer* bg = BG.get()) bg->sprite = Spr_Bg[creditsOnArrival_ ? 1 : 0];
+  if (creditsOnArrival_) {
+    // the player left during the sinking or the credits: the credits wait for the
+    // end button, and there is no monster left to fight
+    show(openingObject, false);
+    showCredits();
+  } else if (u._Planet == 0) {
+    opening();
+  } else {
+    beginPlay();
+  }
+  if (eng::GameObject* b = Buffform.get()) b->localPosition = u.wearAvater == kWideAvatar ? kWideAvatarBuffRow : kBuffRow;
+  m->SaveUserInfo();
+}
+
+void CsStageManager::beginPlay() {
+  Manager* m = Manager::instance.get();
+  admob();
+  if (m->_d2 != 1) {
+    admob();
+    return;
+  }
+  show(aloading, true);
+  if (m->user.adTime > 0.0f) {
+    admob();
+    return;
+  }
+  if (AdMobManager* bridge = adMob.get()) {
+    bridge->showInterstitialAd();
+    return;
+  }
+  // without the bridge its completion step runs here, to the same effect
+  m->_d2 = 0;
+  m->user.adTime = ads::kLockSeconds;
+  show(adsloading, false);
+  admob();
+  m->SaveUserInfo();
+}
+
+void CsStageManager::SetDragThreshold() {
+  eng::EventSystem* es = eventSystem.get();
+  if (!es) return;
+  const float px = dragThresholdCM * world().screenDpi / inchToCm;
+  // truncated toward zero; a density beyond reason cannot overflow the integer
+  if (!(px > -2147483648.0f && px < 2147483648.0f)) return;
+  es->pixelDragThreshold = static_cast<int>(px);
+}
+
+void CsStageManager::playerSetting() {
+  const Manager* m = Manager::instance.get();
+  const size_t i = indexOr0(m ? m->user.wearAvater : 0, players.size());
+  if (i >= players.size()) return;
+  eng::GameObject* o = world().instantiate(players[i]);
+  if (!o) return;
+  o->setWorldPosition(kAvatarPosition);
+  csPlayer = o->getComponent<CsPlayer>();
+}
+
+void CsStageManager::createItem() {
+  takeHudTexts(hudform.get());
+  buildEffects(effect, effectform.get(), kPoolSize);
+  const Manager* m = Manager::instance.get();
+  const size_t skin = indexOr0(m ? m->user.wearBullet : 0, bullests.size());
+  if (skin < bullests.size()) buildBullets(bullests[skin], bulletform.get(), kPoolSize, static_cast<int32_t>(skin));
+}
+
+void CsStageManager::SetupMonster() {
+  if (CsStageMonster* mo = csMonster.get()) mo->setup();
+}
+
+void CsStageManager::opening() {
+  show(openingObject, true);
+  isloading = false;
+  playing = false;
+}
+
+void CsStageManager::openingEnd() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  m->_d2 = 0;
+  m->user._Planet = 1;
+  m->SaveUserInfo();
+  show(openingObject, false);
+  admob();
+}
+
+// --- the per-frame loop ---
+
+void CsStageManager::update() {
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  const float dt = world().deltaTime();
+  PutSetup();
+  ReinSetup();
+  const userInfo& u = m->user;
+  setText(goldText, eng::formatGrouped(u.gold));
+  setText(skinText, eng::formatGrouped(u.skin));
+  setText(stoneText, eng::formatGrouped(u.stone));
+  setText(stageText, stage::stageLabel(u._stageCount));
+  if (isloading) {
+    if (world().backKeyDown()) {
+      // over a loading overlay the back key does nothing, and nothing else of this
+      // frame runs either
+      if (isShown(aloading) || isShown(bloading) || isShown(adsloading)) return;
+      if (!onPanel.empty()) {
+        closePanel();
+      } else {
+        openPanel(exitPanel.get());
+      }
+    }
+    autoFireStep(dt);
+    ReinTextSetup();
+    holdFireStep(dt);
+    admobCount();
+    orbit(dt);
+  }
+  petRepeat(1, _pat1, _pat1Time, dt);
+  petRepeat(2, _pat2, _pat2Time, dt);
+  petRepeat(3, _pat3, _pat3Time, dt);
+}
+
+void CsStageManager::orbit(float dt) {
+  const float turn = RoteSpeed * dt;
+  if (eng::GameObject* p = Patform.get()) p->localRotationZ += turn;
+  for (auto& o : PatObject)
+    if (eng::SpriteRenderer* r = o.get()) r->gameObject()->localRotationZ -= turn;
+}
+
+// --- panels ---
+
+void CsStageManager::openPanel(eng::GameObject* panel) {
+  if (!panel) return;
+  panel->setActive(true);
+  onPanel.emplace_back(panel);
+}
+
+void CsStageManager::closePanel() {
+  if (onPanel.empty()) return;
+  eng::Ref<eng::GameObject> top = onPanel.back();
+  onPanel.pop_back();
+  if (eng::GameObject* p = top.get()) p->setActive(false);
+}
+
+void CsStageManager::slide(eng::GameObject* panel, float y, void (CsStageManager::*done)()) {
+  if (!panel) return;
+  // a new slide replaces one still running, so a late close cannot hide a panel
+  // that was opened again meanwhile
+  eng::tweens().killTarget(panel);
+  eng::Tween t = eng::doLocalMoveY(panel, y, kSlideSeconds);
+  if (done) {
+    eng::Ref<CsStageManager> self(this);
+    t.onComplete([self, done] {
+      if (CsStageManager* s = self.get()) (s->*done)();
+    });
+  }
+}
+
+// --- scene switch ---
+
+void CsStageManager::LoadScene(std::string_view sceneName) {
+  show(sceneName == "Avata" ? aloading : bloading, true);
+  SceneName = std::string(sceneName);
+  startCoroutine(loading(), "CsStageManager.loading");
+  isloading = false;
+}
+
+eng::Task CsStageManager::loading() {
+  co_await eng::nextFrame();
+  // the wardrobe comes back here
+  if (Manager* m = Manager::instance.get()) m->sceneName = "Stage";
+  auto op = world().loadSceneAsync(SceneName);
+  op->allowSceneActivation = false;
+  co_await eng::activateWhenReady(op);
+}
+
+// --- cloud buttons and exit ---
+
+void CsStageManager::Save() {
+  closePanel();
+  show(adsloading, true);
+  Manager* m = Manager::instance.get();
+  if (!m || !cloudSave(*m)) Fail();
+}
+
+void CsStageManager::Load() {
+  closePanel();
+  Manager* m = Manager::instance.get();
+  if (m) m->sceneName = "Stage";
+  show(adsloading, true);
+  if (!m || !cloudLoad(*m)) Fail();
+}
+
+void CsStageManager::SaveCom() {
+  show(adsloading, false);
+  if (!panelList.empty()) openPanel(panelList[0].get());
+}
+
+void CsStageManager::Fail() {
+  show(adsloading, false);
+  if (panelList.size() > 2) openPanel(panelList[2].get());
+}
+
+void CsStageManager::GameExit() { plat::requestQuit(); }
+
+// --- auras ---
+
+void CsStageManager::putAura() {
+  const Manager* m = Manager::instance.get();
+  if (!m || m->user.putAura == 0) return;
+  for (size_t i = 0; i < auras.size(); ++i) {
+    const bool worn = static_cast<int64_t>(i) + 1 == m->user.putAura;
+    show(auras[i], worn);
+    if (worn && m->user.wearAvater == kWideAvatar)
+      if (eng::GameObject* a = auras[i].get()) a->setWorldPosition(kWideAvatarAura);
+  }
+}
+
+// --- the shot and the floating numbers ---
+
+void CsStageManager::attack() {
+  autoTime = 0.0f;
+  pressTime = 0.0f;
+  if (bulletPoints.empty() || spawnPoints.empty()) return;
+  // muzzle first, then the aim point
+  const auto draw = [](size_t n) { return static_cast<size_t>(eng::random().range(0, static_cast<int>(n))); };
+  eng::GameObject* muzzle = bulletPoints[draw(bulletPoints.size())].get();
+  eng::GameObject* aim = spawnPoints[draw(spawnPoints.size())].get();
+  if (!muzzle || !aim) return;
+  const eng::Vec3 from = muzzle->worldPosition();
+  muzzle->setWorldRotationZ(eng::aimAngle(from, aim->worldPosition()));
+  // with every projectile in flight the shot is skipped
+  if (!launchBullet(from, muzzle->worldRotationZ())) return;
+  if (CsPlayer* p = csPlayer.get()) p->attack();
+}
+
+eng::Color CsStageManager::strikeOutline() noexcept { return {1.0f, 69.0f / 255.0f, 0.0f, 1.0f}; }
+
+void CsStageManager::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
+  // the text the shared placement is about to take
+  eng::Text* text = nullptr;
+  for (auto& r : hud_texts)
+    if ((text = r.get())) break;
+  CsPlayController::Hud_On(position, d, t);
+  if (t != 3 || !text) return;
+  // the strike is given the health bar's own place: it is not a world point
+  text->gameObject()->localPosition = {position.x, position.y + 50.0f, 0.0f};
+  text->outlineColor = strikeOutline();
+}

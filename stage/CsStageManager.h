@@ -1,0 +1,199 @@
+// The stage's controller: it builds the scene's pools, shows the opening on the
+// first visit or starts play, and every frame runs the counters, fire, the pet
+// panel, the rebirth button, the ad timers and the pets' orbit; it keeps the panel
+// stack, switches scenes behind a loading overlay, and runs the rebirth and the
+// ending.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/CsPlayController.h"
+#include "engine/Coroutine.h"
+#include "engine/Renderers.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "platform/VideoAds.h"
+
+class AdMobManager;
+class CsStageMonster;
+
+class CsStageManager : public CsPlayController {
+ public:
+  // --- scene wiring ---
+  eng::Ref<eng::EventSystem> eventSystem;
+  eng::Ref<AdMobManager> adMob;
+  float inchToCm = 2.54f;
+  float dragThresholdCM = 0.5f;
+  eng::Prefab effect;
+  std::vector<eng::Ref<eng::GameObject>> bulletPoints;
+  std::vector<eng::Ref<eng::GameObject>> spawnPoints;
+  eng::Ref<eng::GameObject> effectform, bulletform;
+  // Avatar and projectile templates, indexed by the worn avatar and skin.
+  std::vector<eng::Prefab> players;
+  std::vector<eng::Prefab> bullests;
+  eng::Ref<eng::GameObject> hudform;
+
+  // --- play state ---
+  // The scene is interactive: input, auto-fire and the back key are served.
+  bool isloading = false;
+  // The fight runs: the monster takes hits, regenerates and dies.
+  bool playing = false;
+
+  // --- head-up display, panels, the monster and the backdrop ---
+  eng::Ref<eng::Text> goldText, skinText, stoneText, stageText;
+  eng::Ref<eng::GameObject> exitPanel;
+  // [0] after a cloud save, [2] after a failed cloud exchange.
+  std::vector<eng::Ref<eng::GameObject>> panelList;
+  eng::Ref<CsStageMonster> csMonster;
+  eng::Ref<eng::SpriteRenderer> BG;
+  // [0] the normal backdrop, [1] once every stage is cleared.
+  std::array<eng::Sprite, 2> Spr_Bg{};
+  eng::Ref<eng::GameObject> openingObject;
+  // Degrees a second the pets circle.
+  float RoteSpeed = 40.0f;
+  eng::Ref<eng::Button> dButton;
+  eng::Ref<eng::Text> dtext;
+  eng::Ref<eng::GameObject> Buffform;
+  std::vector<eng::Ref<eng::GameObject>> onPanel;
+  eng::Ref<eng::GameObject> aloading, bloading, adsloading;
+  std::string SceneName;
+
+  // --- pets (index 0, 1, 2 is pet 1, 2, 3) ---
+  eng::Ref<eng::GameObject> PatPanel;
+  std::array<eng::Ref<eng::Text>, 3> PatLvText{}, PatPriceText{}, PatAbilityText{};
+  std::array<eng::Ref<eng::Image>, 3> PatImage{};
+  std::array<eng::Sprite, 6> Pat1_spr{}, Pat2_spr{}, Pat3_spr{};
+  std::array<eng::Ref<eng::Button>, 3> PatButton{};
+  eng::Ref<eng::GameObject> Patform;
+  std::array<eng::Ref<eng::SpriteRenderer>, 3> PatObject{};
+  // A buy button is held, and seconds since that pet's last buy step.
+  bool _pat1 = false;
+  float _pat1Time = 0.0f;
+  bool _pat2 = false;
+  float _pat2Time = 0.0f;
+  bool _pat3 = false;
+  float _pat3Time = 0.0f;
+
+  // --- rebirth and ending ---
+  eng::Ref<eng::Text> ReinText;
+  int64_t ReinGold = 10'000'000;
+  eng::Ref<eng::Button> ReinButton;
+  eng::Ref<eng::GameObject> endPan;
+  eng::Ref<eng::GameObject> endingcredit;
+  eng::Ref<eng::Button> endButton;
+
+  // --- timed ads ---
+  std::vector<eng::Ref<eng::Button>> AdsButtons;
+  std::vector<eng::Ref<eng::Text>> AdsTexts;
+  std::vector<eng::Ref<eng::GameObject>> buffMarks;
+  int32_t adsTpye = 0;
+
+  // --- auras worn around the avatar, by aura number - 1 ---
+  std::vector<eng::Ref<eng::GameObject>> auras;
+
+  // Where the avatar stands, where the aura goes for avatar 30, the buff row's
+  // places, the slide of the pet panel and the ending's sinking.
+  static constexpr eng::Vec3 kAvatarPosition{-3.0f, -2.36f, 0.0f};
+  static constexpr eng::Vec3 kWideAvatarAura{-2.1f, -1.22f, 0.0f};
+  static constexpr eng::Vec3 kBuffRow{-240.0f, -40.0f, 0.0f};
+  static constexpr eng::Vec3 kWideAvatarBuffRow{-200.0f, -40.0f, 0.0f};
+  static constexpr int32_t kWideAvatar = 30;
+  static constexpr float kPanelRestY = -420.0f;
+  static constexpr float kSlideSeconds = 0.25f;
+  static constexpr float kSinkY = -6.5f;
+  static constexpr float kSinkSeconds = 5.0f;
+  static constexpr int kPoolSize = 50;
+  // The stage's music among the manager's tracks.
+  static constexpr int kMusicTrack = 2;
+
+  CsStageManager();
+  void awake() override;
+  void start() override;
+  void update() override;
+
+  // --- start-up ---
+  void SetDragThreshold();
+  void playerSetting();
+  void createItem();
+  void SetupMonster();
+  void opening();
+  void openingEnd();
+
+  // --- panels, scenes, cloud, exit ---
+  void openPanel(eng::GameObject* panel);
+  void closePanel();
+  void LoadScene(std::string_view sceneName);
+  void Save();
+  void Load();
+  void SaveCom();
+  void Fail();
+  void GameExit();
+  void putAura();
+
+  // --- shooting and hit feedback ---
+  void attack() override;
+  // Kind 3 (the pets' opening strike) sits 50 above the health bar, outlined orange.
+  void Hud_On(eng::Vec3 position, int64_t d, int32_t t) override;
+  [[nodiscard]] static eng::Color strikeOutline() noexcept;
+
+  // --- pets ---
+  void PatOpen();
+  void PatClose();
+  void closePatPanel();
+  void Pat1_pressDown();
+  void Pat1_pressUP();
+  void Pat2_pressDown();
+  void Pat2_pressUP();
+  void Pat3_pressDown();
+  void Pat3_pressUP();
+  void Pat1_Buy();
+  void Pat2_Buy();
+  void Pat3_Buy();
+  void PatView();
+  void PutSetup();
+
+  // --- rebirth, ending, the way back to the field ---
+  void Rein();
+  void ReinSetup();
+  void ReinTextSetup();
+  void Ending();
+  void GameEnd();
+  void D1();
+
+  // --- ads ---
+  void admob();
+  void admobCount();
+  void buffMark1();
+  void buffMark2();
+  void adMobPlay(int32_t i);
+  void placementAds();
+  void rewardedHandleShowResult(plat::ShowResult result);
+  void _AdsFail();
+  void ShowFinished();
+
+  // The ladder was finished before this visit: the credits wait for the end button.
+  [[nodiscard]] bool creditsOnArrival() const noexcept { return creditsOnArrival_; }
+  // A scene object of this scene by name (inactive ones included).
+  [[nodiscard]] eng::GameObject* sceneObject(std::string_view name) const;
+
+ private:
+  void bindOperations();
+  void beginPlay();
+  void showCredits();
+  void petBuy(int pet);
+  void petRepeat(int pet, bool held, float& timer, float dt);
+  void orbit(float dt);
+  void slide(eng::GameObject* panel, float y, void (CsStageManager::*done)());
+  eng::Task loading();
+  eng::Task ReinloadScene(std::string str);
+  eng::Task StageEnding();
+  eng::Task PlayAds();
+  eng::Task PlayAdmob();
+
+  bool creditsOnArrival_ = false;
+  // A rebirth or the end of the game is on its way out: a second press pays nothing.
+  bool leaving_ = false;
+};
