@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +30,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 void BM_AdOverlayFrame(benchmark::State& state) {
   static std::unique_ptr<front::Window> win;
+  // an off-screen fallback would measure something else than a player's window
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
   if (!win) {
     front::WindowOptions o;
     o.title = "Planet Idle bench";
