@@ -1,0 +1,139 @@
+// One frame of the stage, headless, at full load: all 50 projectiles sent off and
+// striking the monster (numbers, sparks, shakes), hold fire, a pet's buy button held
+// with the pet panel open, three pets circling, a regeneration number rising, and
+// the ad timer step counting and saving the record. Variants: a kill on every frame
+// (next monster, pet strike, leather, leaderboard, save), and the ending's sinking
+// with its repeating bursts.
+//
+//   build/pi_bench --benchmark_filter=Stage --benchmark_repetitions=5 \
+//                  --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/Manager.h"
+#include "engine/Log.h"
+#include "headless/GameHost.h"
+#include "stage/CsStageManager.h"
+#include "stage/CsStageMonster.h"
+
+namespace {
+
+const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
+constexpr float kFrame = 1.0f / 60.0f;
+
+enum class Load { Fight, KillEveryFrame, Ending };
+
+class StageRoom {
+ public:
+  explicit StageRoom(Load load) : load_(load) {
+    dir_ = std::filesystem::temp_directory_path() / ("pi-bench-stage-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    HostOptions o;
+    o.dataDir = dir_;
+    o.memoryStore = true;
+    o.fakeGames = true;
+    o.logFile = false;
+    host_ = std::make_unique<GameHost>(o);
+    host_->boot();
+    host_->frame(kFrame);
+    userInfo u;
+    u.tutorial = 4;
+    u.bossCount = 30;
+    u._Planet = 1;
+    u._inc = 700;
+    u._pro = 700;
+    u._per = 500;
+    u.putAura = 5;
+    u.Relic = 10;
+    u._pat1 = 600;
+    u._pat2 = 400;
+    u._pat3 = 300;
+    u.skin = 4'000'000'000'000'000'000;
+    u._stageCount = load == Load::Ending ? 1000 : 500;
+    // the timers run and save, as in the first minute after arriving from the field
+    u.adTime = 1e9f;
+    u.d1Time = 1e9f;
+    Manager::instance->user = u;
+    host_->world().loadScene("Stage");
+    host_->frame(kFrame);
+    s_ = host_->world().findComponent<CsStageManager>();
+    m_ = s_->csMonster.get();
+    if (load == Load::Ending) {
+      // the last monster falls; the sinking never ends while the bench runs
+      m_->MonsterHP = 0;
+      m_->HPcount();
+    } else {
+      s_->PatOpen();
+      s_->Pat1_pressDown();
+      s_->pressButton();
+      m_->defaultHP = m_->MonsterHP = 4'000'000'000'000'000'000;
+    }
+  }
+  ~StageRoom() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  StageRoom(const StageRoom&) = delete;
+  StageRoom& operator=(const StageRoom&) = delete;
+
+  // Sends off every free projectile, then runs one frame.
+  void frame() {
+    if (load_ == Load::Ending && !m_->gameObject()->activeSelf()) {
+      // the sinking ended: the monster falls once more, so that every frame measured
+      // is one of the sinking with its bursts and repeating shakes
+      m_->gameObject()->setActive(true);
+      m_->end = true;
+      m_->ShakeEnd();
+    }
+    if (load_ != Load::Ending) {
+      while (!s_->bullets.empty()) {
+        const size_t before = s_->bullets.size();
+        s_->attack();
+        if (s_->bullets.size() == before) break;
+      }
+      if (load_ == Load::KillEveryFrame) {
+        m_->MonsterHP = 1;
+        // the climb stays short of the last stage
+        if (Manager::instance->user._stageCount >= 990) Manager::instance->user._stageCount = 500;
+      } else if (m_->MonsterHP < m_->defaultHP / 2) {
+        m_->MonsterHP = m_->defaultHP;
+      }
+    }
+    host_->frame(kFrame);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<GameHost> host_;
+  CsStageManager* s_ = nullptr;
+  CsStageMonster* m_ = nullptr;
+  Load load_;
+};
+
+void StageFrameFight(benchmark::State& state) {
+  StageRoom room(Load::Fight);
+  for (int i = 0; i < 120; ++i) room.frame();
+  for (auto _ : state) room.frame();
+}
+BENCHMARK(StageFrameFight)->Unit(benchmark::kMicrosecond);
+
+void StageFrameKillEveryFrame(benchmark::State& state) {
+  StageRoom room(Load::KillEveryFrame);
+  for (int i = 0; i < 120; ++i) room.frame();
+  for (auto _ : state) room.frame();
+}
+BENCHMARK(StageFrameKillEveryFrame)->Unit(benchmark::kMicrosecond);
+
+void StageFrameEnding(benchmark::State& state) {
+  StageRoom room(Load::Ending);
+  for (int i = 0; i < 30; ++i) room.frame();
+  for (auto _ : state) room.frame();
+}
+BENCHMARK(StageFrameEnding)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
