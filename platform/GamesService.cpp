@@ -1,5 +1,5 @@
-// The local games service (profile and leaderboard files, worked on a thread of its
-// own) and the scripted fake.
+// The local games service (profile, leaderboard and saved-game files, worked on a
+// thread of its own) and the scripted fake.
 #include "platform/GamesService.h"
 
 #include <algorithm>
@@ -181,7 +181,11 @@ void GamesService::showLeaderboards() {
 
 // ---- LocalGamesService ----------------------------------------------------------
 
-LocalGamesService::LocalGamesService(std::filesystem::path folder) : folder_(std::move(folder)) {
+LocalGamesService::LocalGamesService(std::filesystem::path folder)
+    : folder_(std::move(folder)),
+      savedGames_(
+          defaultSavedGamesFolder(folder_), [this](std::function<void()> job) { post(std::move(job)); },
+          [this] { return signedIn(); }) {
   worker_ = std::thread([this] { workLoop(); });
   post([this] { loadBoards(); });
 }
@@ -446,7 +450,7 @@ std::vector<ScoreReport> LocalGamesService::history(std::string_view leaderboard
 // ---- FakeGamesService -----------------------------------------------------------
 
 FakeGamesService::FakeGamesService(std::string playerId, std::string displayName)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_shared<State>()), savedGames_([state = state_] { return state->signedIn; }) {
   state_->playerId = std::move(playerId);
   state_->displayName = std::move(displayName);
 }

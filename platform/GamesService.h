@@ -1,6 +1,7 @@
-// The games service the game signs in with and reports scores to: the interface, the
-// local desktop service (a profile and leaderboards in the data folder) and a scripted
-// fake for tests. Every completion reaches the game through eng::mainThread().
+// The games service the game signs in with, reports scores to and keeps its cloud
+// copy in: the interface, the local desktop service (a profile, leaderboards and saved
+// games in the data folder) and a scripted fake for tests. Every completion reaches
+// the game through eng::mainThread().
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/SavedGames.h"
 
 namespace plat {
 
@@ -35,37 +38,6 @@ struct ScoreReport {
   std::int64_t score = 0;
   std::int64_t unixTime = 0;
 };
-
-// ---------------------------------------------------------------------------------
-// EXTENSION POINT: saved games (the cloud copy of the record). Not served yet; a
-// service returns nullptr from GamesService::savedGames() until it is. Shape planned:
-// one saved game per player, named by the player id; opening resolves conflicting
-// copies by the longest played time; each step answers with a status of which only
-// Success counts, through eng::mainThread() like every other completion. The local
-// service will keep them as files in a folder the player may choose (a synced folder
-// makes it a real cloud).
-enum class SavedGameStatus { Success, NotSignedIn, NotFound, IoError, Busy };
-
-struct SavedGameInfo {
-  std::string name;
-  std::chrono::milliseconds playedTime{0};
-  std::string description;
-};
-
-class SavedGames {
- public:
-  virtual ~SavedGames() = default;
-  using Opened = std::function<void(SavedGameStatus, SavedGameInfo)>;
-  using Written = std::function<void(SavedGameStatus)>;
-  using Read = std::function<void(SavedGameStatus, std::vector<std::uint8_t>)>;
-  // Opens the saved game `name`, creating an empty one when there is none.
-  virtual void open(std::string name, Opened done) = 0;
-  // Replaces its bytes and metadata.
-  virtual void commit(const SavedGameInfo& game, std::vector<std::uint8_t> bytes,
-                      std::chrono::milliseconds playedTime, std::string description, Written done) = 0;
-  virtual void read(const SavedGameInfo& game, Read done) = 0;
-};
-// ---------------------------------------------------------------------------------
 
 class GamesService {
  public:
@@ -98,7 +70,8 @@ class GamesService {
   // Opens it; logs a line when no screen has been registered.
   void showLeaderboards();
 
-  // Saved games; nullptr while this service has none (see above).
+  // Saved games (one per player, named by the player id); nullptr for a service
+  // that has none.
   [[nodiscard]] virtual SavedGames* savedGames() noexcept { return nullptr; }
 
  private:
@@ -112,9 +85,11 @@ class GamesService {
 // The desktop's games service. The player's profile (profile.json: an id made once,
 // "local-" and 16 hex digits, and a display name, from $USER or "플레이어") and the
 // leaderboards (leaderboards.json: best score per player and board, and the newest
-// kHistoryLimit reports of each board) live in the data folder. File work runs on a
-// thread of its own, so a report costs the frame nothing; its completion is posted
-// to the frame thread after the file is written.
+// kHistoryLimit reports of each board) live in the data folder; saved games are files
+// in defaultSavedGamesFolder() (`<data folder>/cloud` or $PLANET_IDLE_CLOUD_DIR) or a
+// folder the player picks. File work runs on a thread of its own, so a report or a
+// save costs the frame nothing; its completion is posted to the frame thread after
+// the file is written.
 class LocalGamesService final : public GamesService {
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
@@ -137,6 +112,11 @@ class LocalGamesService final : public GamesService {
   void reportScore(std::string_view leaderboardId, std::int64_t score, Done done) override;
   [[nodiscard]] std::vector<LeaderboardEntry> scores(std::string_view leaderboardId) const override;
   void setSignInResult(bool ok) override;
+
+  [[nodiscard]] SavedGames* savedGames() noexcept override { return &savedGames_; }
+  // The player's own folder for saved games (a setting), ahead of the environment.
+  void setSavedGamesFolder(std::filesystem::path folder) { savedGames_.setFolder(std::move(folder)); }
+  [[nodiscard]] std::filesystem::path savedGamesFolder() const { return savedGames_.folder(); }
 
   // A board's reports, oldest first.
   [[nodiscard]] std::vector<ScoreReport> history(std::string_view leaderboardId) const;
@@ -174,6 +154,8 @@ class LocalGamesService final : public GamesService {
   std::deque<std::function<void()>> jobs_;
   bool working_ = false;
   bool stop_ = false;
+  // Its requests run on the worker, so it goes after the worker's state.
+  FolderSavedGames savedGames_;
   std::thread worker_;
 };
 
@@ -191,6 +173,9 @@ class FakeGamesService final : public GamesService {
   void reportScore(std::string_view leaderboardId, std::int64_t score, Done done) override;
   [[nodiscard]] std::vector<LeaderboardEntry> scores(std::string_view leaderboardId) const override;
   void setSignInResult(bool ok) override;
+
+  [[nodiscard]] SavedGames* savedGames() noexcept override { return &savedGames_; }
+  [[nodiscard]] FakeSavedGames& fakeSavedGames() noexcept { return savedGames_; }
 
   void setReportResult(bool ok);
   [[nodiscard]] int signInCalls() const;
@@ -210,6 +195,7 @@ class FakeGamesService final : public GamesService {
   };
   // Shared with the posted completions, which may run after the fake is gone.
   std::shared_ptr<State> state_;
+  FakeSavedGames savedGames_;
 };
 
 }  // namespace plat
