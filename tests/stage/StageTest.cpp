@@ -517,6 +517,25 @@ TEST_F(StageTest, RebirthPaysAStonePerTenStagesAndStartsAgain) {
   EXPECT_FALSE(button("ReinButton")->interactable);
 }
 
+TEST_F(StageTest, AKillWhileTheRebirthLoadsCountsFromStageOne) {
+  play([](userInfo& u) {
+    u._stageCount = 300;
+    u.gold = 10'000'000;
+  });
+  manager().UserMonster.r.assign(1001, {1000, 40});
+  s()->SetupMonster();
+  s()->Rein();
+  EXPECT_EQ(rec().stone, 30);
+  // play goes on until the scene is replaced
+  EXPECT_TRUE(s()->playing);
+  kill();
+  EXPECT_EQ(rec()._stageCount, 1);
+  EXPECT_EQ(rec().skin, 40);
+  EXPECT_EQ(stored()._stageCount, 1);
+  waitScene();
+  EXPECT_EQ(text("stageText"), "2 / 1001");
+}
+
 TEST_F(StageTest, RebirthBelowTenStagesPaysNoStone) {
   play([](userInfo& u) {
     u._stageCount = 9;
