@@ -3,6 +3,7 @@
 // arrival flags and the links to the live scene controllers.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class CsSplashManager;
 class CsGameManager;
 class CsStageManager;
 class AdMobManager;
+namespace plat {
+enum class SavedGameStatus;
+struct SavedGameInfo;
+}  // namespace plat
 
 // Where a balance table came from at the last Loadxml.
 enum class TableOrigin { None, Documents, BuiltIn };
@@ -85,13 +90,29 @@ class Manager : public eng::Component {
   void leaderboard01();
   void leaderboard02();
 
+  // The cloud copy of the record (core/CloudSave.cpp). Each exchange ends in SaveCom()
+  // or Fail() of the live play-scene controllers, or, after a download, in the planet
+  // field with the downloaded record.
+  void CloudSave();
+  void CloudLoad();
+  void OpenSavedGame(std::string filename, bool bSave);
+  void OnSavedGameOpenedToSave(plat::SavedGameStatus status, plat::SavedGameInfo game);
+  void SaveGame(plat::SavedGameInfo game, std::vector<uint8_t> savedData, std::chrono::milliseconds totalPlaytime);
+  void OnSavedGameWritten(plat::SavedGameStatus status, plat::SavedGameInfo game);
+  void OnSavedGameOpenedToRead(plat::SavedGameStatus status, plat::SavedGameInfo game);
+  void LoadGameData(plat::SavedGameInfo game);
+  void OnSavedGameDataRead(plat::SavedGameStatus status, std::vector<uint8_t> data);
+
   // Saves made so far in this run (benchmarks and tests watch it).
   [[nodiscard]] uint64_t saves() const noexcept { return saves_; }
 
   void awake() override;
 
  private:
+  // Binds CloudSave and CloudLoad as operations (scripts, buttons) as the manager is made.
+  bool bindCloudOps();
   uint64_t saves_ = 0;
+  bool cloudOpsBound_ = bindCloudOps();
 };
 
 // The counter an achievement compares, as a 32-bit value (a 64-bit counter narrows to
@@ -99,3 +120,5 @@ class Manager : public eng::Component {
 [[nodiscard]] int32_t achievementCounter(const userInfo& u, int n);
 // The built-in thresholds of achievements 1..19 and the list items' targets 1..20.
 [[nodiscard]] std::array<int32_t, 19> defaultAchievementThresholds();
+// The scenario switches of the cloud copy (`service cloud ok|fail-open|...`).
+void registerCloudProbes();

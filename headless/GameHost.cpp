@@ -46,6 +46,7 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   scenes::registerAll(world_);
   ads::installLocalAdServices();
   registerFieldProbes();
+  registerCloudProbes();
   registerStageProbes();
 }
 
