@@ -63,6 +63,14 @@ void ScrollRect::scrollBy(float dy) {
   GameObject* c = content.get();
   auto* rt = gameObject()->getComponent<RectTransform>();
   if (!c || !rt) return;
+  if (horizontal) {
+    // content hangs from the left edge of the view; x falls as it scrolls left
+    const float maxScroll = std::max(0.0f, contentWidth - rt->size.x);
+    const float left = -rt->size.x * rt->pivot.x;
+    const float offset = std::clamp(left - c->localPosition.x + dy, 0.0f, maxScroll);
+    c->localPosition.x = left - offset;
+    return;
+  }
   // content hangs from the top of the view; y grows as it scrolls up
   const float maxScroll = std::max(0.0f, contentHeight - rt->size.y);
   const float top = rt->size.y * (1.0f - rt->pivot.y);

@@ -94,12 +94,18 @@ class Slider : public Component {
   [[nodiscard]] float normalized() const;
 };
 
-// A vertical scroll view: drags move `content` within the view's rectangle.
+// A scroll view: drags move `content` within the view's rectangle, up and down, or
+// left and right when `horizontal` is set (then the content hangs from the view's
+// left edge and is `contentWidth` wide).
 class ScrollRect : public Component {
  public:
   Ref<GameObject> content;
   float contentHeight = 0;
-  void scrollBy(float dy);
+  bool horizontal = false;
+  float contentWidth = 0;
+  // Scrolls by `d` canvas units along the view's axis, towards the later content
+  // (down a vertical list, right along a horizontal one), within the content.
+  void scrollBy(float d);
 };
 
 class EventSystem : public Component {

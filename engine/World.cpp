@@ -496,7 +496,9 @@ void World::pointerMove(Vec2 p) {
   if (!dragging_ && dx * dx + dy * dy > static_cast<float>(threshold * threshold)) dragging_ = true;
   if (dragging_)
     if (auto* t = dragTarget_.get())
-      if (auto* s = t->getComponent<ScrollRect>()) s->scrollBy(p.y - pointerLast_.y);
+      if (auto* s = t->getComponent<ScrollRect>())
+        // a finger moving left pulls a horizontal list on to its later entries
+        s->scrollBy(s->horizontal ? pointerLast_.x - p.x : p.y - pointerLast_.y);
   pointerLast_ = p;
 }
 

@@ -2,6 +2,7 @@
 #include "headless/GameHost.h"
 
 #include "ads/AdServices.h"
+#include "collection/CollectionProbes.h"
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "field/FieldProbes.h"
@@ -48,6 +49,7 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   registerFieldProbes();
   registerCloudProbes();
   registerStageProbes();
+  registerCollectionProbes();
 }
 
 GameHost::~GameHost() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "collection/CsAuraPanel.h"
 #include "combat/CsBullet.h"
 #include "combat/CsEffect.h"
 #include "combat/CsFont.h"
@@ -20,6 +21,7 @@
 #include "field/CsPlanet.h"
 #include "scenes/Art.h"
 #include "scenes/Scenes.h"
+#include "scenes/SettingsPanels.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -276,30 +278,54 @@ void buildReinforcePanel(GameObject* dock, CsGameManager* g) {
   g->reinforcePanel = p;
 }
 
+// What each aura does to a critical hit, as its row tells it.
+const char* const kAuraEffects[5] = {"치명타 14% 확률\n피해 2배", "치명타 14% 확률\n피해 3배", "치명타 14% 확률\n피해 4배",
+                                     "치명타 14% 확률\n피해 5배", "치명타 24% 확률\n피해 7배"};
+const char* const kAuraEffectsShort[5] = {"14% 확률 피해 2배", "14% 확률 피해 3배", "14% 확률 피해 4배", "14% 확률 피해 5배",
+                                          "24% 확률 피해 7배"};
+// Lifetime kills of the aura's planet kind that unlock it.
+constexpr std::array<int32_t, 5> kAuraKills{10000, 5000, 2000, 1000, 500};
+
 void buildAuraPanel(GameObject* dock, CsGameManager* g) {
   eng::Image* panel = ui::panel(dock, "auraPanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
   GameObject* p = panel->gameObject();
+  auto* a = p->addComponent<CsAuraPanel>();
+  a->csGame = g;
+  a->planetCount = kAuraKills;
   label(p, "title", "오라", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
   label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, 20, kSoftText);
   closeIcon(p, "closeButton", {470, 148}, ui::op(g, "AuraClose"));
+  // the wear buttons say which aura the record wears from the first showing on
+  const int32_t worn = Manager::instance ? Manager::instance->user.putAura : 0;
   for (size_t i = 0; i < 5; ++i) {
     const float x = -404.0f + 202.0f * static_cast<float>(i);
     eng::Image* card = ui::panel(p, "auraCard" + std::to_string(i), {x, -22}, {190, 290}, 1);
     card->raycastTarget = false;
     GameObject* c = card->gameObject();
-    label(c, "name", "오라 " + std::to_string(i + 1), {0, 116}, {170, 32}, 22, kGoldText)->bold = true;
-    ui::image(c, idx("sprites", i), {0, 46}, {104, 104}, art::aura(static_cast<int>(i)), {0, 0, 0, 1})
-        ->raycastTarget = false;
-    ui::text(c, idx("oneLineText", i), "잠김", {0, -22}, {180, 28}, 19, kSoftText);
-    ui::text(c, idx("twoLineText", i), std::string(kKindNames[i]) + " 파괴", {0, -48}, {180, 28}, 17, kSoftText);
-    GameObject* three = ui::text(c, idx("threeLineText", i), "사용 가능", {0, -30}, {180, 28}, 19, kGreenText)->gameObject();
+    label(c, "name", "오라 " + std::to_string(i + 1), {0, 118}, {170, 32}, 22, kGoldText)->bold = true;
+    eng::Image* pic = ui::image(c, idx("sprites", i), {0, 52}, {100, 100}, art::aura(static_cast<int>(i)), {0, 0, 0, 1});
+    pic->raycastTarget = false;
+    a->sprites.emplace_back(pic);
+    a->oneLineText.emplace_back(
+        ui::text(c, idx("oneLineText", i), std::string(kKindNames[i]) + " 파괴", {0, -14}, {180, 26}, 18, kSoftText)
+            ->gameObject());
+    a->twoLineText.emplace_back(
+        ui::text(c, idx("twoLineText", i), kAuraEffectsShort[i], {0, -40}, {180, 26}, 15, kSoftText)->gameObject());
+    GameObject* three = ui::text(c, idx("threeLineText", i), kAuraEffects[i], {0, -24}, {180, 50}, 18, kGreenText)->gameObject();
     three->setActive(false);
-    auto* bar = ui::node(c, idx("sliders", i), {0, -80}, {160, 16})->addComponent<eng::Slider>();
+    a->threeLineText.emplace_back(three);
+    a->texts.emplace_back(ui::text(c, idx("texts", i), "0 / 0", {0, -68}, {180, 26}, 17, kWhite));
+    auto* bar = ui::node(c, idx("sliders", i), {0, -94}, {160, 16})->addComponent<eng::Slider>();
     bar->value = 0;
-    ui::text(c, idx("texts", i), "0 / 0", {0, -104}, {180, 26}, 17, kWhite);
-    eng::Button* wear = ui::button(c, idx("slidersButton", i), {0, -100}, {150, 52}, 1, "", {}, 22, idx("puttexts", i));
-    if (eng::Text* t = ui::labelOf(wear, idx("puttexts", i))) t->text = "착 용";
+    a->sliders.emplace_back(bar);
+    const std::string wearLabel = static_cast<int32_t>(i) + 1 == worn ? "착용중" : "착 용";
+    eng::Button* wear = ui::button(c, idx("slidersButton", i), {0, -112}, {150, 46}, 1, "",
+                                   ui::op(a, "putAura", std::to_string(i + 1)), 22, idx("puttexts", i));
+    eng::Text* wearText = ui::labelOf(wear, idx("puttexts", i));
+    wearText->text = wearLabel;
+    a->puttexts.emplace_back(wearText);
     wear->gameObject()->setActive(false);
+    a->slidersButton.emplace_back(wear->gameObject());
   }
   p->setActive(false);
   g->auraPanel = p;
@@ -373,11 +399,7 @@ void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
 }
 
 void buildDialogs(GameObject* parent, CsGameManager* g) {
-  GameObject* exit = dialog(parent, "exitPanel", {620, 340}, "게임 종료", 2);
-  label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
-  ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(g, "GameExit"), 28);
-  ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(g, "closePanel"), 28);
-  g->exitPanel = exit;
+  g->exitPanel = buildExitPanel(parent, g);
 
   g->panelList.emplace_back(notice(parent, g, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
   g->panelList.emplace_back(notice(parent, g, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
@@ -386,8 +408,8 @@ void buildDialogs(GameObject* parent, CsGameManager* g) {
 
   g->PlanetPanel = notice(parent, g, "PlanetPanel", "행성던전", "보스 30마리를 모두 쓰러뜨리면\n행성던전이 열립니다.");
 
-  GameObject* settings = dialog(parent, "settingPanel", {640, 420}, "설정");
-  closeIcon(settings, "closeButton", {270, 160}, ui::op(g, "closePanel"));
+  buildSettingPanel(parent, g, PanelOwner::Field);
+  buildStoryPanel(parent, g, PanelOwner::Field);
 }
 
 void buildTutorial(GameObject* parent, CsGameManager* g) {
@@ -449,6 +471,8 @@ void buildHud(GameObject* c, CsGameManager* g) {
   eng::Button* stoneAd = ui::iconButton(c, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(g, "adMobPlay", "2"));
   label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
+  eng::Button* story = ui::iconButton(c, "storyButton", {420, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
+  label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 24}, 17, kSoftText);
 
   // right column
   menuButton(c, "reinforceButton", {596, 218}, "attack", "강화", ui::op(g, "reinforceOpen"));

@@ -84,6 +84,4 @@ void buildSplash(eng::World& w) {
   ctl->FailPanel = fail;
 }
 
-void buildAvata(eng::World& w) { buildBare(w, "Avata"); }
-
 }  // namespace scenes

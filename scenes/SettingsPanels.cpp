@@ -1,0 +1,181 @@
+// The shared panels: settings with its music switch, leaderboard screen, cloud
+// confirmations and web link; the story picture book; the exit dialog.
+#include "scenes/SettingsPanels.h"
+
+#include <string>
+
+#include "core/Services.h"
+#include "engine/Ui.h"
+#include "scenes/Art.h"
+#include "scenes/UiKit.h"
+#include "startup/CsLeaderboardPanel.h"
+#include "startup/CsSettingPanel.h"
+#include "startup/storyPanel.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
+constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
+
+std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
+
+eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
+                 Color c = kWhite, eng::Align a = eng::Align::Center) {
+  return ui::text(parent, name, s, pos, size, font, c, a);
+}
+
+// A hidden dialog: a full-screen dimmer that takes every touch behind it, a framed
+// box and its title.
+GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
+  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(d, "dim", 0.65f);
+  ui::panel(d, "box", {0, 0}, size, style);
+  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 160, 50}, 32, kGoldText)->bold = true;
+  d->setActive(false);
+  return d;
+}
+
+eng::Button* closeIcon(GameObject* parent, Vec2 pos, eng::Component* controller) {
+  return ui::iconButton(parent, "closeButton", pos, 64, "close", ui::op(controller, "closePanel"));
+}
+
+// A button with an icon on its left and its label beside it.
+eng::Button* iconLabelButton(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, int style,
+                             std::string_view icon, const std::string& text, eng::Binding b, float font = 24) {
+  eng::Button* btn = ui::button(parent, name, pos, size, style, "", std::move(b));
+  const float iconSize = size.y - 18;
+  ui::image(btn->gameObject(), "icon", {-size.x * 0.5f + iconSize * 0.5f + 14, 0}, {iconSize, iconSize},
+            art::icon(icon))
+      ->raycastTarget = false;
+  label(btn->gameObject(), "label", text, {iconSize * 0.5f + 4, 0}, {size.x - iconSize - 30, size.y - 8}, font);
+  return btn;
+}
+
+// A yes-or-no question whose confirm button calls `confirmOp` of the controller.
+GameObject* confirmation(GameObject* parent, eng::Component* controller, const std::string& name,
+                         const std::string& title, const std::string& message, const std::string& confirm,
+                         const std::string& confirmOp) {
+  GameObject* d = dialog(parent, name, {640, 360}, title);
+  label(d, "message", message, {0, 24}, {580, 120}, 26);
+  ui::button(d, "confirmButton", {-125, -110}, {220, 70}, 1, confirm, ui::op(controller, confirmOp), 28);
+  ui::button(d, "cancelButton", {125, -110}, {220, 70}, 4, "취소", ui::op(controller, "closePanel"), 28);
+  return d;
+}
+
+void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
+  GameObject* d = dialog(canvas, "leaderboardPanel", {1060, 640}, "순위표");
+  closeIcon(d, {476, 266}, controller);
+  auto* screen = d->addComponent<CsLeaderboardPanel>();
+  screen->controller = controller;
+  const char* headings[2] = {"보스 처치", "스테이지"};
+  const char* icons[2] = {"boss", "dungeon"};
+  constexpr size_t kLines = 10;
+  for (size_t b = 0; b < 2; ++b) {
+    const float x = b == 0 ? -258.0f : 258.0f;
+    eng::Image* col = ui::panel(d, idx("boards", b), {x, -34}, {500, 530}, 1);
+    col->raycastTarget = false;
+    GameObject* c = col->gameObject();
+    ui::image(c, "icon", {-130, 228}, {52, 52}, art::icon(icons[b]))->raycastTarget = false;
+    label(c, "heading", headings[b], {10, 228}, {240, 44}, 28, kGoldText)->bold = true;
+    label(c, "rankHead", "순위", {-196, 184}, {70, 30}, 18, kSoftText);
+    label(c, "nameHead", "이름", {-60, 184}, {200, 30}, 18, kSoftText, eng::Align::Left);
+    label(c, "scoreHead", "기록", {178, 184}, {120, 30}, 18, kSoftText, eng::Align::Right);
+    for (size_t i = 0; i < kLines; ++i) {
+      const float y = 146.0f - 38.0f * static_cast<float>(i);
+      GameObject* row = ui::node(c, "rows[" + std::to_string(b) + "]" + idx("", i), {0, y}, {470, 36});
+      eng::Image* stripe = ui::image(row, "stripe", {0, 0}, {470, 34}, nullptr,
+                                     i % 2 == 0 ? Color{0.3f, 0.4f, 0.8f, 0.18f} : Color{0, 0, 0, 0});
+      stripe->raycastTarget = false;
+      stripe->cornerRadius = 8;
+      CsLeaderboardPanel::Row r;
+      r.row = row;
+      r.rank = label(row, "rank", "", {-196, 0}, {70, 34}, 22);
+      r.name = label(row, "name", "", {-60, 0}, {240, 34}, 22, kWhite, eng::Align::Left);
+      r.score = label(row, "score", "", {178, 0}, {130, 34}, 22, kWhite, eng::Align::Right);
+      row->setActive(false);
+      screen->rows[b].push_back(r);
+    }
+    screen->emptyTexts[b] = label(c, idx("emptyTexts", b), "아직 기록이 없습니다", {0, 40}, {440, 40}, 22, kSoftText);
+  }
+  screen->install();
+}
+
+const char* const kStoryCaptions[art::kStoryPages] = {
+    "차원의 틈이 열리고,\n길들지 않은 행성들이 쏟아져 나왔습니다.",
+    "행성들 너머에는 서른 보스의 함대가\n수호자를 기다리고 있습니다.",
+    "수호자들이 힘을 모으면\n우주에 다시 평화가 찾아올 것입니다.",
+};
+
+}  // namespace
+
+CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
+  GameObject* d = dialog(canvas, "settingPanel", {700, 480}, "설정");
+  auto* s = d->addComponent<CsSettingPanel>();
+  (owner == PanelOwner::Field ? s->csGame : s->csStage) = controller;
+  closeIcon(d, {304, 196}, controller);
+
+  // the music switch: the knob is the gold frame behind the chosen button
+  label(d, "bgmLabel", "배경음악", {-200, 112}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_bgm = {Vec3{40, 112, 0}, Vec3{220, 112, 0}};
+  eng::Image* knob = ui::image(d, "_bgm", {s->v_bgm[0].x, s->v_bgm[0].y}, {184, 82}, art::button(184, 82, 2));
+  knob->raycastTarget = false;
+  s->_bgm = knob->gameObject();
+  iconLabelButton(d, "bgmOn", {40, 112}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
+  iconLabelButton(d, "bgmOff", {220, 112}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
+
+  iconLabelButton(d, "leaderboardButton", {-160, 18}, {300, 76}, 1, "leaderboard", "순위표",
+                  ui::op(s, "showLeaderboardUI"));
+  iconLabelButton(d, "urlButton", {160, 18}, {300, 76}, 0, "home", "홈페이지",
+                  ui::op(s, "url", services().settings.webAddress));
+  iconLabelButton(d, "saveButton", {-160, -78}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
+  iconLabelButton(d, "loadButton", {160, -78}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
+                  ui::op(s, "loadOpen"), 22);
+  s->versionText = label(d, "versionText", "", {0, -172}, {600, 64}, 20, kSoftText);
+
+  s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
+                              "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
+  s->loadPanel = confirmation(canvas, controller, "loadPanel", "클라우드 불러오기",
+                              "클라우드의 기록으로 바꾸시겠습니까?\n지금 기록은 사라집니다.", "불러오기", "Load");
+  buildLeaderboardPanel(canvas, controller);
+  return s;
+}
+
+storyPanel* buildStoryPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
+  GameObject* d = dialog(canvas, "storyPanel", {1000, 660}, "이야기");
+  auto* st = d->addComponent<storyPanel>();
+  (owner == PanelOwner::Field ? st->GM : st->SM) = controller;
+  closeIcon(d, {452, 282}, controller);
+  for (int i = 0; i < art::kStoryPages; ++i) {
+    st->sprites.push_back(art::storyPage(i));
+    st->captions.emplace_back(kStoryCaptions[i]);
+  }
+  // a tap on the picture turns the page, as the button does
+  eng::Image* picture = ui::image(d, "image", {0, 30}, {800, 450}, art::storyPage(0));
+  picture->gameObject()->addComponent<eng::Button>()->onClick = ui::op(st, "Next");
+  st->image = picture;
+  eng::Image* captionBack = ui::image(d, "captionBack", {0, -149}, {800, 92}, nullptr, {0.02f, 0.03f, 0.12f, 0.78f});
+  captionBack->raycastTarget = false;
+  captionBack->cornerRadius = 0;
+  st->caption = label(d, "caption", "", {0, -149}, {780, 84}, 26);
+  st->pageText = label(d, "pageText", "", {-380, -262}, {120, 36}, 22, kSoftText);
+  ui::button(d, "nextButton", {330, -262}, {220, 66}, 1, "다음", ui::op(st, "Next"), 28);
+  return st;
+}
+
+GameObject* buildExitPanel(GameObject* canvas, eng::Component* controller) {
+  GameObject* exit = dialog(canvas, "exitPanel", {620, 340}, "게임 종료", 2);
+  label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
+  ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(controller, "GameExit"), 28);
+  ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(controller, "closePanel"), 28);
+  return exit;
+}
+
+}  // namespace scenes

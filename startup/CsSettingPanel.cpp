@@ -1,0 +1,76 @@
+// Settings: the music switch writes the record at once, the cloud buttons go through
+// the owning controller's panel stack, the web button only ever opens a checked
+// http(s) address.
+#include "startup/CsSettingPanel.h"
+
+#include "core/Manager.h"
+#include "core/Services.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "platform/GamesService.h"
+#include "platform/OpenUrl.h"
+
+CsSettingPanel::CsSettingPanel() {
+  bindOp("bgm_check", [this](std::string_view a) {
+    // a button argument that is no number is no button of the switch
+    if (auto i = eng::parseInt32(a)) bgm_check(*i);
+  });
+  bindOp("showLeaderboardUI", [this](std::string_view) { showLeaderboardUI(); });
+  bindOp("saveOpen", [this](std::string_view) { saveOpen(); });
+  bindOp("loadOpen", [this](std::string_view) { loadOpen(); });
+  bindOp("url", [this](std::string_view a) { url(a); });
+}
+
+void CsSettingPanel::onEnable() {
+  const Manager* m = Manager::instance.get();
+  if (!m) return;
+  if (eng::GameObject* k = _bgm.get()) k->localPosition = v_bgm[knobIndex(m->user.bgm)];
+  if (eng::Text* t = versionText.get()) t->text = "\nversion" + m->gameVersion;
+}
+
+void CsSettingPanel::bgm_check(int i) {
+  if (i != 0 && i != 1) return;
+  Manager* m = Manager::instance.get();
+  if (!m) return;
+  if (eng::GameObject* k = _bgm.get()) k->localPosition = v_bgm[static_cast<size_t>(i)];
+  m->user.bgm = i;
+  if (eng::AudioSource* a = m->audioSource.get()) a->mute = i != 0;
+  m->SaveUserInfo();
+}
+
+void CsSettingPanel::showLeaderboardUI() {
+  if (plat::GamesService* g = services().games) {
+    g->showLeaderboards();
+  } else {
+    eng::log("leaderboards: no games service");
+  }
+}
+
+void CsSettingPanel::openOnController(const eng::Ref<eng::GameObject>& panel) {
+  const eng::GameObject* p = panel.get();
+  if (!p) return;
+  if (eng::Component* c = csGame.get()) c->invoke("openPanel", p->name);
+  if (eng::Component* c = csStage.get()) c->invoke("openPanel", p->name);
+}
+
+void CsSettingPanel::saveOpen() { openOnController(savePanel); }
+
+void CsSettingPanel::loadOpen() { openOnController(loadPanel); }
+
+namespace {
+// An address as the log may show it: short, and nothing that could steer a terminal.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 200)) out += c >= 0x20 && c < 0x7f ? c : '?';
+  return out;
+}
+}  // namespace
+
+void CsSettingPanel::url(std::string_view address) {
+  const std::string target = address.empty() ? services().settings.webAddress : std::string(address);
+  if (!plat::isOpenableUrl(target)) {
+    eng::log("web page: refused the address \"" + printable(target) + "\"");
+    return;
+  }
+  if (!plat::openUrl(target)) eng::log("web page: the browser could not be started for " + target);
+}
