@@ -65,6 +65,7 @@ void CsLeaderboardPanel::refreshBoard(size_t board, const std::string& id) {
     const plat::LeaderboardEntry& e = entries[shown[k]];
     const bool own = !me.empty() && e.playerId == me;
     const eng::Color c = own ? ownColor : otherColor;
+    if (eng::Image* st = r.stripe.get()) st->color = own ? ownStripe : r.stripeColor;
     if (eng::Text* t = r.rank.get()) {
       t->text = std::to_string(e.rank > 0 ? e.rank : static_cast<int>(shown[k]) + 1);
       t->color = c;

@@ -18,6 +18,9 @@ class CsLeaderboardPanel : public eng::Component {
     eng::Ref<eng::Text> rank;
     eng::Ref<eng::Text> name;
     eng::Ref<eng::Text> score;
+    // The line's background, lit for the player's own line.
+    eng::Ref<eng::Image> stripe;
+    eng::Color stripeColor{0, 0, 0, 0};
   };
   // The controller whose panel stack shows the screen (opened by name, so the back
   // key and the close button take it away like any panel).
@@ -28,6 +31,7 @@ class CsLeaderboardPanel : public eng::Component {
   std::array<eng::Ref<eng::Text>, 2> emptyTexts;
   eng::Color ownColor{1.0f, 0.86f, 0.4f, 1};
   eng::Color otherColor{1, 1, 1, 1};
+  eng::Color ownStripe{1.0f, 0.75f, 0.2f, 0.3f};
   // The longest name a line shows, in characters.
   size_t maxNameChars = 12;
 

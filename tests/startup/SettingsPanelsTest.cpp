@@ -220,6 +220,8 @@ TEST_F(LeaderboardTest, ShowsBothBoardsBestFirstThroughThePanelStack) {
   auto* screen = find("leaderboardPanel")->getComponent<CsLeaderboardPanel>();
   EXPECT_EQ(screen->rows[0][1].name->color, screen->ownColor);
   EXPECT_EQ(screen->rows[0][0].name->color, screen->otherColor);
+  EXPECT_EQ(screen->rows[0][1].stripe->color, screen->ownStripe);
+  EXPECT_EQ(screen->rows[0][0].stripe->color, screen->rows[0][0].stripeColor);
   back();
   EXPECT_FALSE(active("leaderboardPanel"));
   EXPECT_TRUE(active("settingPanel"));
