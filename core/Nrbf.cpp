@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <array>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -166,7 +167,8 @@ class In {
     need(n, what);
     pos_ += n;
   }
-  std::string lps(const char* what) {
+  // A length-prefixed string: where its bytes start and how many there are.
+  std::pair<std::size_t, std::size_t> lpsSpan(const char* what) {
     std::uint32_t n = 0;
     for (int i = 0;; ++i) {
       const std::uint8_t b = u8(what);
@@ -176,9 +178,9 @@ class In {
       if ((b & 0x80u) == 0) break;
     }
     need(n, what);
-    std::string s(reinterpret_cast<const char*>(b_.data() + pos_), n);
+    const std::size_t at = pos_;
     pos_ += n;
-    return s;
+    return {at, n};
   }
 
  private:
@@ -191,10 +193,18 @@ struct MemberType {
   PT pt = PT::None;
 };
 
+// A class layout. Member names matter only for the record's own class, so only its
+// members are matched to fields (as they are read); other classes keep their types.
 struct ClassMeta {
+  bool record = false;
+  // For messages; cut short.
   std::string name;
-  std::vector<std::string> names;
   std::vector<MemberType> types;
+  // Record classes: the field index of each member, -1 for a member the record lacks.
+  std::vector<std::int8_t> field;
+  // Record classes: the first few members the record lacks, for notes.
+  std::vector<std::string> unknown;
+  std::size_t unknownCount = 0;
 };
 
 // A primitive value as read.
@@ -212,22 +222,23 @@ struct Value {
   std::int32_t id = 0;
 };
 
-enum class Kind { String, Class, PrimitiveArray, OtherArray };
+enum class Kind : std::uint8_t { String, Class, PrimitiveArray, OtherArray };
 
+// One object of the stream, kept small: a hostile stream may hold one per six bytes.
 struct Entry {
+  std::int32_t id = 0;
   Kind kind = Kind::Class;
-  // String: the text. Class: its layout.
-  std::string text;
-  std::shared_ptr<const ClassMeta> meta;
-  // Primitive arrays of one dimension: element type, length and the first entries
-  // as 0/1 flags (all that `achievements` keeps), and whether any was neither.
+  // Primitive arrays: element type, whether the array has one dimension, and whether
+  // any of its first entries was neither 0 nor 1.
   PT element = PT::None;
   bool oneDimension = false;
-  std::int64_t length = 0;
-  std::array<std::int32_t, kAchievementCount> flags{};
   bool clamped = false;
-  // The objects this one refers to (members and items).
-  std::vector<std::int32_t> refs;
+  // String: offset and length of its text in the input. Class: index of its layout.
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  // Primitive arrays: the length, and the first 20 entries as 0/1 bits.
+  std::int32_t length = 0;
+  std::uint32_t flags = 0;
 };
 
 bool isInteger(PT t) {
@@ -366,7 +377,7 @@ bool repairUtf8(std::string& s) {
 
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes) {}
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes), in_(bytes) {}
 
   userInfo run() {
     readHeader();
@@ -388,14 +399,26 @@ class Reader {
         refuse("record type " + std::to_string(t) + " outside any object");
       unknownRecord(t);
     }
-    checkReferences();
+    checkGraph();
     return buildRecord();
+  }
+
+  void finishNotes() {
+    if (dropped_ > 0) notes.push_back(std::to_string(dropped_) + " more notes left out");
   }
 
   std::vector<std::string> notes;
 
  private:
   static constexpr std::size_t kMaxNotes = 100;
+  // A stream names a handful of code libraries; more is no stream of ours.
+  static constexpr std::size_t kMaxLibraries = 1024;
+  static constexpr std::size_t kMaxUnknownNamesKept = 8;
+
+  struct RootValue {
+    MemberType type;
+    Value value;
+  };
 
   void note(std::string s) {
     if (notes.size() < kMaxNotes) {
@@ -405,12 +428,6 @@ class Reader {
     }
   }
 
- public:
-  void finishNotes() {
-    if (dropped_ > 0) notes.push_back(std::to_string(dropped_) + " more notes left out");
-  }
-
- private:
   [[noreturn]] static void unknownRecord(std::uint8_t t) {
     if (t == rec::MethodCall || t == rec::MethodReturn) refuse("a remote method call record");
     refuse("unknown record type " + std::to_string(t));
@@ -434,27 +451,28 @@ class Reader {
     if (rootId_ == 0) refuse("the header names no root object");
   }
 
-  // Libraries and objects share one space of ids.
-  void claimId(std::int32_t id, const char* what) {
-    if (id == 0) refuse(std::string(what) + " with id 0");
-    if (libraries_.count(id) != 0 || objects_.count(id) != 0)
-      refuse(std::string(what) + " reuses id " + std::to_string(id));
+  // Libraries and objects share one space of ids. Objects meeting objects are
+  // checked once the stream is read; libraries are few and checked at once.
+  void claimId(std::int32_t id) {
+    if (id == 0) refuse("an object with id 0");
+    if (libraries_.count(id) != 0) refuse("an object reuses id " + std::to_string(id));
   }
 
   void readLibrary() {
     const std::int32_t id = in_.i32("a library record");
-    claimId(id, "a library");
-    (void)in_.lps("a library name");
-    libraries_.emplace(id);
+    if (id == 0) refuse("a library with id 0");
+    if (libraries_.count(id) != 0) refuse("a library reuses id " + std::to_string(id));
+    if (libraries_.size() >= kMaxLibraries) refuse("more than " + std::to_string(kMaxLibraries) + " libraries");
+    (void)in_.lpsSpan("a library name");
+    libraries_.insert(id);
   }
 
-  PT readPrimitiveType(bool forValue) {
+  PT readPrimitiveType() {
     const std::uint8_t b = in_.u8("a primitive type");
     if (b == 0 || b == 4 || b > 18) refuse("unknown primitive type " + std::to_string(b));
     const auto t = static_cast<PT>(b);
     // Null and String name no inline value.
-    if (forValue && (t == PT::Null || t == PT::String))
-      refuse(std::string("primitive type ") + ptName(t) + " where a value belongs");
+    if (t == PT::Null || t == PT::String) refuse(std::string("primitive type ") + ptName(t) + " where a value belongs");
     return t;
   }
 
@@ -484,7 +502,7 @@ class Reader {
         break;
       }
       case PT::Decimal:
-        (void)in_.lps("a Decimal");
+        (void)in_.lpsSpan("a Decimal");
         break;
       case PT::Int16:
         p.s = static_cast<std::int16_t>(in_.le(2, "an Int16"));
@@ -520,79 +538,97 @@ class Reader {
     return p;
   }
 
+  // ClassInfo: the object id, the class name, the member names. The names are matched
+  // to the record's fields at once when the class is the record's.
   struct ClassInfo {
     std::int32_t id = 0;
-    std::string name;
-    std::vector<std::string> names;
+    ClassMeta meta;
+    // The names, kept only while the member types are inferred from them.
+    std::vector<std::int8_t> field;
   };
 
   ClassInfo readClassInfo() {
     ClassInfo ci;
     ci.id = in_.i32("a class record");
-    claimId(ci.id, "an object");
-    ci.name = in_.lps("a class name");
+    claimId(ci.id);
+    const auto [at, len] = in_.lpsSpan("a class name");
+    const std::string_view name = text(at, len);
+    ci.meta.record = name == kClassName;
+    ci.meta.name = std::string(name.substr(0, 200));
     const std::int32_t count = in_.i32("a member count");
     // Each name takes at least one byte.
     if (count < 0 || static_cast<std::size_t>(count) > in_.left())
-      refuse("class " + quoted(ci.name) + " claims " + std::to_string(count) + " members");
-    ci.names.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) ci.names.push_back(in_.lps("a member name"));
+      refuse("class " + quoted(ci.meta.name) + " claims " + std::to_string(count) + " members");
+    if (ci.meta.record) ci.meta.field.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+      const auto [mAt, mLen] = in_.lpsSpan("a member name");
+      if (!ci.meta.record) continue;
+      const std::string_view member = text(mAt, mLen);
+      const UserInfoField* f = findUserInfoField(member);
+      ci.meta.field.push_back(f != nullptr ? static_cast<std::int8_t>(f - userInfoFields.data()) : std::int8_t{-1});
+      if (f == nullptr) {
+        if (ci.meta.unknown.size() < kMaxUnknownNamesKept) ci.meta.unknown.emplace_back(member.substr(0, 64));
+        ++ci.meta.unknownCount;
+      }
+    }
+    ci.meta.types.resize(static_cast<std::size_t>(count));
     return ci;
   }
 
-  std::vector<MemberType> readMemberTypes(std::size_t count) {
-    in_.need(count, "member types");
-    std::vector<MemberType> types(count);
+  void readMemberTypes(std::vector<MemberType>& types) {
+    in_.need(types.size(), "member types");
     for (auto& t : types) {
       const std::uint8_t b = in_.u8("a member type");
       if (b > 7) refuse("unknown member type " + std::to_string(b));
       t.bt = static_cast<BT>(b);
     }
-    for (auto& t : types) {
-      switch (t.bt) {
-        case BT::Primitive:
-          t.pt = readPrimitiveType(true);
-          break;
-        case BT::PrimitiveArray:
-          t.pt = readPrimitiveType(true);
-          break;
-        case BT::SystemClass:
-          (void)in_.lps("a class name");
-          break;
-        case BT::Class:
-          (void)in_.lps("a class name");
-          (void)in_.i32("a library id");
-          break;
-        default:
-          break;
-      }
+    for (auto& t : types) readTypeInfo(t);
+  }
+
+  // The extra type information of a member or item type.
+  void readTypeInfo(MemberType& t) {
+    switch (t.bt) {
+      case BT::Primitive:
+      case BT::PrimitiveArray:
+        t.pt = readPrimitiveType();
+        break;
+      case BT::SystemClass:
+        (void)in_.lpsSpan("a class name");
+        break;
+      case BT::Class:
+        (void)in_.lpsSpan("a class name");
+        (void)in_.i32("a library id");
+        break;
+      default:
+        break;
     }
-    return types;
   }
 
   // Types of members written without them: only the record's own members can be
   // known, with the types the game writes them with.
-  static std::vector<MemberType> inferredTypes(const ClassInfo& ci) {
-    if (ci.name != kClassName)
-      refuse("class " + quoted(ci.name) + " is written without member types");
-    std::vector<MemberType> types;
-    types.reserve(ci.names.size());
-    for (const std::string& n : ci.names) {
-      const UserInfoField* f = findUserInfoField(n);
-      if (f == nullptr) refuse("member " + quoted(n) + " is written without its type");
-      types.push_back(MemberType{binaryTypeOf(f->kind()), primitiveTypeOf(f->kind())});
+  static void inferTypes(ClassMeta& meta) {
+    if (!meta.record) refuse("class " + quoted(meta.name) + " is written without member types");
+    if (meta.unknownCount > 0) refuse("member " + quoted(meta.unknown.front()) + " is written without its type");
+    for (std::size_t i = 0; i < meta.types.size(); ++i) {
+      const UserInfoFieldKind kind = userInfoFields[static_cast<std::size_t>(meta.field[i])].kind();
+      meta.types[i] = MemberType{binaryTypeOf(kind), primitiveTypeOf(kind)};
     }
-    return types;
   }
 
   void requireLibrary(std::int32_t id) {
     if (libraries_.count(id) == 0) refuse("a class names library " + std::to_string(id) + ", which was not defined");
   }
 
-  Entry& define(std::int32_t id, Kind kind) {
-    Entry& e = objects_[id];
+  std::size_t define(std::int32_t id, Kind kind) {
+    Entry e;
+    e.id = id;
     e.kind = kind;
-    return e;
+    objects_.push_back(e);
+    return objects_.size() - 1;
+  }
+
+  std::string_view text(std::size_t at, std::size_t len) const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + at), len);
   }
 
   // One object record whose type byte was read; returns its id.
@@ -601,58 +637,55 @@ class Reader {
     switch (t) {
       case rec::ObjectString: {
         const std::int32_t id = in_.i32("a string record");
-        claimId(id, "an object");
-        std::string text = in_.lps("a string");
-        Entry& e = define(id, Kind::String);
-        e.text = std::move(text);
+        claimId(id);
+        const auto [at, len] = in_.lpsSpan("a string");
+        Entry& e = objects_[define(id, Kind::String)];
+        e.a = static_cast<std::uint32_t>(at);
+        e.b = static_cast<std::uint32_t>(len);
         return id;
       }
       case rec::ClassWithMembersAndTypes:
       case rec::SystemClassWithMembersAndTypes: {
         ClassInfo ci = readClassInfo();
-        auto meta = std::make_shared<ClassMeta>();
-        meta->types = readMemberTypes(ci.names.size());
+        readMemberTypes(ci.meta.types);
         if (t == rec::ClassWithMembersAndTypes) requireLibrary(in_.i32("a library id"));
-        meta->name = std::move(ci.name);
-        meta->names = std::move(ci.names);
-        return readMembers(ci.id, std::move(meta), depth);
+        return readMembers(ci.id, addMeta(ci.id, std::move(ci.meta)), depth);
       }
       case rec::ClassWithMembers:
       case rec::SystemClassWithMembers: {
         ClassInfo ci = readClassInfo();
-        auto meta = std::make_shared<ClassMeta>();
-        meta->types = inferredTypes(ci);
+        inferTypes(ci.meta);
         if (t == rec::ClassWithMembers) requireLibrary(in_.i32("a library id"));
-        meta->name = std::move(ci.name);
-        meta->names = std::move(ci.names);
-        return readMembers(ci.id, std::move(meta), depth);
+        return readMembers(ci.id, addMeta(ci.id, std::move(ci.meta)), depth);
       }
       case rec::ClassWithId: {
         const std::int32_t id = in_.i32("a class record");
-        claimId(id, "an object");
+        claimId(id);
         const std::int32_t metaId = in_.i32("a class record");
-        auto it = objects_.find(metaId);
-        if (it == objects_.end() || it->second.kind != Kind::Class || !it->second.meta)
+        auto it = metaOf_.find(metaId);
+        if (it == metaOf_.end())
           refuse("an object reuses the layout of " + std::to_string(metaId) + ", which is no earlier class");
-        return readMembers(id, it->second.meta, depth);
+        const std::uint32_t meta = it->second;
+        metaOf_.emplace(id, meta);
+        return readMembers(id, meta, depth);
       }
       case rec::ArraySinglePrimitive: {
         const std::int32_t id = in_.i32("an array record");
-        claimId(id, "an object");
+        claimId(id);
         const std::int32_t length = in_.i32("an array length");
-        const PT type = readPrimitiveType(true);
+        const PT type = readPrimitiveType();
         if (length < 0 || static_cast<std::size_t>(length) > in_.left() / minSize(type))
           refuse("an array claims " + std::to_string(length) + " entries");
-        Entry& e = define(id, Kind::PrimitiveArray);
-        e.element = type;
-        e.oneDimension = true;
-        readPrimitiveItems(e, type, static_cast<std::uint64_t>(length));
+        const std::size_t at = define(id, Kind::PrimitiveArray);
+        objects_[at].element = type;
+        objects_[at].oneDimension = true;
+        readPrimitiveItems(at, type, static_cast<std::uint64_t>(length));
         return id;
       }
       case rec::ArraySingleObject:
       case rec::ArraySingleString: {
         const std::int32_t id = in_.i32("an array record");
-        claimId(id, "an object");
+        claimId(id);
         const std::int32_t length = in_.i32("an array length");
         if (length < 0) refuse("an array claims " + std::to_string(length) + " entries");
         define(id, Kind::OtherArray);
@@ -667,9 +700,18 @@ class Reader {
     }
   }
 
+  std::uint32_t addMeta(std::int32_t id, ClassMeta meta) {
+    metas_.push_back(std::move(meta));
+    const auto index = static_cast<std::uint32_t>(metas_.size() - 1);
+    // A second class record under an id already used is refused with the other
+    // duplicates once the stream is read; its layout is not the one reused.
+    metaOf_.emplace(id, index);
+    return index;
+  }
+
   std::int32_t readBinaryArray(int depth) {
     const std::int32_t id = in_.i32("an array record");
-    claimId(id, "an object");
+    claimId(id);
     const std::uint8_t shape = in_.u8("an array shape");
     if (shape > 5) refuse("unknown array shape " + std::to_string(shape));
     const std::int32_t rank = in_.i32("an array rank");
@@ -687,20 +729,13 @@ class Reader {
     const std::uint8_t b = in_.u8("an item type");
     if (b > 7) refuse("unknown member type " + std::to_string(b));
     item.bt = static_cast<BT>(b);
-    if (item.bt == BT::Primitive || item.bt == BT::PrimitiveArray) {
-      item.pt = readPrimitiveType(true);
-    } else if (item.bt == BT::SystemClass) {
-      (void)in_.lps("a class name");
-    } else if (item.bt == BT::Class) {
-      (void)in_.lps("a class name");
-      (void)in_.i32("a library id");
-    }
+    readTypeInfo(item);
     if (item.bt == BT::Primitive) {
       if (total > in_.left() / minSize(item.pt)) refuse("an array claims " + std::to_string(total) + " entries");
-      Entry& e = define(id, Kind::PrimitiveArray);
-      e.element = item.pt;
-      e.oneDimension = rank == 1 && (shape == 0 || shape == 3);
-      readPrimitiveItems(e, item.pt, total);
+      const std::size_t at = define(id, Kind::PrimitiveArray);
+      objects_[at].element = item.pt;
+      objects_[at].oneDimension = rank == 1 && (shape == 0 || shape == 3);
+      readPrimitiveItems(at, item.pt, total);
       return id;
     }
     define(id, Kind::OtherArray);
@@ -708,17 +743,22 @@ class Reader {
     return id;
   }
 
-  void readPrimitiveItems(Entry& e, PT type, std::uint64_t count) {
-    e.length = static_cast<std::int64_t>(count);
+  void readPrimitiveItems(std::size_t at, PT type, std::uint64_t count) {
+    std::uint32_t flags = 0;
+    bool clamped = false;
     for (std::uint64_t i = 0; i < count; ++i) {
       const Prim p = readPrim(type);
       if (i < kAchievementCount && isInteger(type)) {
         const bool positive = isUnsigned(type) ? p.u > 0 : p.s > 0;
         const bool exact = isUnsigned(type) ? p.u <= 1 : (p.s == 0 || p.s == 1);
-        e.flags[i] = positive ? 1 : 0;
-        if (!exact) e.clamped = true;
+        if (positive) flags |= 1u << i;
+        if (!exact) clamped = true;
       }
     }
+    Entry& e = objects_[at];
+    e.length = static_cast<std::int32_t>(count);
+    e.flags = flags;
+    e.clamped = clamped;
   }
 
   // Items of an array of objects or strings; runs of nulls count as that many items.
@@ -731,7 +771,7 @@ class Reader {
         readLibrary();
         t = in_.peek();
       }
-      if (t == rec::ObjectNullMultiple256 || t == rec::ObjectNullMultiple) {
+      if (item.bt != BT::Primitive && (t == rec::ObjectNullMultiple256 || t == rec::ObjectNullMultiple)) {
         (void)in_.u8("a record");
         const std::int64_t n = t == rec::ObjectNullMultiple256 ? in_.u8("a null count") : in_.i32("a null count");
         if (n < 1 || static_cast<std::uint64_t>(n) > count - i) refuse("a run of nulls past the array's end");
@@ -739,7 +779,7 @@ class Reader {
         continue;
       }
       const Value v = readValue(item, depth);
-      if (v.tag == Value::Tag::Ref) objects_[id].refs.push_back(v.id);
+      if (v.tag == Value::Tag::Ref) edges_.emplace_back(id, v.id);
       ++i;
     }
   }
@@ -772,7 +812,7 @@ class Reader {
         // A boxed number: only where any object may stand.
         if (t.bt != BT::Object) wrong();
         v.tag = Value::Tag::Prim;
-        v.prim = readPrim(readPrimitiveType(true));
+        v.prim = readPrim(readPrimitiveType());
         return v;
       case rec::ObjectString:
         if (t.bt == BT::PrimitiveArray) wrong();
@@ -796,53 +836,87 @@ class Reader {
     return v;
   }
 
-  std::int32_t readMembers(std::int32_t id, std::shared_ptr<const ClassMeta> meta, int depth) {
-    define(id, Kind::Class).meta = meta;
-    const bool root = id == rootId_ && meta->name == kClassName;
-    for (std::size_t i = 0; i < meta->names.size(); ++i) {
-      const Value v = readValue(meta->types[i], depth);
-      if (v.tag == Value::Tag::Ref) objects_[id].refs.push_back(v.id);
-      if (root) rootValues_.push_back(RootValue{i, v});
+  std::int32_t readMembers(std::int32_t id, std::uint32_t metaIndex, int depth) {
+    const std::size_t at = define(id, Kind::Class);
+    objects_[at].a = metaIndex;
+    // Layouts live in a deque: those that members add leave this one in place.
+    const ClassMeta& meta = metas_[metaIndex];
+    const bool root = id == rootId_ && meta.record;
+    const std::vector<MemberType>& types = meta.types;
+    const std::vector<std::int8_t>& fields = meta.field;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      const Value v = readValue(types[i], depth);
+      if (v.tag == Value::Tag::Ref) edges_.emplace_back(id, v.id);
+      if (root && fields[i] >= 0) {
+        auto& slot = rootValues_[static_cast<std::size_t>(fields[i])];
+        if (slot) note("member " + quoted(userInfoFields[static_cast<std::size_t>(fields[i])].name) +
+                       " given more than once; the last value kept");
+        slot = RootValue{types[i], v};
+      }
     }
     return id;
   }
 
-  // Every reference names an object of the stream, and nothing seen from the root
-  // leads back to itself.
-  void checkReferences() {
-    for (const auto& [id, e] : objects_)
-      for (std::int32_t r : e.refs)
-        if (objects_.count(r) == 0) refuse("a reference to " + std::to_string(r) + ", which is no object of the stream");
-    if (objects_.count(rootId_) == 0) refuse("the root object " + std::to_string(rootId_) + " is missing");
+  // Ids are unique; every reference names an object of the stream; nothing seen from
+  // the root leads back to itself.
+  void checkGraph() {
+    index_.reserve(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i) index_.emplace_back(objects_[i].id, static_cast<std::uint32_t>(i));
+    std::sort(index_.begin(), index_.end());
+    for (std::size_t i = 1; i < index_.size(); ++i)
+      if (index_[i].first == index_[i - 1].first) refuse("an object reuses id " + std::to_string(index_[i].first));
+    for (const std::int32_t lib : libraries_)
+      if (find(lib) != nullptr) refuse("an object reuses id " + std::to_string(lib));
+    for (const auto& [from, to] : edges_)
+      if (find(to) == nullptr) refuse("a reference to " + std::to_string(to) + ", which is no object of the stream");
+    const Entry* root = find(rootId_);
+    if (root == nullptr) refuse("the root object " + std::to_string(rootId_) + " is missing");
+
+    std::sort(edges_.begin(), edges_.end());
+    auto childrenOf = [&](std::int32_t id) {
+      auto lo = std::lower_bound(edges_.begin(), edges_.end(), std::pair<std::int32_t, std::int32_t>{id, INT32_MIN});
+      auto hi = std::upper_bound(edges_.begin(), edges_.end(), std::pair<std::int32_t, std::int32_t>{id, INT32_MAX});
+      return std::pair{static_cast<std::size_t>(lo - edges_.begin()), static_cast<std::size_t>(hi - edges_.begin())};
+    };
     // Depth-first from the root with an explicit stack: 1 on the path, 2 done.
-    std::unordered_map<std::int32_t, int> state;
-    std::vector<std::pair<std::int32_t, std::size_t>> stack;
-    stack.emplace_back(rootId_, 0);
-    state[rootId_] = 1;
+    std::vector<std::uint8_t> state(objects_.size(), 0);
+    struct Frame {
+      std::int32_t id;
+      std::size_t next;
+      std::size_t end;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](std::int32_t id) {
+      state[static_cast<std::size_t>(find(id) - objects_.data())] = 1;
+      const auto [lo, hi] = childrenOf(id);
+      stack.push_back(Frame{id, lo, hi});
+    };
+    enter(rootId_);
     while (!stack.empty()) {
-      auto& [id, next] = stack.back();
-      const Entry& e = objects_.at(id);
-      if (next == e.refs.size()) {
-        state[id] = 2;
+      Frame& f = stack.back();
+      if (f.next == f.end) {
+        state[static_cast<std::size_t>(find(f.id) - objects_.data())] = 2;
         stack.pop_back();
         continue;
       }
-      const std::int32_t child = e.refs[next++];
-      int& s = state[child];
+      const std::int32_t child = edges_[f.next++].second;
+      const std::uint8_t s = state[static_cast<std::size_t>(find(child) - objects_.data())];
       if (s == 1) refuse("object " + std::to_string(child) + " refers back to itself");
-      if (s == 0) {
-        s = 1;
-        stack.emplace_back(child, 0);
-      }
+      if (s == 0) enter(child);
     }
+  }
+
+  const Entry* find(std::int32_t id) const {
+    auto it = std::lower_bound(index_.begin(), index_.end(), std::pair<std::int32_t, std::uint32_t>{id, 0});
+    if (it == index_.end() || it->first != id) return nullptr;
+    return &objects_[it->second];
   }
 
   template <class Int>
   Int integerFor(const UserInfoField& f, const Prim& p) {
     constexpr auto lo = std::numeric_limits<Int>::min();
     constexpr auto hi = std::numeric_limits<Int>::max();
-    if (!isInteger(p.type))
-      refuse("member " + quoted(f.name) + " holds a " + ptName(p.type) + ", not an integer");
+    if (!isInteger(p.type)) refuse("member " + quoted(f.name) + " holds a " + ptName(p.type) + ", not an integer");
     bool fits = false;
     Int out = 0;
     if (isUnsigned(p.type)) {
@@ -887,8 +961,8 @@ class Reader {
 
   void assign(userInfo& u, const UserInfoField& f, const MemberType& t, const Value& v) {
     const auto mismatch = [&] {
-      refuse("member " + quoted(f.name) + " of type " + btName(t.bt) + (t.bt == BT::Primitive ? std::string(" ") + ptName(t.pt) : "") +
-             " does not fit the record");
+      refuse("member " + quoted(f.name) + " of type " + btName(t.bt) +
+             (t.bt == BT::Primitive ? std::string(" ") + ptName(t.pt) : "") + " does not fit the record");
     };
     switch (f.kind()) {
       case UserInfoFieldKind::String: {
@@ -898,11 +972,11 @@ class Reader {
           return;
         }
         if (v.tag != Value::Tag::Ref) mismatch();
-        const Entry& e = objects_.at(v.id);
+        const Entry& e = *find(v.id);
         if (e.kind != Kind::String) refuse("member " + quoted(f.name) + " refers to an object that is no string");
-        std::string text = e.text;
-        if (repairUtf8(text)) note("member " + quoted(f.name) + " is not valid UTF-8; bad bytes replaced");
-        u.*std::get<std::string userInfo::*>(f.member) = std::move(text);
+        std::string s(text(e.a, e.b));
+        if (repairUtf8(s)) note("member " + quoted(f.name) + " is not valid UTF-8; bad bytes replaced");
+        u.*std::get<std::string userInfo::*>(f.member) = std::move(s);
         return;
       }
       case UserInfoFieldKind::Int32:
@@ -928,13 +1002,13 @@ class Reader {
           return;
         }
         if (v.tag != Value::Tag::Ref) mismatch();
-        const Entry& e = objects_.at(v.id);
+        const Entry& e = *find(v.id);
         if (e.kind != Kind::PrimitiveArray || !e.oneDimension || !isInteger(e.element))
           refuse("member " + quoted(f.name) + " refers to an object that is no list of integers");
-        a = e.flags;
-        if (e.length != static_cast<std::int64_t>(kAchievementCount)) {
+        for (std::size_t i = 0; i < kAchievementCount; ++i) a[i] = (e.flags >> i) & 1u ? 1 : 0;
+        if (e.length != static_cast<std::int32_t>(kAchievementCount)) {
           note("member " + quoted(f.name) + " has " + std::to_string(e.length) + " entries; " +
-               (e.length > static_cast<std::int64_t>(kAchievementCount) ? "the first 20 kept" : "the rest set to 0"));
+               (e.length > static_cast<std::int32_t>(kAchievementCount) ? "the first 20 kept" : "the rest set to 0"));
         }
         if (e.clamped) note("member " + quoted(f.name) + " holds entries other than 0 and 1; clamped");
         if (e.element != PT::Int32) note("member " + quoted(f.name) + " written as " + ptName(e.element));
@@ -944,38 +1018,38 @@ class Reader {
   }
 
   userInfo buildRecord() {
-    const Entry& root = objects_.at(rootId_);
+    const Entry& root = *find(rootId_);
     if (root.kind != Kind::Class) refuse("the root object is no class");
-    if (root.meta->name != kClassName) refuse("the root object is of class " + quoted(root.meta->name) + ", not 'userInfo'");
+    const ClassMeta& meta = metas_[root.a];
+    if (!meta.record) refuse("the root object is of class " + quoted(meta.name) + ", not 'userInfo'");
+    for (const std::string& n : meta.unknown) note("unknown member " + quoted(n) + " passed over");
+    if (meta.unknownCount > meta.unknown.size())
+      note(std::to_string(meta.unknownCount - meta.unknown.size()) + " more unknown members passed over");
     userInfo u;
-    std::array<bool, userInfoFields.size()> seen{};
-    for (const RootValue& rv : rootValues_) {
-      const std::string& name = root.meta->names[rv.member];
-      const UserInfoField* f = findUserInfoField(name);
-      if (f == nullptr) {
-        note("unknown member " + quoted(name) + " passed over");
+    for (std::size_t i = 0; i < userInfoFields.size(); ++i) {
+      const auto& slot = rootValues_[i];
+      if (!slot) {
+        note("member " + quoted(userInfoFields[i].name) + " missing; initial value kept");
         continue;
       }
-      const auto index = static_cast<std::size_t>(f - userInfoFields.data());
-      if (seen[index]) note("member " + quoted(name) + " given more than once; the last value kept");
-      seen[index] = true;
-      assign(u, *f, root.meta->types[rv.member], rv.value);
+      assign(u, userInfoFields[i], slot->type, slot->value);
     }
-    for (std::size_t i = 0; i < userInfoFields.size(); ++i)
-      if (!seen[i]) note("member " + quoted(userInfoFields[i].name) + " missing; initial value kept");
     return u;
   }
 
-  struct RootValue {
-    std::size_t member = 0;
-    Value value;
-  };
-
+  std::span<const std::uint8_t> bytes_;
   In in_;
   std::int32_t rootId_ = 0;
-  std::unordered_map<std::int32_t, Entry> objects_;
+  std::vector<Entry> objects_;
+  // Sorted (id, entry) pairs once the stream is read.
+  std::vector<std::pair<std::int32_t, std::uint32_t>> index_;
+  std::deque<ClassMeta> metas_;
+  // The layout of each class object, for records that reuse it.
+  std::unordered_map<std::int32_t, std::uint32_t> metaOf_;
   std::unordered_set<std::int32_t> libraries_;
-  std::vector<RootValue> rootValues_;
+  // References (from, to) between objects.
+  std::vector<std::pair<std::int32_t, std::int32_t>> edges_;
+  std::array<std::optional<RootValue>, userInfoFields.size()> rootValues_{};
   std::size_t dropped_ = 0;
 };
 

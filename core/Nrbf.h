@@ -36,7 +36,7 @@ struct NrbfParse {
 };
 
 // The most bytes the reader looks at; a cloud copy of the record is about 1 KB.
-inline constexpr std::size_t kNrbfMaxInput = 4u << 20;
+inline constexpr std::size_t kNrbfMaxInput = 1u << 20;
 // How deep objects may be written inside one another.
 inline constexpr int kNrbfMaxDepth = 32;
 

@@ -575,6 +575,13 @@ const Refusal kRefusals[] = {
        return s.b;
      }},
     {"a layout reused from nothing", "no earlier class", [] { return B{}.header().u8(1).i32(1).i32(5).end().b; }},
+    {"more libraries than any stream names", "libraries",
+     [] {
+       B s;
+       s.header();
+       for (int i = 0; i < 1100; ++i) s.library(100 + i, "L");
+       return s.end().b;
+     }},
     {"a second header", "second stream header", [] { return B{}.header().header().end().b; }},
     {"a reference outside any object", "outside any object", [] { return B{}.header().ref(1).end().b; }},
     {"no end record", "end record",
