@@ -305,16 +305,15 @@ eng::Task CsGameManager::loading() {
 void CsGameManager::Save() {
   closePanel();
   show(adsloading, true);
-  // The cloud copy is not wired to this scene yet: the player gets the failure
-  // notice rather than a silent nothing.
-  Fail();
+  if (Manager* m = Manager::instance.get()) m->CloudSave();
 }
 
 void CsGameManager::Load() {
   closePanel();
-  if (Manager* m = Manager::instance.get()) m->sceneName = "Game";
+  Manager* m = Manager::instance.get();
+  if (m) m->sceneName = "Game";
   show(adsloading, true);
-  Fail();
+  if (m) m->CloudLoad();
 }
 
 void CsGameManager::SaveCom() {
