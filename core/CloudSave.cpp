@@ -21,12 +21,10 @@ using plat::SavedGameStatus;
 
 // The controller behind a link, as the component it is. The links' classes are only
 // declared here; the controllers bind "SaveCom" and "Fail" as operations, so no
-// controller header is needed. A link is a slot and a generation whatever it points to.
+// controller header is needed.
 template <class C>
 eng::Component* liveController(const eng::Ref<C>& link) {
-  static_assert(sizeof(eng::Ref<C>) == sizeof(eng::Ref<eng::Component>));
-  static_assert(std::is_trivially_copyable_v<eng::Ref<C>>);
-  return std::bit_cast<eng::Ref<eng::Component>>(link).get();
+  return dynamic_cast<eng::Component*>(link.entity());
 }
 
 // Tells each live play-scene controller how the exchange ended.

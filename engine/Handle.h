@@ -59,6 +59,8 @@ class Ref {
     if (p && !p->retired()) id_ = p->handleId();
   }
   [[nodiscard]] T* get() const noexcept { return static_cast<T*>(handles().resolve(id_)); }
+  // The target as an entity; usable where T is only declared.
+  [[nodiscard]] Entity* entity() const noexcept { return handles().resolve(id_); }
   T* operator->() const noexcept { return get(); }
   T& operator*() const noexcept { return *get(); }
   explicit operator bool() const noexcept { return get() != nullptr; }
