@@ -17,6 +17,7 @@
 #include "engine/Physics.h"
 #include "scenes/Art.h"
 #include "scenes/Scenes.h"
+#include "scenes/SettingsPanels.h"
 #include "scenes/UiKit.h"
 #include "stage/CsRelicItem.h"
 #include "stage/CsStageManager.h"
@@ -231,16 +232,6 @@ GameObject* notice(GameObject* parent, CsStageManager* s, const std::string& nam
   return d;
 }
 
-// A yes-or-no dialog: the confirm button runs `op`, the other closes it.
-GameObject* confirm(GameObject* parent, CsStageManager* s, const std::string& name, const std::string& title,
-                    const std::string& message, const std::string& yes, const std::string& op) {
-  GameObject* d = dialog(parent, name, {620, 340}, title);
-  label(d, "message", message, {0, 20}, {560, 120}, 26);
-  ui::button(d, "confirmButton", {-120, -100}, {210, 70}, 1, yes, ui::op(s, op), 28);
-  ui::button(d, "cancelButton", {120, -100}, {210, 70}, 4, "취소", ui::op(s, "closePanel"), 28);
-  return d;
-}
-
 eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
   return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
 }
@@ -349,28 +340,13 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
 }
 
 void buildDialogs(GameObject* parent, CsStageManager* s) {
-  GameObject* exit = dialog(parent, "exitPanel", {620, 340}, "게임 종료", 2);
-  label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
-  ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(s, "GameExit"), 28);
-  ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(s, "closePanel"), 28);
-  s->exitPanel = exit;
-
+  s->exitPanel = buildExitPanel(parent, s);
   s->panelList.emplace_back(notice(parent, s, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
   s->panelList.emplace_back(notice(parent, s, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
   s->panelList.emplace_back(
       notice(parent, s, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
-
-  GameObject* settings = dialog(parent, "settingPanel", {640, 420}, "설정");
-  closeIcon(settings, "closeButton", {270, 160}, ui::op(s, "closePanel"));
-  ui::button(settings, "saveButton", {-140, 0}, {240, 76}, 0, "클라우드 저장", ui::op(s, "openPanel", "savePanel"), 24);
-  ui::button(settings, "loadButton", {140, 0}, {240, 76}, 0, "클라우드 불러오기", ui::op(s, "openPanel", "loadPanel"),
-             24);
-  confirm(parent, s, "savePanel", "클라우드 저장", "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
-  confirm(parent, s, "loadPanel", "클라우드 불러오기", "클라우드의 기록으로\n바꾸시겠습니까?", "불러오기", "Load");
-
-  GameObject* story = dialog(parent, "storyPanel", {1000, 640}, "이야기");
-  ui::image(story, "image", {0, -10}, {880, 495}, art::storyPage(0))->raycastTarget = false;
-  closeIcon(story, "closeButton", {450, 272}, ui::op(s, "closePanel"));
+  buildSettingPanel(parent, s, PanelOwner::Stage);
+  buildStoryPanel(parent, s, PanelOwner::Stage);
 }
 
 void buildOpening(GameObject* parent, CsStageManager* s) {

@@ -38,26 +38,6 @@ void setText(const eng::Ref<eng::Text>& t, std::string s) {
     if (p->text != s) p->text = std::move(s);
 }
 
-// The cloud copy belongs to the manager; a build whose manager has none yet tells
-// the player it failed rather than doing nothing.
-template <class M>
-bool cloudSave(M& m) {
-  if constexpr (requires { m.CloudSave(); }) {
-    m.CloudSave();
-    return true;
-  } else {
-    return false;
-  }
-}
-template <class M>
-bool cloudLoad(M& m) {
-  if constexpr (requires { m.CloudLoad(); }) {
-    m.CloudLoad();
-    return true;
-  } else {
-    return false;
-  }
-}
 }  // namespace
 
 CsStageManager::CsStageManager() : CsPlayController(PlayRole::Stage) { bindOperations(); }
@@ -320,8 +300,8 @@ eng::Task CsStageManager::loading() {
 void CsStageManager::Save() {
   closePanel();
   show(adsloading, true);
-  Manager* m = Manager::instance.get();
-  if (!m || !cloudSave(*m)) Fail();
+  // the manager answers with SaveCom or Fail
+  if (Manager* m = Manager::instance.get()) m->CloudSave();
 }
 
 void CsStageManager::Load() {
@@ -329,7 +309,7 @@ void CsStageManager::Load() {
   Manager* m = Manager::instance.get();
   if (m) m->sceneName = "Stage";
   show(adsloading, true);
-  if (!m || !cloudLoad(*m)) Fail();
+  if (m) m->CloudLoad();
 }
 
 void CsStageManager::SaveCom() {

@@ -15,6 +15,7 @@
 #include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "platform/GamesService.h"
+#include "platform/SavedGames.h"
 #include "stage/CsRelicItem.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
@@ -227,17 +228,39 @@ TEST_F(StageTest, BackKeyOverALoadingOverlayDoesNothingThatFrame) {
   EXPECT_FLOAT_EQ(s()->autoTime, before);
 }
 
-TEST_F(StageTest, CloudButtonsEndInANoticeWithTheOverlayHidden) {
+TEST_F(StageTest, CloudSaveEndsInItsNoticeWithTheOverlayHidden) {
   play();
   s()->openPanel(find("settingPanel"));
   s()->openPanel(find("savePanel"));
   button("savePanel/confirmButton")->click();
   EXPECT_FALSE(active("savePanel"));
+  EXPECT_TRUE(active("adsloading"));
   seconds(1);
   EXPECT_FALSE(active("adsloading"));
-  EXPECT_NE(active("panelList[0]"), active("panelList[2]"));
-  s()->Load();
+  EXPECT_TRUE(active("panelList[0]"));
+  EXPECT_FALSE(active("panelList[2]"));
+  // loading it back replaces the record and opens the field; the wardrobe's way
+  // back still names the stage
+  s()->closePanel();
+  s()->openPanel(find("loadPanel"));
+  button("loadPanel/confirmButton")->click();
+  waitScene();
+  EXPECT_EQ(world().sceneName(), "Game");
   EXPECT_EQ(manager().sceneName, "Stage");
+}
+
+TEST_F(StageTest, AFailedCloudExchangeEndsInTheFailureNotice) {
+  play();
+  auto* fake = dynamic_cast<plat::FakeGamesService*>(services().games);
+  ASSERT_NE(fake, nullptr);
+  fake->fakeSavedGames().script(plat::SavedGameStep::Open, {plat::SavedGameStatus::IoError});
+  s()->openPanel(find("loadPanel"));
+  button("loadPanel/confirmButton")->click();
+  EXPECT_EQ(manager().sceneName, "Stage");
+  seconds(1);
+  EXPECT_FALSE(active("adsloading"));
+  EXPECT_TRUE(active("panelList[2]"));
+  EXPECT_EQ(world().sceneName(), "Stage");
 }
 
 // --- fire ---
