@@ -179,3 +179,25 @@ void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
 void CsPlayController::onApplicationPause(bool paused) {
   if (paused) press = false;
 }
+
+// --- scene wiring ---
+
+eng::GameObject* CsPlayController::sceneObject(std::string_view name) const {
+  const int scene = gameObject()->sceneId();
+  for (eng::GameObject* o : world().objects())
+    if (!o->destroyed() && o->sceneId() == scene && o->name == name) return o;
+  return nullptr;
+}
+
+bool CsPlayController::isShown(const eng::Ref<eng::GameObject>& o) noexcept {
+  const eng::GameObject* p = o.get();
+  return p && p->activeInHierarchy();
+}
+
+void CsPlayController::show(const eng::Ref<eng::GameObject>& o, bool on) {
+  if (eng::GameObject* p = o.get()) p->setActive(on);
+}
+
+size_t CsPlayController::indexOr0(int64_t i, size_t size) noexcept {
+  return i >= 0 && static_cast<uint64_t>(i) < size ? static_cast<size_t>(i) : 0;
+}

@@ -3,7 +3,9 @@
 // a muzzle, and the hit feedback that targets call. A controller derives from it,
 // fills the pools at its start and runs the fire steps in its per-frame loop.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -87,6 +89,22 @@ class CsPlayController : public eng::Component {
   void placeOverWorld(eng::GameObject* textObject, eng::Vec3 position) const;
 
   void onApplicationPause(bool paused) override;
+
+  // A scene object of this controller's scene by name (inactive ones included).
+  [[nodiscard]] eng::GameObject* sceneObject(std::string_view name) const;
+
+ protected:
+  // Binds an operation without argument to a member of the controller `C`.
+  template <class C>
+  void on(const char* name, void (C::*fn)()) {
+    C* self = static_cast<C*>(this);
+    bindOp(name, [self, fn](std::string_view) { (self->*fn)(); });
+  }
+  // An object of the scene wiring is there and shown / shows or hides it if it is there.
+  [[nodiscard]] static bool isShown(const eng::Ref<eng::GameObject>& o) noexcept;
+  static void show(const eng::Ref<eng::GameObject>& o, bool on);
+  // An index read from the record, or 0 when it lies outside a list of `size` entries.
+  [[nodiscard]] static size_t indexOr0(int64_t i, size_t size) noexcept;
 
  private:
   PlayRole role_;

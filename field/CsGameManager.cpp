@@ -1,5 +1,5 @@
-// The planet field's start-up, per-frame loop, tutorial, panel stack, slide-in
-// panels, scene switch and the entry points of the cloud buttons.
+// The planet field's start-up, per-frame loop, tutorial, what the field adds to the
+// shared panel stack and its two slide-in panels.
 #include "field/CsGameManager.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "field/CsAchievementItem.h"
 #include "field/CsExplosion.h"
 #include "field/CsPlanet.h"
-#include "platform/AppExit.h"
 
 namespace {
 int32_t parseInt(std::string_view s) {
@@ -21,29 +20,14 @@ int32_t parseInt(std::string_view s) {
   std::from_chars(s.data(), s.data() + s.size(), v);
   return v;
 }
-bool isShown(const eng::Ref<eng::GameObject>& o) {
-  const eng::GameObject* p = o.get();
-  return p && p->activeInHierarchy();
-}
-void show(const eng::Ref<eng::GameObject>& o, bool on) {
-  if (eng::GameObject* p = o.get()) p->setActive(on);
-}
-// An index read from the record, or 0 when it lies outside the list.
-size_t indexOr0(int64_t i, size_t size) {
-  return i >= 0 && static_cast<uint64_t>(i) < size ? static_cast<size_t>(i) : 0;
-}
 }  // namespace
 
-CsGameManager::CsGameManager() : CsPlayController(PlayRole::Game) {
+CsGameManager::CsGameManager() : CsPanelController(PlayRole::Game, "Game", "CsGameManager.loading") {
   bindOperations();
 }
 
 void CsGameManager::bindOperations() {
-  auto on = [this](const char* name, void (CsGameManager::*fn)()) {
-    bindOp(name, [this, fn](std::string_view) { (this->*fn)(); });
-  };
   on("touchTutorial", &CsGameManager::touchTutorial);
-  on("closePanel", &CsGameManager::closePanel);
   on("reinforceOpen", &CsGameManager::reinforceOpen);
   on("reinforceClose", &CsGameManager::reinforceClose);
   on("closereinforcePanel", &CsGameManager::closereinforcePanel);
@@ -51,11 +35,6 @@ void CsGameManager::bindOperations() {
   on("AuraClose", &CsGameManager::AuraClose);
   on("closeauraPanel", &CsGameManager::closeauraPanel);
   on("itemsSetting", &CsGameManager::itemsSetting);
-  on("Save", &CsGameManager::Save);
-  on("Load", &CsGameManager::Load);
-  on("SaveCom", &CsGameManager::SaveCom);
-  on("Fail", &CsGameManager::Fail);
-  on("GameExit", &CsGameManager::GameExit);
   on("Shake", &CsGameManager::Shake);
   on("_fire", &CsGameManager::_fire);
   on("createPlanet", &CsGameManager::createPlanet);
@@ -73,16 +52,7 @@ void CsGameManager::bindOperations() {
   on("admob", &CsGameManager::admob);
   on("_AdsFail", &CsGameManager::_AdsFail);
   on("ShowFinished", &CsGameManager::ShowFinished);
-  bindOp("openPanel", [this](std::string_view name) { openPanel(sceneObject(name)); });
-  bindOp("LoadScene", [this](std::string_view name) { LoadScene(name); });
   bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
-}
-
-eng::GameObject* CsGameManager::sceneObject(std::string_view name) const {
-  const int scene = gameObject()->sceneId();
-  for (eng::GameObject* o : world().objects())
-    if (!o->destroyed() && o->sceneId() == scene && o->name == name) return o;
-  return nullptr;
 }
 
 // --- start-up ---
@@ -115,15 +85,6 @@ void CsGameManager::start() {
   m->SaveUserInfo();
   m->csGame = this;
   m->bgmPlay(0);
-}
-
-void CsGameManager::SetDragThreshold() {
-  eng::EventSystem* es = eventSystem.get();
-  if (!es) return;
-  const float px = dragThresholdCM * world().screenDpi / inchToCm;
-  // truncated toward zero; a density beyond reason cannot overflow the integer
-  if (!(px > -2147483648.0f && px < 2147483648.0f)) return;
-  es->pixelDragThreshold = static_cast<int>(px);
 }
 
 void CsGameManager::playerSetting() {
@@ -175,18 +136,9 @@ void CsGameManager::update() {
   if (!m) return;
   const float dt = world().deltaTime();
   if (isloading) {
-    if (world().backKeyDown()) {
-      // over a slide-in panel or a loading indicator the back key does nothing, and
-      // nothing else of this frame runs either
-      if (isShown(auraPanel) || isShown(reinforcePanel) || isShown(aloading) || isShown(bloading) ||
-          isShown(adsloading))
-        return;
-      if (!onPanel.empty()) {
-        closePanel();
-      } else {
-        openPanel(exitPanel.get());
-      }
-    }
+    // over a slide-in panel or a loading indicator the back key does nothing, and
+    // nothing else of this frame runs either
+    if (!backKeyStep()) return;
     autoFireStep(dt);
     const userInfo& u = m->user;
     if (eng::Text* t = goldText.get()) t->text = eng::formatGrouped(u.gold);
@@ -227,38 +179,16 @@ void CsGameManager::touchTutorial() {
 
 // --- panels ---
 
-void CsGameManager::openPanel(eng::GameObject* panel) {
-  if (!panel) return;
+void CsGameManager::panelOpening(eng::GameObject* panel) {
   if (panel->name == "dimentinPanel") dimSetting();
   // the panel opened last draws over the others
   if (eng::GameObject* parent = panel->parent()) {
     panel->setParent(nullptr, false);
     panel->setParent(parent, false);
   }
-  panel->setActive(true);
-  onPanel.emplace_back(panel);
 }
 
-void CsGameManager::closePanel() {
-  if (onPanel.empty()) return;
-  eng::Ref<eng::GameObject> top = onPanel.back();
-  onPanel.pop_back();
-  if (eng::GameObject* p = top.get()) p->setActive(false);
-}
-
-void CsGameManager::slide(eng::GameObject* panel, float y, void (CsGameManager::*done)()) {
-  if (!panel) return;
-  // a new slide replaces one still running, so a late close cannot hide a panel
-  // that was opened again meanwhile
-  eng::tweens().killTarget(panel);
-  eng::Tween t = eng::doLocalMoveY(panel, y, kSlideSeconds);
-  if (done) {
-    eng::Ref<CsGameManager> self(this);
-    t.onComplete([self, done] {
-      if (CsGameManager* g = self.get()) (g->*done)();
-    });
-  }
-}
+bool CsGameManager::backKeyBlocked() const { return isShown(auraPanel) || isShown(reinforcePanel); }
 
 void CsGameManager::reinforceOpen() {
   eng::GameObject* p = reinforcePanel.get();
@@ -282,51 +212,6 @@ void CsGameManager::AuraOpen() {
 void CsGameManager::AuraClose() { slide(auraPanel.get(), kPanelRestY, &CsGameManager::closeauraPanel); }
 
 void CsGameManager::closeauraPanel() { show(auraPanel, false); }
-
-// --- scene switch ---
-
-void CsGameManager::LoadScene(std::string_view sceneName) {
-  show(sceneName == "Avata" ? aloading : bloading, true);
-  SceneName = std::string(sceneName);
-  startCoroutine(loading(), "CsGameManager.loading");
-  isloading = false;
-}
-
-eng::Task CsGameManager::loading() {
-  co_await eng::nextFrame();
-  if (Manager* m = Manager::instance.get()) m->sceneName = "Game";
-  auto op = world().loadSceneAsync(SceneName);
-  op->allowSceneActivation = false;
-  co_await eng::activateWhenReady(op);
-}
-
-// --- cloud buttons and exit ---
-
-void CsGameManager::Save() {
-  closePanel();
-  show(adsloading, true);
-  if (Manager* m = Manager::instance.get()) m->CloudSave();
-}
-
-void CsGameManager::Load() {
-  closePanel();
-  Manager* m = Manager::instance.get();
-  if (m) m->sceneName = "Game";
-  show(adsloading, true);
-  if (m) m->CloudLoad();
-}
-
-void CsGameManager::SaveCom() {
-  show(adsloading, false);
-  if (!panelList.empty()) openPanel(panelList[0].get());
-}
-
-void CsGameManager::Fail() {
-  show(adsloading, false);
-  if (panelList.size() > 2) openPanel(panelList[2].get());
-}
-
-void CsGameManager::GameExit() { plat::requestQuit(); }
 
 // --- auras ---
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/CsPlayController.h"
+#include "combat/CsPanelController.h"
 #include "engine/Coroutine.h"
 #include "engine/Renderers.h"
 #include "engine/Tween.h"
@@ -17,17 +17,12 @@
 #include "engine/World.h"
 #include "platform/VideoAds.h"
 
-class AdMobManager;
 class CsAchievementItem;
 class CsPlanet;
 
-class CsGameManager : public CsPlayController {
+class CsGameManager : public CsPanelController {
  public:
   // --- scene wiring ---
-  eng::Ref<eng::EventSystem> eventSystem;
-  eng::Ref<AdMobManager> adMob;
-  float inchToCm = 2.54f;
-  float dragThresholdCM = 0.5f;
   eng::Prefab effect;
   // Entry k - 1 is the template of planet kind k, and of its explosion.
   std::array<eng::Prefab, 5> planets{};
@@ -46,12 +41,6 @@ class CsGameManager : public CsPlayController {
   std::vector<eng::Ref<eng::GameObject>> explosions_1, explosions_2, explosions_3, explosions_4, explosions_5;
   std::vector<eng::Ref<eng::GameObject>> planets_1, planets_2, planets_3, planets_4, planets_5;
 
-  // --- play state ---
-  // Play runs: the field's per-frame work is done only while it is true.
-  bool isloading = false;
-  std::vector<eng::Ref<eng::GameObject>> onPanel;
-  std::string SceneName;
-
   // --- head-up display and panels ---
   eng::Ref<eng::Text> goldText, skinText, stoneText, dimText;
   eng::Ref<eng::Text> bossText;
@@ -64,8 +53,6 @@ class CsGameManager : public CsPlayController {
   std::vector<eng::Sprite> avataSprites;
   eng::Ref<eng::GameObject> tutorial;
   std::vector<eng::Ref<eng::GameObject>> tutorials;
-  eng::Ref<eng::GameObject> exitPanel;
-  std::vector<eng::Ref<eng::GameObject>> panelList;
   std::vector<eng::Ref<eng::Button>> AdsButtons;
   std::vector<eng::Ref<eng::Text>> AdsTexts;
   int32_t adsTpye = 0;
@@ -88,11 +75,7 @@ class CsGameManager : public CsPlayController {
   bool _boolFire = false;
   eng::Ref<eng::GameObject> auraPanel;
   std::vector<eng::Ref<eng::GameObject>> auras;
-  eng::Ref<eng::GameObject> aloading, bloading, adsloading;
 
-  // The scene the wardrobe returns to, and where planets strike.
-  static constexpr float kPanelRestY = -420.0f;
-  static constexpr float kSlideSeconds = 0.25f;
   static constexpr float kSpawnSeconds = 0.5f;
 
   CsGameManager();
@@ -103,12 +86,9 @@ class CsGameManager : public CsPlayController {
   // --- start-up ---
   void createItem();
   void playerSetting();
-  void SetDragThreshold();
 
   // --- tutorial, panels, scenes ---
   void touchTutorial();
-  void openPanel(eng::GameObject* panel);
-  void closePanel();
   void reinforceOpen();
   void reinforceClose();
   void closereinforcePanel();
@@ -116,12 +96,6 @@ class CsGameManager : public CsPlayController {
   void AuraClose();
   void closeauraPanel();
   void itemsSetting();
-  void LoadScene(std::string_view sceneName);
-  void Save();
-  void Load();
-  void SaveCom();
-  void Fail();
-  void GameExit();
 
   // --- shooting and the home planet ---
   void attack() override;
@@ -168,8 +142,11 @@ class CsGameManager : public CsPlayController {
   void _AdsFail();
   void ShowFinished();
 
-  // A scene object of this scene by name (inactive ones included).
-  [[nodiscard]] eng::GameObject* sceneObject(std::string_view name) const;
+ protected:
+  // The dimension panel shows its price first; the panel opened last draws over the others.
+  void panelOpening(eng::GameObject* panel) override;
+  // Over a slide-in panel the back key does nothing either.
+  [[nodiscard]] bool backKeyBlocked() const override;
 
  private:
   void bindOperations();
@@ -177,8 +154,6 @@ class CsGameManager : public CsPlayController {
   void linkAdBridge();
   void startPlayOrAd();
   void holdToRepeat(float dt);
-  void slide(eng::GameObject* panel, float y, void (CsGameManager::*done)());
-  eng::Task loading();
   eng::Task burn();
   eng::Task PlayAds();
   eng::Task PlayAdmob();

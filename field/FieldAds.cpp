@@ -6,12 +6,6 @@
 #include "core/Manager.h"
 #include "field/CsGameManager.h"
 
-namespace {
-void show(const eng::Ref<eng::GameObject>& o, bool on) {
-  if (eng::GameObject* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void CsGameManager::linkAdBridge() {
   Manager* m = Manager::instance.get();
   if (!m) return;

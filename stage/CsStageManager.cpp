@@ -1,5 +1,5 @@
-// The stage's start-up, per-frame loop, opening, panel stack, scene switch, the
-// cloud buttons' entry points, the shot and the floating numbers.
+// The stage's start-up, per-frame loop, opening, auras, the shot and the floating
+// numbers.
 #include "stage/CsStageManager.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
-#include "platform/AppExit.h"
 #include "stage/CsStageMonster.h"
 #include "stage/StageRules.h"
 
@@ -22,17 +21,6 @@ int32_t parseInt(std::string_view s) {
   std::from_chars(s.data(), s.data() + s.size(), v);
   return v;
 }
-bool isShown(const eng::Ref<eng::GameObject>& o) {
-  const eng::GameObject* p = o.get();
-  return p && p->activeInHierarchy();
-}
-void show(const eng::Ref<eng::GameObject>& o, bool on) {
-  if (eng::GameObject* p = o.get()) p->setActive(on);
-}
-// An index read from the record, or 0 when it lies outside the list.
-size_t indexOr0(int64_t i, size_t size) {
-  return i >= 0 && static_cast<uint64_t>(i) < size ? static_cast<size_t>(i) : 0;
-}
 void setText(const eng::Ref<eng::Text>& t, std::string s) {
   if (eng::Text* p = t.get())
     if (p->text != s) p->text = std::move(s);
@@ -40,18 +28,11 @@ void setText(const eng::Ref<eng::Text>& t, std::string s) {
 
 }  // namespace
 
-CsStageManager::CsStageManager() : CsPlayController(PlayRole::Stage) { bindOperations(); }
+CsStageManager::CsStageManager() : CsPanelController(PlayRole::Stage, "Stage", "CsStageManager.loading") {
+  bindOperations();
+}
 
 void CsStageManager::bindOperations() {
-  auto on = [this](const char* name, void (CsStageManager::*fn)()) {
-    bindOp(name, [this, fn](std::string_view) { (this->*fn)(); });
-  };
-  on("closePanel", &CsStageManager::closePanel);
-  on("Save", &CsStageManager::Save);
-  on("Load", &CsStageManager::Load);
-  on("SaveCom", &CsStageManager::SaveCom);
-  on("Fail", &CsStageManager::Fail);
-  on("GameExit", &CsStageManager::GameExit);
   on("openingEnd", &CsStageManager::openingEnd);
   on("D1", &CsStageManager::D1);
   on("SetupMonster", &CsStageManager::SetupMonster);
@@ -77,16 +58,7 @@ void CsStageManager::bindOperations() {
   on("admob", &CsStageManager::admob);
   on("_AdsFail", &CsStageManager::_AdsFail);
   on("ShowFinished", &CsStageManager::ShowFinished);
-  bindOp("openPanel", [this](std::string_view name) { openPanel(sceneObject(name)); });
-  bindOp("LoadScene", [this](std::string_view name) { LoadScene(name); });
   bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
-}
-
-eng::GameObject* CsStageManager::sceneObject(std::string_view name) const {
-  const int scene = gameObject()->sceneId();
-  for (eng::GameObject* o : world().objects())
-    if (!o->destroyed() && o->sceneId() == scene && o->name == name) return o;
-  return nullptr;
 }
 
 // --- start-up ---
@@ -159,15 +131,6 @@ void CsStageManager::beginPlay() {
   m->SaveUserInfo();
 }
 
-void CsStageManager::SetDragThreshold() {
-  eng::EventSystem* es = eventSystem.get();
-  if (!es) return;
-  const float px = dragThresholdCM * world().screenDpi / inchToCm;
-  // truncated toward zero; a density beyond reason cannot overflow the integer
-  if (!(px > -2147483648.0f && px < 2147483648.0f)) return;
-  es->pixelDragThreshold = static_cast<int>(px);
-}
-
 void CsStageManager::playerSetting() {
   const Manager* m = Manager::instance.get();
   const size_t i = indexOr0(m ? m->user.wearAvater : 0, players.size());
@@ -220,16 +183,9 @@ void CsStageManager::update() {
   setText(stoneText, eng::formatGrouped(u.stone));
   setText(stageText, stage::stageLabel(u._stageCount));
   if (isloading) {
-    if (world().backKeyDown()) {
-      // over a loading overlay the back key does nothing, and nothing else of this
-      // frame runs either
-      if (isShown(aloading) || isShown(bloading) || isShown(adsloading)) return;
-      if (!onPanel.empty()) {
-        closePanel();
-      } else {
-        openPanel(exitPanel.get());
-      }
-    }
+    // over a loading overlay the back key does nothing, and nothing else of this
+    // frame runs either
+    if (!backKeyStep()) return;
     autoFireStep(dt);
     ReinTextSetup();
     holdFireStep(dt);
@@ -247,82 +203,6 @@ void CsStageManager::orbit(float dt) {
   for (auto& o : PatObject)
     if (eng::SpriteRenderer* r = o.get()) r->gameObject()->localRotationZ -= turn;
 }
-
-// --- panels ---
-
-void CsStageManager::openPanel(eng::GameObject* panel) {
-  if (!panel) return;
-  panel->setActive(true);
-  onPanel.emplace_back(panel);
-}
-
-void CsStageManager::closePanel() {
-  if (onPanel.empty()) return;
-  eng::Ref<eng::GameObject> top = onPanel.back();
-  onPanel.pop_back();
-  if (eng::GameObject* p = top.get()) p->setActive(false);
-}
-
-void CsStageManager::slide(eng::GameObject* panel, float y, void (CsStageManager::*done)()) {
-  if (!panel) return;
-  // a new slide replaces one still running, so a late close cannot hide a panel
-  // that was opened again meanwhile
-  eng::tweens().killTarget(panel);
-  eng::Tween t = eng::doLocalMoveY(panel, y, kSlideSeconds);
-  if (done) {
-    eng::Ref<CsStageManager> self(this);
-    t.onComplete([self, done] {
-      if (CsStageManager* s = self.get()) (s->*done)();
-    });
-  }
-}
-
-// --- scene switch ---
-
-void CsStageManager::LoadScene(std::string_view sceneName) {
-  show(sceneName == "Avata" ? aloading : bloading, true);
-  SceneName = std::string(sceneName);
-  startCoroutine(loading(), "CsStageManager.loading");
-  isloading = false;
-}
-
-eng::Task CsStageManager::loading() {
-  co_await eng::nextFrame();
-  // the wardrobe comes back here
-  if (Manager* m = Manager::instance.get()) m->sceneName = "Stage";
-  auto op = world().loadSceneAsync(SceneName);
-  op->allowSceneActivation = false;
-  co_await eng::activateWhenReady(op);
-}
-
-// --- cloud buttons and exit ---
-
-void CsStageManager::Save() {
-  closePanel();
-  show(adsloading, true);
-  // the manager answers with SaveCom or Fail
-  if (Manager* m = Manager::instance.get()) m->CloudSave();
-}
-
-void CsStageManager::Load() {
-  closePanel();
-  Manager* m = Manager::instance.get();
-  if (m) m->sceneName = "Stage";
-  show(adsloading, true);
-  if (m) m->CloudLoad();
-}
-
-void CsStageManager::SaveCom() {
-  show(adsloading, false);
-  if (!panelList.empty()) openPanel(panelList[0].get());
-}
-
-void CsStageManager::Fail() {
-  show(adsloading, false);
-  if (panelList.size() > 2) openPanel(panelList[2].get());
-}
-
-void CsStageManager::GameExit() { plat::requestQuit(); }
 
 // --- auras ---
 

@@ -10,23 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/CsPlayController.h"
+#include "combat/CsPanelController.h"
 #include "engine/Coroutine.h"
 #include "engine/Renderers.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "platform/VideoAds.h"
 
-class AdMobManager;
 class CsStageMonster;
 
-class CsStageManager : public CsPlayController {
+class CsStageManager : public CsPanelController {
  public:
   // --- scene wiring ---
-  eng::Ref<eng::EventSystem> eventSystem;
-  eng::Ref<AdMobManager> adMob;
-  float inchToCm = 2.54f;
-  float dragThresholdCM = 0.5f;
   eng::Prefab effect;
   std::vector<eng::Ref<eng::GameObject>> bulletPoints;
   std::vector<eng::Ref<eng::GameObject>> spawnPoints;
@@ -37,16 +32,11 @@ class CsStageManager : public CsPlayController {
   eng::Ref<eng::GameObject> hudform;
 
   // --- play state ---
-  // The scene is interactive: input, auto-fire and the back key are served.
-  bool isloading = false;
   // The fight runs: the monster takes hits, regenerates and dies.
   bool playing = false;
 
   // --- head-up display, panels, the monster and the backdrop ---
   eng::Ref<eng::Text> goldText, skinText, stoneText, stageText;
-  eng::Ref<eng::GameObject> exitPanel;
-  // [0] after a cloud save, [2] after a failed cloud exchange.
-  std::vector<eng::Ref<eng::GameObject>> panelList;
   eng::Ref<CsStageMonster> csMonster;
   eng::Ref<eng::SpriteRenderer> BG;
   // [0] the normal backdrop, [1] once every stage is cleared.
@@ -57,9 +47,6 @@ class CsStageManager : public CsPlayController {
   eng::Ref<eng::Button> dButton;
   eng::Ref<eng::Text> dtext;
   eng::Ref<eng::GameObject> Buffform;
-  std::vector<eng::Ref<eng::GameObject>> onPanel;
-  eng::Ref<eng::GameObject> aloading, bloading, adsloading;
-  std::string SceneName;
 
   // --- pets (index 0, 1, 2 is pet 1, 2, 3) ---
   eng::Ref<eng::GameObject> PatPanel;
@@ -95,14 +82,12 @@ class CsStageManager : public CsPlayController {
   std::vector<eng::Ref<eng::GameObject>> auras;
 
   // Where the avatar stands, where the aura goes for avatar 30, the buff row's
-  // places, the slide of the pet panel and the ending's sinking.
+  // places and the ending's sinking.
   static constexpr eng::Vec3 kAvatarPosition{-3.0f, -2.36f, 0.0f};
   static constexpr eng::Vec3 kWideAvatarAura{-2.1f, -1.22f, 0.0f};
   static constexpr eng::Vec3 kBuffRow{-240.0f, -40.0f, 0.0f};
   static constexpr eng::Vec3 kWideAvatarBuffRow{-200.0f, -40.0f, 0.0f};
   static constexpr int32_t kWideAvatar = 30;
-  static constexpr float kPanelRestY = -420.0f;
-  static constexpr float kSlideSeconds = 0.25f;
   static constexpr float kSinkY = -6.5f;
   static constexpr float kSinkSeconds = 5.0f;
   static constexpr int kPoolSize = 50;
@@ -115,22 +100,13 @@ class CsStageManager : public CsPlayController {
   void update() override;
 
   // --- start-up ---
-  void SetDragThreshold();
   void playerSetting();
   void createItem();
   void SetupMonster();
   void opening();
   void openingEnd();
 
-  // --- panels, scenes, cloud, exit ---
-  void openPanel(eng::GameObject* panel);
-  void closePanel();
-  void LoadScene(std::string_view sceneName);
-  void Save();
-  void Load();
-  void SaveCom();
-  void Fail();
-  void GameExit();
+  // --- auras ---
   void putAura();
 
   // --- shooting and hit feedback ---
@@ -176,8 +152,6 @@ class CsStageManager : public CsPlayController {
 
   // The ladder was finished before this visit: the credits wait for the end button.
   [[nodiscard]] bool creditsOnArrival() const noexcept { return creditsOnArrival_; }
-  // A scene object of this scene by name (inactive ones included).
-  [[nodiscard]] eng::GameObject* sceneObject(std::string_view name) const;
 
  private:
   void bindOperations();
@@ -186,8 +160,6 @@ class CsStageManager : public CsPlayController {
   void petBuy(int pet);
   void petRepeat(int pet, bool held, float& timer, float dt);
   void orbit(float dt);
-  void slide(eng::GameObject* panel, float y, void (CsStageManager::*done)());
-  eng::Task loading();
   eng::Task ReinloadScene(std::string str);
   eng::Task StageEnding();
   eng::Task PlayAds();

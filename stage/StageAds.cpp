@@ -4,12 +4,6 @@
 #include "ads/AdRewards.h"
 #include "stage/CsStageManager.h"
 
-namespace {
-void show(const eng::Ref<eng::GameObject>& o, bool on) {
-  if (eng::GameObject* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void CsStageManager::admob() {
   show(aloading, false);
   isloading = true;

@@ -9,12 +9,6 @@
 #include "stage/CsStageMonster.h"
 #include "stage/StageRules.h"
 
-namespace {
-void show(const eng::Ref<eng::GameObject>& o, bool on) {
-  if (eng::GameObject* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void CsStageManager::ReinSetup() {
   const Manager* m = Manager::instance.get();
   if (!m) return;
