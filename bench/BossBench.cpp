@@ -7,50 +7,21 @@
 //   build/pi_bench --benchmark_filter=Boss --benchmark_repetitions=5 \
 //                  --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/SceneAtLoad.h"
 #include "boss/CsBoss.h"
 #include "boss/CsBossManager.h"
-#include "core/Manager.h"
-#include "engine/Log.h"
-#include "headless/GameHost.h"
 
 namespace {
 
-const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
-constexpr float kFrame = 1.0f / 60.0f;
-
 class BossRoom {
  public:
-  explicit BossRoom(bool dying) {
-    dir_ = std::filesystem::temp_directory_path() / ("pi-bench-boss-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.memoryStore = true;
-    o.fakeGames = true;
-    o.logFile = false;
-    host_ = std::make_unique<GameHost>(o);
-    host_->boot();
-    host_->frame(kFrame);
-    userInfo u;
-    u.tutorial = 4;
-    u._inc = 300;
-    u._pro = 300;
-    u.putAura = 5;
-    u.bossCount = 7;
-    u.adTime = 60;
-    Manager::instance->user = u;
-    host_->world().loadScene("Boss");
-    host_->frame(kFrame);
-    c_ = host_->world().findComponent<CsBossManager>();
+  explicit BossRoom(bool dying) : scene_("boss", "Boss", record()) {
+    c_ = scene_.find<CsBossManager>();
     boss_ = c_->csBoss.get();
     boss_->planetHP = boss_->defaultHP = 1'000'000'000'000'000;
     if (dying) {
@@ -61,13 +32,6 @@ class BossRoom {
     }
     dying_ = dying;
   }
-  ~BossRoom() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  BossRoom(const BossRoom&) = delete;
-  BossRoom& operator=(const BossRoom&) = delete;
 
   // Sends off every free projectile, then runs one frame.
   void frame() {
@@ -80,15 +44,25 @@ class BossRoom {
       c_->BossTime = 30;
       Manager::instance->user.adTime = 60;
     }
-    host_->frame(kFrame);
+    scene_.frame();
   }
   [[nodiscard]] size_t inFlight() const { return 50 - c_->bullets.size(); }
   [[nodiscard]] int sequences() const { return boss_->runningCoroutines(); }
   [[nodiscard]] int64_t lost() const { return boss_->defaultHP - boss_->planetHP; }
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<GameHost> host_;
+  static userInfo record() {
+    userInfo u;
+    u.tutorial = 4;
+    u._inc = 300;
+    u._pro = 300;
+    u.putAura = 5;
+    u.bossCount = 7;
+    u.adTime = 60;
+    return u;
+  }
+
+  SceneAtLoad scene_;
   CsBossManager* c_ = nullptr;
   CsBoss* boss_ = nullptr;
   bool dying_ = false;

@@ -2,50 +2,20 @@
 // flight (110), standing still and unkillable, every free projectile sent off each
 // frame, the upgrade panel and the achievement list open.
 #pragma once
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "core/Manager.h"
-#include "engine/Log.h"
+#include "bench/SceneAtLoad.h"
 #include "field/CsGameManager.h"
 #include "field/CsPlanet.h"
-#include "headless/GameHost.h"
 
 namespace {
 
-const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
-constexpr float kFrame = 1.0f / 60.0f;
-
 class FullField {
  public:
-  explicit FullField(bool fileStore) {
-    dir_ = std::filesystem::temp_directory_path() / ("pi-bench-field-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.memoryStore = !fileStore;
-    o.fakeGames = true;
-    o.logFile = false;
-    host_ = std::make_unique<GameHost>(o);
-    host_->boot();
-    host_->frame(kFrame);
-    Manager* m = Manager::instance.get();
-    userInfo u;
-    u.tutorial = 4;
-    u.gold = 123456789;
-    u._inc = 300;
-    u._per = 0;
-    u._pro = 300;
-    u.putAura = 5;
-    m->user = u;
-    host_->world().loadScene("Game");
-    host_->frame(kFrame);
-    g_ = host_->world().findComponent<CsGameManager>();
+  explicit FullField(bool fileStore) : scene_("field", "Game", record(), fileStore) {
+    g_ = scene_.find<CsGameManager>();
     g_->reinforceOpen();
-    g_->openPanel(host_->world().find("achievementPanel", true));
+    g_->openPanel(scene_.world().find("achievementPanel", true));
     // every planet in flight, spread over the field in lanes, standing still so that
     // they stay; they cannot die, so every projectile keeps finding new ones
     int n = 0;
@@ -64,15 +34,8 @@ class FullField {
       }
       pool.clear();
     }
-    host_->frame(kFrame);
+    scene_.frame();
   }
-  ~FullField() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  FullField(const FullField&) = delete;
-  FullField& operator=(const FullField&) = delete;
 
   // Sends off every free projectile, then runs one frame.
   void frame(bool timers) {
@@ -81,33 +44,42 @@ class FullField {
       userInfo& u = Manager::instance->user;
       u.bossTime = u.adTime = u.d1Time = u.d2Time = 60.0f;
     }
-    host_->frame(kFrame);
+    scene_.frame();
   }
   // Hits taken so far by all planets, from the hit points they lost.
   [[nodiscard]] double hits() const {
     int64_t lost = 0;
     int64_t hit = 0;
     for (int k = 1; k <= 5; ++k)
-      for (auto* o : host_->world().findAll("planet" + std::to_string(k), false)) {
+      for (auto* o : scene_.world().findAll("planet" + std::to_string(k), false)) {
         auto* p = o->getComponent<CsPlanet>();
         lost += p->defaultHP - p->planetHP;
         if (hit == 0) hit = p->inc_d();
       }
     return hit > 0 ? static_cast<double>(lost) / static_cast<double>(hit) : 0.0;
   }
-  eng::World& world() { return host_->world(); }
+  eng::World& world() { return scene_.world(); }
   [[nodiscard]] size_t planetsInFlight() const {
     size_t n = 0;
     for (int k = 1; k <= 5; ++k)
-      for (auto* o : host_->world().findAll("planet" + std::to_string(k), false)) n += o ? 1 : 0;
+      for (auto* o : scene_.world().findAll("planet" + std::to_string(k), false)) n += o ? 1 : 0;
     return n;
   }
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<GameHost> host_;
+  static userInfo record() {
+    userInfo u;
+    u.tutorial = 4;
+    u.gold = 123456789;
+    u._inc = 300;
+    u._per = 0;
+    u._pro = 300;
+    u.putAura = 5;
+    return u;
+  }
+
+  SceneAtLoad scene_;
   CsGameManager* g_ = nullptr;
 };
-
 
 }  // namespace

@@ -8,59 +8,40 @@
 //   build/pi_bench --benchmark_filter=Stage --benchmark_repetitions=5 \
 //                  --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include "core/Manager.h"
-#include "engine/Log.h"
-#include "headless/GameHost.h"
+#include "bench/SceneAtLoad.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
 
 namespace {
 
-const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
-constexpr float kFrame = 1.0f / 60.0f;
-
 enum class Load { Fight, KillEveryFrame, Ending };
+
+userInfo stageRecord(Load load) {
+  userInfo u;
+  u.tutorial = 4;
+  u.bossCount = 30;
+  u._Planet = 1;
+  u._inc = 700;
+  u._pro = 700;
+  u._per = 500;
+  u.putAura = 5;
+  u.Relic = 10;
+  u._pat1 = 600;
+  u._pat2 = 400;
+  u._pat3 = 300;
+  u.skin = 4'000'000'000'000'000'000;
+  u._stageCount = load == Load::Ending ? 1000 : 500;
+  // the timers run and save, as in the first minute after arriving from the field
+  u.adTime = 1e9f;
+  u.d1Time = 1e9f;
+  return u;
+}
 
 class StageRoom {
  public:
-  explicit StageRoom(Load load) : load_(load) {
-    dir_ = std::filesystem::temp_directory_path() / ("pi-bench-stage-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.memoryStore = true;
-    o.fakeGames = true;
-    o.logFile = false;
-    host_ = std::make_unique<GameHost>(o);
-    host_->boot();
-    host_->frame(kFrame);
-    userInfo u;
-    u.tutorial = 4;
-    u.bossCount = 30;
-    u._Planet = 1;
-    u._inc = 700;
-    u._pro = 700;
-    u._per = 500;
-    u.putAura = 5;
-    u.Relic = 10;
-    u._pat1 = 600;
-    u._pat2 = 400;
-    u._pat3 = 300;
-    u.skin = 4'000'000'000'000'000'000;
-    u._stageCount = load == Load::Ending ? 1000 : 500;
-    // the timers run and save, as in the first minute after arriving from the field
-    u.adTime = 1e9f;
-    u.d1Time = 1e9f;
-    Manager::instance->user = u;
-    host_->world().loadScene("Stage");
-    host_->frame(kFrame);
-    s_ = host_->world().findComponent<CsStageManager>();
+  explicit StageRoom(Load load) : scene_("stage", "Stage", stageRecord(load)), load_(load) {
+    s_ = scene_.find<CsStageManager>();
     m_ = s_->csMonster.get();
     if (load == Load::Ending) {
       // the last monster falls; the sinking never ends while the bench runs
@@ -73,13 +54,6 @@ class StageRoom {
       m_->defaultHP = m_->MonsterHP = 4'000'000'000'000'000'000;
     }
   }
-  ~StageRoom() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  StageRoom(const StageRoom&) = delete;
-  StageRoom& operator=(const StageRoom&) = delete;
 
   // Sends off every free projectile, then runs one frame.
   void frame() {
@@ -104,12 +78,11 @@ class StageRoom {
         m_->MonsterHP = m_->defaultHP;
       }
     }
-    host_->frame(kFrame);
+    scene_.frame();
   }
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<GameHost> host_;
+  SceneAtLoad scene_;
   CsStageManager* s_ = nullptr;
   CsStageMonster* m_ = nullptr;
   Load load_;
