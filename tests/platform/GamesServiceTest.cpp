@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -50,30 +51,7 @@ struct Answer {
   }
 };
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 class LocalGamesServiceTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "engine/MainThread.h"
 #include "platform/GamesService.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -26,30 +27,7 @@ using plat::SavedGameStatus;
 using plat::SavedGameStep;
 using Bytes = std::vector<std::uint8_t>;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
