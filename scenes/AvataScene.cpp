@@ -6,6 +6,7 @@
 #include "collection/CsAvataManager.h"
 #include "engine/Ui.h"
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -13,13 +14,10 @@ namespace scenes {
 
 namespace {
 
+using namespace kit;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
-
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
-constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
 
 // Entries of a list: cards side by side, from the view's left edge.
 constexpr float kCardWidth = 220;
@@ -28,15 +26,6 @@ constexpr float kCardGap = 16;
 constexpr Vec2 kViewSize{1220, 430};
 constexpr float kViewY = -88;
 constexpr Vec2 kButtonSize{180, 62};
-
-std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
-
-// A turning picture (the loading indicator).
-class Spin : public eng::Component {
- public:
-  float degreesPerSecond = -240;
-  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
-};
 
 // The caption of entry i: what unlocks it.
 std::string unlockCaption(size_t i, const char* first) {
@@ -91,17 +80,6 @@ eng::Button* tabButton(GameObject* parent, const std::string& name, Vec2 pos, bo
   btn->onClick = std::move(b);
   ui::text(img->gameObject(), "label", text, {0, 2}, {200, 60}, 28, kWhite)->bold = true;
   return btn;
-}
-
-GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
-  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.72f);
-  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
-  sp->raycastTarget = false;
-  sp->gameObject()->addComponent<Spin>();
-  ui::text(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
-  o->setActive(false);
-  return o;
 }
 
 }  // namespace

@@ -7,15 +7,13 @@
 
 #include "boss/CsBoss.h"
 #include "boss/CsBossManager.h"
-#include "combat/CsBullet.h"
-#include "combat/CsEffect.h"
 #include "combat/CsFont.h"
-#include "combat/CsPlayer.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
 #include "engine/Physics.h"
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -23,25 +21,18 @@ namespace scenes {
 
 namespace {
 
+using namespace kit;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
 
-std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
-
-// Collision layers: projectiles meet the boss, never each other.
-constexpr uint32_t kBossLayer = 2;
-constexpr uint32_t kBulletLayer = 4;
+constexpr uint32_t kBossLayer = kTargetLayer;
 
 // World sorting orders, back to front.
-constexpr int kOrderBackdrop = -100;
 constexpr int kOrderAura = 1;
 constexpr int kOrderRock = 2;
-constexpr int kOrderAvatar = 4;
 constexpr int kOrderBoss = 5;
-constexpr int kOrderBulletGlow = 6;
-constexpr int kOrderBulletCore = 7;
 constexpr int kOrderBurst = 8;
 constexpr int kOrderExplosion = 9;
 constexpr int kOrderSpark = 10;
@@ -55,17 +46,11 @@ constexpr Vec3 kBossAt{3.4f, 0.3f, 0};
 constexpr float kCanvasPerUnit = 72.0f;
 constexpr Vec2 kBossHpAt{kBossAt.x * kCanvasPerUnit, (kBossAt.y + 2.05f) * kCanvasPerUnit};
 
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
-constexpr Color kSoftText{0.86f, 0.8f, 0.9f, 1};
+// The boss dungeon's captions are tinted to its red light.
+constexpr Color kDuskText{0.86f, 0.8f, 0.9f, 1};
 constexpr Color kRedText{1.0f, 0.5f, 0.45f, 1};
-
-// A turning picture (the loading indicator).
-class Spin : public eng::Component {
- public:
-  float degreesPerSecond = -240;
-  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
-};
+// Its dialogs carry a larger title.
+constexpr TitleLook kBossTitle{44, 80, 54, 36};
 
 // A burst of the death chain: its animation hides it at its end, so the next round
 // of the chain shows it again.
@@ -90,62 +75,6 @@ class TimeLeftText : public eng::Component {
 };
 
 // --- templates ---
-
-eng::Prefab effectTemplate() {
-  return {"effect", [](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("effect", parent);
-            o->setActive(false);
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::hitSparkFrames().front();
-            sr->sortingOrder = kOrderSpark;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::hitSparkClip());
-            an->defaultClip = an->clips.back().name;
-            o->addComponent<CsEffect>();
-            return o;
-          }};
-}
-
-eng::Prefab avatarTemplate(int i) {
-  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("avata", parent);
-            o->localPosition = kAvatar;
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::avatar(i, 0);
-            sr->sortingOrder = kOrderAvatar;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::avatarIdleClip(i));
-            an->clips.push_back(art::avatarAttackClip(i));
-            an->defaultClip = art::avatarIdleClip(i).name;
-            o->addComponent<CsPlayer>();
-            return o;
-          }};
-}
-
-// A projectile: a glow that flies and a core, its first child, that spins and carries
-// the collider the boss reacts to.
-eng::Prefab bulletTemplate(int skin) {
-  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("bullet", parent);
-            auto* b = o->addComponent<CsBullet>();
-            b->index = skin;
-            b->speed = 11.0f;
-            auto* glow = o->addComponent<eng::SpriteRenderer>();
-            glow->sprite = art::bulletGlow(skin);
-            glow->sortingOrder = kOrderBulletGlow;
-            GameObject* core = w.createObject("core", o);
-            core->tag = "bullet";
-            auto* sr = core->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::bulletCore(skin);
-            sr->sortingOrder = kOrderBulletCore;
-            auto* col = core->addComponent<eng::Collider>();
-            col->shape = eng::Collider::Shape::Circle;
-            col->radius = 0.14f;
-            col->layer = kBulletLayer;
-            col->mask = kBossLayer;
-            return o;
-          }};
-}
 
 // The explosion over a dying boss: a big blast that shakes the boss early on and at
 // its end hands over to the boss's death chain.
@@ -235,26 +164,6 @@ GameObject* bossObject(eng::World& w, CsBossManager* g, eng::Slider* hpBar, int 
 
 // --- interface ---
 
-GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style) {
-  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(d, "dim", 0.65f);
-  ui::panel(d, "box", {0, 0}, size, style);
-  ui::text(d, "title", title, {0, size.y * 0.5f - 44}, {size.x - 80, 54}, 36, kGoldText)->bold = true;
-  d->setActive(false);
-  return d;
-}
-
-GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
-  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.72f);
-  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
-  sp->raycastTarget = false;
-  sp->gameObject()->addComponent<Spin>();
-  ui::text(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
-  o->setActive(false);
-  return o;
-}
-
 // The row of markers: a locked slot for every boss, and over it the mark that shows
 // once the boss is beaten (the children of `topform`).
 void buildMarkers(GameObject* c, CsBossManager* g, int32_t current) {
@@ -284,20 +193,10 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
 
   // home, and the three buff marks under it
   g->homebutton = ui::iconButton(c, "homebutton", {-596, 312}, 72, "home", ui::op(g, "LoadScene"));
-  const char* marks[3] = {"attack", "crit", "gold"};
-  const char* markText[3] = {"관통", "x7", "x7"};
-  for (size_t i = 0; i < 3; ++i) {
-    eng::Image* m = ui::image(c, idx("buffMarks", i), {-604.0f + 54.0f * static_cast<float>(i), 232}, {50, 50},
-                              art::button(50, 50, i == 0 ? 0 : 2));
-    m->raycastTarget = false;
-    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
-    ui::text(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
-    m->gameObject()->setActive(false);
-    g->buffMarks.emplace_back(m->gameObject());
-  }
+  buffMarks(c, {-604, 232}, {"attack", "crit", "gold"}, g->buffMarks);
 
   // the time bar
-  ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kSoftText);
+  ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kDuskText);
   auto* bar = ui::node(c, "sliderTime", {90, 230}, {640, 22})->addComponent<eng::Slider>();
   bar->value = 1;
   bar->backColor = {0.15f, 0.05f, 0.08f, 0.9f};
@@ -311,14 +210,11 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
            {kBossHpAt.x, kBossHpAt.y + 28}, {360, 32}, 24, kRedText)->bold = true;
 
   // the fire control: press starts hold fire, release stops it
-  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
-  auto* fb = fire->gameObject()->addComponent<eng::Button>();
-  fb->onDown = ui::op(g, "pressButton");
-  fb->onUp = ui::op(g, "upButtone");
+  fireButton(c, g);
 }
 
 void buildPanels(GameObject* c, CsBossManager* g) {
-  GameObject* clear = dialog(c, "CelarPanel", {760, 540}, "보스 처치!", 1);
+  GameObject* clear = dialog(c, "CelarPanel", {760, 540}, "보스 처치!", 1, kBossTitle);
   eng::Image* portrait = ui::image(clear, "p", {-150, 20}, {300, 300}, art::bossClearPicture(0, 0));
   portrait->raycastTarget = false;
   eng::Image* badge = ui::image(clear, "b", {200, 20}, {180, 180}, art::bossClearPicture(0, 1));
@@ -333,12 +229,12 @@ void buildPanels(GameObject* c, CsBossManager* g) {
     g->bSprites.push_back(art::bossClearPicture(i, 1));
   }
 
-  GameObject* fail = dialog(c, "failPanel", {640, 360}, "시간 초과", 2);
+  GameObject* fail = dialog(c, "failPanel", {640, 360}, "시간 초과", 2, kBossTitle);
   ui::text(fail, "message", "보스를 쓰러뜨리지 못했습니다.\n60초 뒤에 다시 도전할 수 있습니다.", {0, 20}, {580, 100}, 26, kWhite);
   ui::button(fail, "failButton", {0, -110}, {240, 70}, 3, "돌아가기", ui::op(g, "LoadScene"), 30);
   g->failPanel = fail;
 
-  GameObject* done = dialog(c, "allClearPanel", {640, 360}, "보스던전", 1);
+  GameObject* done = dialog(c, "allClearPanel", {640, 360}, "보스던전", 1, kBossTitle);
   ui::text(done, "message", "서른 보스를 모두 쓰러뜨렸습니다.\n행성던전에 도전하세요!", {0, 20}, {580, 100}, 26, kWhite);
   ui::button(done, "allClearButton", {0, -110}, {240, 70}, 1, "돌아가기", ui::op(g, "LoadScene"), 30);
   g->allClearPanel = done;
@@ -348,16 +244,7 @@ void buildPanels(GameObject* c, CsBossManager* g) {
 void buildNumbers(eng::World& w, CsBossManager* g) {
   GameObject* c = ui::canvas(w, "hudCanvas", 0);
   GameObject* form = ui::node(c, "hudform", {0, 0}, {1280, 720});
-  for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
-    t->bold = true;
-    t->outline = true;
-    t->outlineWidth = 3;
-    auto* f = t->gameObject()->addComponent<CsFont>();
-    f->text = t;
-    f->csBoss = g;
-    t->gameObject()->setActive(false);
-  }
+  floatingNumbers(form, [g](CsFont& f) { f.csBoss = g; });
   g->hudform = form;
   g->parentRectTrans = form;
 }
@@ -412,9 +299,9 @@ void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {
 
   for (int i = 0; i < art::kBosses; ++i) g->BossList.emplace_back(bossObject(w, g, hpBar, i));
 
-  g->effect = effectTemplate();
-  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i));
-  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i));
+  g->effect = effectTemplate(kOrderSpark);
+  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i, kAvatar));
+  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i, {.mask = kBossLayer}));
 }
 
 }  // namespace
@@ -441,7 +328,7 @@ void buildBoss(eng::World& w) {
   GameObject* panels = ui::canvas(w, "panelCanvas", 5);
   buildPanels(panels, g);
   GameObject* top = ui::canvas(w, "overlayCanvas", 9);
-  g->loading = loadingOverlay(top, "loading", "불러오는 중...");
+  g->loading = loadingOverlay(top, "loading", "불러오는 중...", kDuskText);
 }
 
 }  // namespace scenes

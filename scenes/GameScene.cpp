@@ -6,10 +6,7 @@
 #include <string>
 
 #include "collection/CsAuraPanel.h"
-#include "combat/CsBullet.h"
-#include "combat/CsEffect.h"
 #include "combat/CsFont.h"
-#include "combat/CsPlayer.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
@@ -20,6 +17,7 @@
 #include "field/CsGameManager.h"
 #include "field/CsPlanet.h"
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/SettingsPanels.h"
 #include "scenes/UiKit.h"
@@ -28,44 +26,24 @@ namespace scenes {
 
 namespace {
 
+using namespace kit;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
 
-std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
-
-// Collision layers: projectiles meet planets, never each other.
-constexpr uint32_t kPlanetLayer = 2;
-constexpr uint32_t kBulletLayer = 4;
+constexpr uint32_t kPlanetLayer = kTargetLayer;
 
 // World sorting orders, back to front.
-constexpr int kOrderBackdrop = -100;
 constexpr int kOrderAura = 1;
 constexpr int kOrderHome = 2;
 constexpr int kOrderBurn = 3;
-constexpr int kOrderAvatar = 4;
 constexpr int kOrderPlanet = 5;
-constexpr int kOrderBulletGlow = 6;
-constexpr int kOrderBulletCore = 7;
 constexpr int kOrderExplosion = 8;
 constexpr int kOrderSpark = 9;
 
 // The home planet in the lower left corner and where the avatar stands on it.
 constexpr Vec3 kHome{-6.95f, -4.6f, 0};
-
-// Colours of the interface.
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
-constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
-constexpr Color kGreenText{0.6f, 1.0f, 0.55f, 1};
-
-// A turning picture (loading indicators).
-class Spin : public eng::Component {
- public:
-  float degreesPerSecond = -240;
-  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
-};
 
 // One kind of planet as the scene sets it: hit points, gold, speed, spin and shake.
 struct PlanetKind {
@@ -126,122 +104,6 @@ eng::Prefab explosionTemplate(int kind) {
             o->addComponent<CsExplosion>()->n = kind - 1;
             return o;
           }};
-}
-
-eng::Prefab effectTemplate() {
-  return {"effect", [](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("effect", parent);
-            o->setActive(false);
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::hitSparkFrames().front();
-            sr->sortingOrder = kOrderSpark;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::hitSparkClip());
-            an->defaultClip = an->clips.back().name;
-            o->addComponent<CsEffect>();
-            return o;
-          }};
-}
-
-// The avatar stands on top of the home planet, facing the field.
-eng::Prefab avatarTemplate(int i) {
-  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("avata", parent);
-            o->localPosition = {kHome.x + 0.35f, kHome.y + art::homePlanetRadius() + 0.58f, 0};
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::avatar(i, 0);
-            sr->sortingOrder = kOrderAvatar;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::avatarIdleClip(i));
-            an->clips.push_back(art::avatarAttackClip(i));
-            an->defaultClip = art::avatarIdleClip(i).name;
-            o->addComponent<CsPlayer>();
-            return o;
-          }};
-}
-
-// A projectile: a glow that flies and a core, its first child, that spins and
-// carries the collider the planets react to.
-eng::Prefab bulletTemplate(int skin) {
-  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("bullet", parent);
-            auto* b = o->addComponent<CsBullet>();
-            b->index = skin;
-            b->speed = 11.0f;
-            auto* glow = o->addComponent<eng::SpriteRenderer>();
-            glow->sprite = art::bulletGlow(skin);
-            glow->sortingOrder = kOrderBulletGlow;
-            GameObject* core = w.createObject("core", o);
-            core->tag = "bullet";
-            auto* sr = core->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::bulletCore(skin);
-            sr->sortingOrder = kOrderBulletCore;
-            auto* col = core->addComponent<eng::Collider>();
-            col->shape = eng::Collider::Shape::Circle;
-            col->radius = 0.14f;
-            col->layer = kBulletLayer;
-            col->mask = kPlanetLayer;
-            return o;
-          }};
-}
-
-// --- interface helpers ---
-
-eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
-                 Color c = kWhite, eng::Align a = eng::Align::Center) {
-  return ui::text(parent, name, s, pos, size, font, c, a);
-}
-
-// A dialog: a full-screen dimmer, a framed box with a title, hidden.
-GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
-  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(d, "dim", 0.65f);
-  ui::panel(d, "box", {0, 0}, size, style);
-  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 120, 50}, 32, kGoldText)->bold = true;
-  d->setActive(false);
-  return d;
-}
-
-// A message dialog with one button that closes it.
-GameObject* notice(GameObject* parent, CsGameManager* g, const std::string& name, const std::string& title,
-                   const std::string& message) {
-  GameObject* d = dialog(parent, name, {620, 340}, title);
-  label(d, "message", message, {0, 20}, {560, 120}, 26);
-  ui::button(d, "okButton", {0, -105}, {220, 70}, 0, "확인", ui::op(g, "closePanel"), 28);
-  return d;
-}
-
-eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
-  return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
-}
-
-// A round menu button with a caption under it.
-eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
-                        const std::string& caption, eng::Binding b) {
-  eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
-  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
-  return btn;
-}
-
-// A currency pill: icon and a number.
-eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float w, std::string_view icon) {
-  eng::Image* back = ui::image(parent, name + "Pill", pos, {w, 48}, art::button(static_cast<int>(w), 48, 4),
-                               {1, 1, 1, 0.85f});
-  back->raycastTarget = false;
-  ui::image(back->gameObject(), "icon", {-w * 0.5f + 26, 0}, {46, 46}, art::icon(icon))->raycastTarget = false;
-  return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
-}
-
-// A loading indicator: it covers the screen and takes every touch.
-GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
-  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.72f);
-  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
-  sp->raycastTarget = false;
-  sp->gameObject()->addComponent<Spin>();
-  label(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
-  o->setActive(false);
-  return o;
 }
 
 // --- the panels ---
@@ -401,10 +263,7 @@ void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
 void buildDialogs(GameObject* parent, CsGameManager* g) {
   g->exitPanel = buildExitPanel(parent, g);
 
-  g->panelList.emplace_back(notice(parent, g, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
-  g->panelList.emplace_back(notice(parent, g, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
-  g->panelList.emplace_back(
-      notice(parent, g, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
+  cloudNotices(parent, g, g->panelList);
 
   g->PlanetPanel = notice(parent, g, "PlanetPanel", "행성던전", "보스 30마리를 모두 쓰러뜨리면\n행성던전이 열립니다.");
 
@@ -455,21 +314,10 @@ void buildHud(GameObject* c, CsGameManager* g) {
   g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kWhite);
 
   // the three buff marks: touch-press and pierce, attack x7, gold x7
-  const char* marks[3] = {"attack", "crit", "gold"};
-  const char* markText[3] = {"관통", "x7", "x7"};
-  for (size_t i = 0; i < 3; ++i) {
-    eng::Image* m = ui::image(c, idx("buffMarks", i), {-604.0f + 54.0f * static_cast<float>(i), 212}, {50, 50},
-                              art::button(50, 50, i == 0 ? 0 : 2));
-    m->raycastTarget = false;
-    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
-    label(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
-    m->gameObject()->setActive(false);
-    g->buffMarks.emplace_back(m->gameObject());
-  }
+  buffMarks(c, {-604, 212}, {"attack", "crit", "gold"}, g->buffMarks);
 
   // top right: the stone video and the settings
-  eng::Button* stoneAd = ui::iconButton(c, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(g, "adMobPlay", "2"));
-  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  eng::Button* stoneAd = stoneVideoButton(c, g);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
   eng::Button* story = ui::iconButton(c, "storyButton", {420, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
   label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 24}, 17, kSoftText);
@@ -489,37 +337,18 @@ void buildHud(GameObject* c, CsGameManager* g) {
   ui::image(dungeon->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("dungeon"))->raycastTarget = false;
   g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, 21, kWhite);
   g->dButton = dungeon;
-  const char* adLabels[2] = {"터치프레스 + 관통\n(5분)", "공격력7배 + 골드7배\n(5분)"};
-  for (size_t i = 0; i < 2; ++i) {
-    eng::Button* ad = ui::button(c, idx("AdsButtons", i), {112.0f + 224.0f * static_cast<float>(i), -318}, {216, 66},
-                                 i == 0 ? 0 : 2, "", ui::op(g, "adMobPlay", std::to_string(i)));
-    ui::image(ad->gameObject(), "icon", {-84, 0}, {40, 40}, art::icon("ad"))->raycastTarget = false;
-    g->AdsTexts.emplace_back(label(ad->gameObject(), idx("AdsTexts", i), adLabels[i], {20, 0}, {172, 60}, 17, kWhite));
-    g->AdsButtons.emplace_back(ad);
-  }
+  buffVideoButtons(c, g, 112, g->AdsTexts, g->AdsButtons);
   g->AdsButtons.emplace_back(stoneAd);
 
   // the fire control: press starts hold fire, release stops it
-  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
-  auto* fb = fire->gameObject()->addComponent<eng::Button>();
-  fb->onDown = ui::op(g, "pressButton");
-  fb->onUp = ui::op(g, "upButtone");
+  fireButton(c, g);
 }
 
 // Floating numbers live in their own layer under the buttons.
 void buildNumbers(eng::World& w, CsGameManager* g) {
   GameObject* c = ui::canvas(w, "hudCanvas", 0);
   GameObject* form = ui::node(c, "hudform", {0, 0}, {1280, 720});
-  for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
-    t->bold = true;
-    t->outline = true;
-    t->outlineWidth = 3;
-    auto* f = t->gameObject()->addComponent<CsFont>();
-    f->text = t;
-    f->csGame = g;
-    t->gameObject()->setActive(false);
-  }
+  floatingNumbers(form, [g](CsFont& f) { f.csGame = g; });
   g->hudform = form;
   g->parentRectTrans = form;
 }
@@ -600,9 +429,11 @@ void buildWorld(eng::World& w, CsGameManager* g) {
     g->planets[static_cast<size_t>(k - 1)] = planetTemplate(k);
     g->explosions[static_cast<size_t>(k - 1)] = explosionTemplate(k);
   }
-  g->effect = effectTemplate();
-  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i));
-  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i));
+  g->effect = effectTemplate(kOrderSpark);
+  // the avatar stands on top of the home planet, facing the field
+  const Vec3 standing{kHome.x + 0.35f, kHome.y + art::homePlanetRadius() + 0.58f, 0};
+  for (int i = 0; i < art::kAvatars; ++i) g->players.push_back(avatarTemplate(i, standing));
+  for (int i = 0; i < art::kBulletSkins; ++i) g->bullests.push_back(bulletTemplate(i, {.mask = kPlanetLayer}));
 }
 
 }  // namespace

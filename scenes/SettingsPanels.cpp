@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "engine/Ui.h"
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/UiKit.h"
 #include "startup/CsLeaderboardPanel.h"
 #include "startup/CsSettingPanel.h"
@@ -16,35 +17,17 @@ namespace scenes {
 
 namespace {
 
+using namespace kit;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
 
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
-constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
-
-std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
-
-eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
-                 Color c = kWhite, eng::Align a = eng::Align::Center) {
-  return ui::text(parent, name, s, pos, size, font, c, a);
-}
-
-// A hidden dialog: a full-screen dimmer that takes every touch behind it, a framed
-// box and its title.
-GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
-  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(d, "dim", 0.65f);
-  ui::panel(d, "box", {0, 0}, size, style);
-  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 160, 50}, 32, kGoldText)->bold = true;
-  d->setActive(false);
-  return d;
-}
+// The panels' titles leave more room at the sides than other dialogs.
+constexpr TitleLook kPanelTitle{42, 160, 50, 32};
 
 eng::Button* closeIcon(GameObject* parent, Vec2 pos, eng::Component* controller) {
-  return ui::iconButton(parent, "closeButton", pos, 64, "close", ui::op(controller, "closePanel"));
+  return kit::closeIcon(parent, "closeButton", pos, ui::op(controller, "closePanel"));
 }
 
 // A button with an icon on its left and its label beside it.
@@ -63,7 +46,7 @@ eng::Button* iconLabelButton(GameObject* parent, const std::string& name, Vec2 p
 GameObject* confirmation(GameObject* parent, eng::Component* controller, const std::string& name,
                          const std::string& title, const std::string& message, const std::string& confirm,
                          const std::string& confirmOp) {
-  GameObject* d = dialog(parent, name, {640, 360}, title);
+  GameObject* d = dialog(parent, name, {640, 360}, title, 0, kPanelTitle);
   label(d, "message", message, {0, 24}, {580, 120}, 26);
   ui::button(d, "confirmButton", {-125, -110}, {220, 70}, 1, confirm, ui::op(controller, confirmOp), 28);
   ui::button(d, "cancelButton", {125, -110}, {220, 70}, 4, "취소", ui::op(controller, "closePanel"), 28);
@@ -71,7 +54,7 @@ GameObject* confirmation(GameObject* parent, eng::Component* controller, const s
 }
 
 void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
-  GameObject* d = dialog(canvas, "leaderboardPanel", {1060, 640}, "순위표");
+  GameObject* d = dialog(canvas, "leaderboardPanel", {1060, 640}, "순위표", 0, kPanelTitle);
   closeIcon(d, {476, 266}, controller);
   auto* screen = d->addComponent<CsLeaderboardPanel>();
   screen->controller = controller;
@@ -119,7 +102,7 @@ const char* const kStoryCaptions[art::kStoryPages] = {
 }  // namespace
 
 CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
-  GameObject* d = dialog(canvas, "settingPanel", {700, 480}, "설정");
+  GameObject* d = dialog(canvas, "settingPanel", {700, 480}, "설정", 0, kPanelTitle);
   auto* s = d->addComponent<CsSettingPanel>();
   (owner == PanelOwner::Field ? s->csGame : s->csStage) = controller;
   closeIcon(d, {304, 196}, controller);
@@ -151,7 +134,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
 }
 
 storyPanel* buildStoryPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
-  GameObject* d = dialog(canvas, "storyPanel", {1000, 660}, "이야기");
+  GameObject* d = dialog(canvas, "storyPanel", {1000, 660}, "이야기", 0, kPanelTitle);
   auto* st = d->addComponent<storyPanel>();
   (owner == PanelOwner::Field ? st->GM : st->SM) = controller;
   closeIcon(d, {452, 282}, controller);
@@ -173,7 +156,7 @@ storyPanel* buildStoryPanel(GameObject* canvas, eng::Component* controller, Pane
 }
 
 GameObject* buildExitPanel(GameObject* canvas, eng::Component* controller) {
-  GameObject* exit = dialog(canvas, "exitPanel", {620, 340}, "게임 종료", 2);
+  GameObject* exit = dialog(canvas, "exitPanel", {620, 340}, "게임 종료", 2, kPanelTitle);
   label(exit, "message", "게임을 종료하시겠습니까?", {0, 20}, {560, 60}, 28);
   ui::button(exit, "exitButton", {-120, -100}, {210, 70}, 3, "종료", ui::op(controller, "GameExit"), 28);
   ui::button(exit, "cancelButton", {120, -100}, {210, 70}, 0, "취소", ui::op(controller, "closePanel"), 28);

@@ -8,14 +8,12 @@
 #include <cmath>
 #include <string>
 
-#include "combat/CsBullet.h"
-#include "combat/CsEffect.h"
 #include "combat/CsFont.h"
-#include "combat/CsPlayer.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
 #include "engine/Physics.h"
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/SettingsPanels.h"
 #include "scenes/UiKit.h"
@@ -27,26 +25,19 @@ namespace scenes {
 
 namespace {
 
+using namespace kit;
 using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
 
-std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
-
-// Collision layers: projectiles meet the monster, never each other.
-constexpr uint32_t kMonsterLayer = 2;
-constexpr uint32_t kBulletLayer = 4;
+constexpr uint32_t kMonsterLayer = kTargetLayer;
 
 // World sorting orders, back to front.
-constexpr int kOrderBackdrop = -100;
 constexpr int kOrderRock = 1;
 constexpr int kOrderAura = 2;
 constexpr int kOrderMonster = 3;
-constexpr int kOrderAvatar = 4;
 constexpr int kOrderPet = 5;
-constexpr int kOrderBulletGlow = 6;
-constexpr int kOrderBulletCore = 7;
 constexpr int kOrderBurst = 8;
 constexpr int kOrderSpark = 9;
 
@@ -57,20 +48,7 @@ constexpr Vec3 kMonsterAt{3.4f, -0.45f, 0};
 constexpr Vec3 kPetCentre{-3.05f, -2.2f, 0};
 constexpr float kPetOrbit = 1.35f;
 
-// Colours of the interface.
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kGoldText{1.0f, 0.86f, 0.4f, 1};
-constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
-constexpr Color kGreenText{0.6f, 1.0f, 0.55f, 1};
-
 const char* const kPetNames[3] = {"전투 펫", "사냥 펫", "수집 펫"};
-
-// A turning picture (loading indicators).
-class Spin : public eng::Component {
- public:
-  float degreesPerSecond = -240;
-  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
-};
 
 // A burst of the last monster: its animation hides it at its end, so that the next
 // round of bursts plays it again.
@@ -132,61 +110,6 @@ Extent bodyExtent(const eng::Sprite& s) {
 
 // --- templates ---
 
-eng::Prefab effectTemplate() {
-  return {"effect", [](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("effect", parent);
-            o->setActive(false);
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::hitSparkFrames().front();
-            sr->sortingOrder = kOrderSpark;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::hitSparkClip());
-            an->defaultClip = an->clips.back().name;
-            o->addComponent<CsEffect>();
-            return o;
-          }};
-}
-
-eng::Prefab avatarTemplate(int i) {
-  return {"avatar" + std::to_string(i), [i](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("avata", parent);
-            auto* sr = o->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::avatar(i, 0);
-            sr->sortingOrder = kOrderAvatar;
-            auto* an = o->addComponent<eng::Animator>();
-            an->clips.push_back(art::avatarIdleClip(i));
-            an->clips.push_back(art::avatarAttackClip(i));
-            an->defaultClip = art::avatarIdleClip(i).name;
-            o->addComponent<CsPlayer>();
-            return o;
-          }};
-}
-
-// A projectile: a glow that flies and a core, its first child, that spins and
-// carries the collider the monster reacts to.
-eng::Prefab bulletTemplate(int skin) {
-  return {"bullet" + std::to_string(skin), [skin](eng::World& w, GameObject* parent) {
-            GameObject* o = w.createObject("bullet", parent);
-            auto* b = o->addComponent<CsBullet>();
-            b->index = skin;
-            b->speed = 11.0f;
-            auto* glow = o->addComponent<eng::SpriteRenderer>();
-            glow->sprite = art::bulletGlow(skin);
-            glow->sortingOrder = kOrderBulletGlow;
-            GameObject* core = w.createObject("core", o);
-            core->tag = "bullet";
-            auto* sr = core->addComponent<eng::SpriteRenderer>();
-            sr->sprite = art::bulletCore(skin);
-            sr->sortingOrder = kOrderBulletCore;
-            auto* col = core->addComponent<eng::Collider>();
-            col->shape = eng::Collider::Shape::Circle;
-            col->radius = 0.14f;
-            col->layer = kBulletLayer;
-            col->mask = kMonsterLayer;
-            return o;
-          }};
-}
-
 // The last monster's burst, played once and hidden.
 const eng::AnimClip& burstClip() {
   static const eng::AnimClip clip = [] {
@@ -207,63 +130,6 @@ const eng::AnimClip& burstClip() {
 }
 
 // --- interface helpers ---
-
-eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
-                 Color c = kWhite, eng::Align a = eng::Align::Center) {
-  return ui::text(parent, name, s, pos, size, font, c, a);
-}
-
-// A dialog: a full-screen dimmer, a framed box with a title, hidden.
-GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style = 0) {
-  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(d, "dim", 0.65f);
-  ui::panel(d, "box", {0, 0}, size, style);
-  label(d, "title", title, {0, size.y * 0.5f - 42}, {size.x - 120, 50}, 32, kGoldText)->bold = true;
-  d->setActive(false);
-  return d;
-}
-
-// A message dialog with one button that closes it.
-GameObject* notice(GameObject* parent, CsStageManager* s, const std::string& name, const std::string& title,
-                   const std::string& message) {
-  GameObject* d = dialog(parent, name, {620, 340}, title);
-  label(d, "message", message, {0, 20}, {560, 120}, 26);
-  ui::button(d, "okButton", {0, -105}, {220, 70}, 0, "확인", ui::op(s, "closePanel"), 28);
-  return d;
-}
-
-eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
-  return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
-}
-
-// A round menu button with a caption under it.
-eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
-                        const std::string& caption, eng::Binding b) {
-  eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
-  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
-  return btn;
-}
-
-// A currency pill: icon and a number.
-eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float w, std::string_view icon) {
-  eng::Image* back = ui::image(parent, name + "Pill", pos, {w, 48}, art::button(static_cast<int>(w), 48, 4),
-                               {1, 1, 1, 0.85f});
-  back->raycastTarget = false;
-  ui::image(back->gameObject(), "icon", {-w * 0.5f + 26, 0}, {46, 46}, art::icon(icon))->raycastTarget = false;
-  return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
-}
-
-// A loading overlay: it covers the screen and takes every touch.
-GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption) {
-  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.72f);
-  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
-  sp->raycastTarget = false;
-  sp->gameObject()->addComponent<Spin>();
-  label(o, "caption", caption, {0, -70}, {700, 50}, 28, kSoftText);
-  o->setActive(false);
-  return o;
-}
 
 // A binding that runs two operations of the controller in turn.
 eng::Binding both(CsStageManager* s, std::string first, std::string firstArg, std::string second,
@@ -341,10 +207,7 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
 
 void buildDialogs(GameObject* parent, CsStageManager* s) {
   s->exitPanel = buildExitPanel(parent, s);
-  s->panelList.emplace_back(notice(parent, s, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
-  s->panelList.emplace_back(notice(parent, s, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
-  s->panelList.emplace_back(
-      notice(parent, s, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
+  cloudNotices(parent, s, s->panelList);
   buildSettingPanel(parent, s, PanelOwner::Stage);
   buildStoryPanel(parent, s, PanelOwner::Stage);
 }
@@ -409,22 +272,11 @@ void buildHud(GameObject* c, CsStageManager* s) {
   // the buff row; its place follows the worn avatar
   GameObject* row = ui::node(c, "buffRow", {-360, 250}, {10, 10});
   GameObject* buffs = ui::node(row, "Buffform", {CsStageManager::kBuffRow.x, CsStageManager::kBuffRow.y}, {170, 56});
-  const char* marks[3] = {"buff1", "buff2", "buff3"};
-  const char* markText[3] = {"관통", "x7", "x7"};
-  for (size_t i = 0; i < 3; ++i) {
-    eng::Image* m = ui::image(buffs, idx("buffMarks", i), {54.0f * static_cast<float>(i), 0}, {50, 50},
-                              art::button(50, 50, i == 0 ? 0 : 2));
-    m->raycastTarget = false;
-    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(marks[i]))->raycastTarget = false;
-    label(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
-    m->gameObject()->setActive(false);
-    s->buffMarks.emplace_back(m->gameObject());
-  }
+  buffMarks(buffs, {0, 0}, {"buff1", "buff2", "buff3"}, s->buffMarks);
   s->Buffform = buffs;
 
   // top right: the stone video and the settings
-  eng::Button* stoneAd = ui::iconButton(c, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(s, "adMobPlay", "2"));
-  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  eng::Button* stoneAd = stoneVideoButton(c, s);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(s, "openPanel", "settingPanel"));
 
   // right column
@@ -449,21 +301,11 @@ void buildHud(GameObject* c, CsStageManager* s) {
   s->ReinText = label(rein->gameObject(), "ReinText", "(강화석 0개 지급)", {0, -14}, {220, 26}, 16, kGoldText);
   s->ReinButton = rein;
 
-  const char* adLabels[2] = {"터치프레스 + 관통\n(5분)", "공격력7배 + 골드7배\n(5분)"};
-  for (size_t i = 0; i < 2; ++i) {
-    eng::Button* ad = ui::button(c, idx("AdsButtons", i), {-52.0f + 224.0f * static_cast<float>(i), -318}, {216, 66},
-                                 i == 0 ? 0 : 2, "", ui::op(s, "adMobPlay", std::to_string(i)));
-    ui::image(ad->gameObject(), "icon", {-84, 0}, {40, 40}, art::icon("ad"))->raycastTarget = false;
-    s->AdsTexts.emplace_back(label(ad->gameObject(), idx("AdsTexts", i), adLabels[i], {20, 0}, {172, 60}, 17, kWhite));
-    s->AdsButtons.emplace_back(ad);
-  }
+  buffVideoButtons(c, s, -52, s->AdsTexts, s->AdsButtons);
   s->AdsButtons.emplace_back(stoneAd);
 
   // the fire control: press starts hold fire, release stops it
-  eng::Image* fire = ui::image(c, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
-  auto* fb = fire->gameObject()->addComponent<eng::Button>();
-  fb->onDown = ui::op(s, "pressButton");
-  fb->onUp = ui::op(s, "upButtone");
+  fireButton(c, s);
 }
 
 // Floating numbers and the monster's health bar share one layer under the buttons,
@@ -487,16 +329,7 @@ void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
   }
   m->hudform = heal;
 
-  for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
-    t->bold = true;
-    t->outline = true;
-    t->outlineWidth = 3;
-    auto* f = t->gameObject()->addComponent<CsFont>();
-    f->text = t;
-    f->csStage = s;
-    t->gameObject()->setActive(false);
-  }
+  floatingNumbers(form, [s](CsFont& f) { f.csStage = s; });
   s->hudform = form;
   s->parentRectTrans = form;
 }
@@ -617,9 +450,9 @@ void buildWorld(eng::World& w, CsStageManager* s) {
 
   s->effectform = w.createObject("effectform");
   s->bulletform = w.createObject("bulletform");
-  s->effect = effectTemplate();
+  s->effect = effectTemplate(kOrderSpark);
   for (int i = 0; i < art::kAvatars; ++i) s->players.push_back(avatarTemplate(i));
-  for (int i = 0; i < art::kBulletSkins; ++i) s->bullests.push_back(bulletTemplate(i));
+  for (int i = 0; i < art::kBulletSkins; ++i) s->bullests.push_back(bulletTemplate(i, {.mask = kMonsterLayer}));
 }
 
 }  // namespace

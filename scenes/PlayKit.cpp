@@ -1,0 +1,194 @@
+// The shared templates and interface pieces of the play scenes.
+#include "scenes/PlayKit.h"
+
+#include "combat/CsBullet.h"
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayer.h"
+#include "engine/Animation.h"
+#include "engine/Physics.h"
+#include "scenes/Art.h"
+#include "scenes/UiKit.h"
+
+namespace scenes::kit {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
+
+// --- templates ---
+
+eng::Prefab effectTemplate(int order) {
+  return {"effect", [order](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("effect", parent);
+            o->setActive(false);
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::hitSparkFrames().front();
+            sr->sortingOrder = order;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::hitSparkClip());
+            an->defaultClip = an->clips.back().name;
+            o->addComponent<CsEffect>();
+            return o;
+          }};
+}
+
+eng::Prefab avatarTemplate(int i, std::optional<Vec3> at, int order) {
+  return {"avatar" + std::to_string(i), [i, at, order](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("avata", parent);
+            if (at) o->localPosition = *at;
+            auto* sr = o->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::avatar(i, 0);
+            sr->sortingOrder = order;
+            auto* an = o->addComponent<eng::Animator>();
+            an->clips.push_back(art::avatarIdleClip(i));
+            an->clips.push_back(art::avatarAttackClip(i));
+            an->defaultClip = art::avatarIdleClip(i).name;
+            o->addComponent<CsPlayer>();
+            return o;
+          }};
+}
+
+eng::Prefab bulletTemplate(int skin, BulletLook look) {
+  return {"bullet" + std::to_string(skin), [skin, look](eng::World& w, GameObject* parent) {
+            GameObject* o = w.createObject("bullet", parent);
+            auto* b = o->addComponent<CsBullet>();
+            b->index = skin;
+            b->speed = look.speed;
+            auto* glow = o->addComponent<eng::SpriteRenderer>();
+            glow->sprite = art::bulletGlow(skin);
+            glow->sortingOrder = look.glowOrder;
+            GameObject* core = w.createObject("core", o);
+            core->tag = "bullet";
+            auto* sr = core->addComponent<eng::SpriteRenderer>();
+            sr->sprite = art::bulletCore(skin);
+            sr->sortingOrder = look.coreOrder;
+            auto* col = core->addComponent<eng::Collider>();
+            col->shape = eng::Collider::Shape::Circle;
+            col->radius = 0.14f;
+            col->layer = look.layer;
+            col->mask = look.mask;
+            return o;
+          }};
+}
+
+// --- interface ---
+
+eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,
+                 Color c, eng::Align a) {
+  return ui::text(parent, name, s, pos, size, font, c, a);
+}
+
+GameObject* dialog(GameObject* parent, const std::string& name, Vec2 size, const std::string& title, int style,
+                   TitleLook look) {
+  GameObject* d = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(d, "dim", 0.65f);
+  ui::panel(d, "box", {0, 0}, size, style);
+  label(d, "title", title, {0, size.y * 0.5f - look.top}, {size.x - look.inset, look.height}, look.font, kGoldText)
+      ->bold = true;
+  d->setActive(false);
+  return d;
+}
+
+GameObject* notice(GameObject* parent, eng::Component* controller, const std::string& name, const std::string& title,
+                   const std::string& message) {
+  GameObject* d = dialog(parent, name, {620, 340}, title);
+  label(d, "message", message, {0, 20}, {560, 120}, 26);
+  ui::button(d, "okButton", {0, -105}, {220, 70}, 0, "확인", ui::op(controller, "closePanel"), 28);
+  return d;
+}
+
+void cloudNotices(GameObject* parent, eng::Component* controller, std::vector<eng::Ref<GameObject>>& panelList) {
+  panelList.emplace_back(notice(parent, controller, "panelList[0]", "클라우드 저장", "저장이 완료되었습니다."));
+  panelList.emplace_back(notice(parent, controller, "panelList[1]", "클라우드 불러오기", "불러오기가 완료되었습니다."));
+  panelList.emplace_back(
+      notice(parent, controller, "panelList[2]", "클라우드", "클라우드 저장 또는 불러오기에\n실패했습니다."));
+}
+
+eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, eng::Binding b) {
+  return ui::iconButton(parent, name, pos, 64, "close", std::move(b));
+}
+
+eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
+                        const std::string& caption, eng::Binding b) {
+  eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
+  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
+  return btn;
+}
+
+eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float w, std::string_view icon) {
+  eng::Image* back = ui::image(parent, name + "Pill", pos, {w, 48}, art::button(static_cast<int>(w), 48, 4),
+                               {1, 1, 1, 0.85f});
+  back->raycastTarget = false;
+  ui::image(back->gameObject(), "icon", {-w * 0.5f + 26, 0}, {46, 46}, art::icon(icon))->raycastTarget = false;
+  return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
+}
+
+GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption,
+                           Color captionColor) {
+  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.72f);
+  eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
+  sp->raycastTarget = false;
+  sp->gameObject()->addComponent<Spin>();
+  label(o, "caption", caption, {0, -70}, {700, 50}, 28, captionColor);
+  o->setActive(false);
+  return o;
+}
+
+void buffMarks(GameObject* parent, Vec2 first, const std::array<const char*, 3>& icons,
+               std::vector<eng::Ref<GameObject>>& out) {
+  const char* markText[3] = {"관통", "x7", "x7"};
+  for (size_t i = 0; i < 3; ++i) {
+    eng::Image* m = ui::image(parent, idx("buffMarks", i), {first.x + 54.0f * static_cast<float>(i), first.y},
+                              {50, 50}, art::button(50, 50, i == 0 ? 0 : 2));
+    m->raycastTarget = false;
+    ui::image(m->gameObject(), "icon", {0, 2}, {36, 36}, art::icon(icons[i]))->raycastTarget = false;
+    label(m->gameObject(), "label", markText[i], {0, -22}, {56, 22}, 15, kGoldText)->bold = true;
+    m->gameObject()->setActive(false);
+    out.emplace_back(m->gameObject());
+  }
+}
+
+eng::Button* stoneVideoButton(GameObject* parent, eng::Component* controller) {
+  eng::Button* stoneAd = ui::iconButton(parent, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(controller, "adMobPlay", "2"));
+  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  return stoneAd;
+}
+
+void buffVideoButtons(GameObject* parent, eng::Component* controller, float x0, std::vector<eng::Ref<eng::Text>>& texts,
+                      std::vector<eng::Ref<eng::Button>>& buttons) {
+  const char* adLabels[2] = {"터치프레스 + 관통\n(5분)", "공격력7배 + 골드7배\n(5분)"};
+  for (size_t i = 0; i < 2; ++i) {
+    eng::Button* ad = ui::button(parent, idx("AdsButtons", i), {x0 + 224.0f * static_cast<float>(i), -318}, {216, 66},
+                                 i == 0 ? 0 : 2, "", ui::op(controller, "adMobPlay", std::to_string(i)));
+    ui::image(ad->gameObject(), "icon", {-84, 0}, {40, 40}, art::icon("ad"))->raycastTarget = false;
+    texts.emplace_back(label(ad->gameObject(), idx("AdsTexts", i), adLabels[i], {20, 0}, {172, 60}, 17, kWhite));
+    buttons.emplace_back(ad);
+  }
+}
+
+void fireButton(GameObject* parent, eng::Component* controller) {
+  eng::Image* fire = ui::image(parent, "fireButton", {556, -266}, {172, 172}, art::icon("fire"));
+  auto* fb = fire->gameObject()->addComponent<eng::Button>();
+  fb->onDown = ui::op(controller, "pressButton");
+  fb->onUp = ui::op(controller, "upButtone");
+}
+
+void floatingNumbers(GameObject* form, const std::function<void(CsFont&)>& link) {
+  for (int i = 0; i < 60; ++i) {
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    t->bold = true;
+    t->outline = true;
+    t->outlineWidth = 3;
+    auto* f = t->gameObject()->addComponent<CsFont>();
+    f->text = t;
+    link(*f);
+    t->gameObject()->setActive(false);
+  }
+}
+
+}  // namespace scenes::kit

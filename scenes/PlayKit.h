@@ -1,0 +1,125 @@
+// What the play scenes (field, stage, boss), the wardrobe and the shared panels build
+// alike: the avatar, projectile and hit-spark templates, and the labels, dialogs,
+// notices, menu buttons, currency pills, buff marks and loading overlays.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+
+class CsFont;
+
+namespace scenes::kit {
+
+// Colours of the interface.
+constexpr eng::Color kWhite{1, 1, 1, 1};
+constexpr eng::Color kGoldText{1.0f, 0.86f, 0.4f, 1};
+constexpr eng::Color kSoftText{0.78f, 0.84f, 1.0f, 1};
+constexpr eng::Color kGreenText{0.6f, 1.0f, 0.55f, 1};
+
+// Collision layers: projectiles meet what they are shot at, never each other.
+constexpr uint32_t kTargetLayer = 2;
+constexpr uint32_t kBulletLayer = 4;
+
+// World sorting orders every play scene keeps the same.
+constexpr int kOrderBackdrop = -100;
+constexpr int kOrderAvatar = 4;
+constexpr int kOrderBulletGlow = 6;
+constexpr int kOrderBulletCore = 7;
+
+// The name of element i of a controller's list field: "field[i]".
+[[nodiscard]] std::string idx(const std::string& field, size_t i);
+
+// A turning picture (loading indicators).
+class Spin : public eng::Component {
+ public:
+  float degreesPerSecond = -240;
+  void update() override { gameObject()->localRotationZ += degreesPerSecond * world().deltaTime(); }
+};
+
+// --- templates ---
+
+// A hit spark: its spark animation and CsEffect, hidden until pooled out.
+[[nodiscard]] eng::Prefab effectTemplate(int sortingOrder);
+
+// Avatar i, "avata": idle and attack animations and CsPlayer; placed at `at` when the
+// scene puts it somewhere fixed.
+[[nodiscard]] eng::Prefab avatarTemplate(int i, std::optional<eng::Vec3> at = std::nullopt,
+                                         int sortingOrder = kOrderAvatar);
+
+// How a projectile flies and what it hits.
+struct BulletLook {
+  float speed = 11.0f;
+  int glowOrder = kOrderBulletGlow;
+  int coreOrder = kOrderBulletCore;
+  uint32_t layer = kBulletLayer;
+  uint32_t mask = kTargetLayer;
+};
+// A projectile: a glow that flies and a core, its first child tagged "bullet", that
+// spins and carries the collider the target reacts to.
+[[nodiscard]] eng::Prefab bulletTemplate(int skin, BulletLook look = {});
+
+// --- interface ---
+
+eng::Text* label(eng::GameObject* parent, const std::string& name, const std::string& s, eng::Vec2 pos,
+                 eng::Vec2 size, float font, eng::Color c = kWhite, eng::Align a = eng::Align::Center);
+
+// Where a dialog's title sits: `top` below the box's upper edge, `inset` narrower
+// than the box.
+struct TitleLook {
+  float top = 42;
+  float inset = 120;
+  float height = 50;
+  float font = 32;
+};
+// A dialog: a full-screen dimmer that takes every touch behind it, a framed box with
+// a title, hidden.
+eng::GameObject* dialog(eng::GameObject* parent, const std::string& name, eng::Vec2 size, const std::string& title,
+                        int style = 0, TitleLook look = {});
+
+// A message dialog with one button, "확인", that calls the controller's closePanel.
+eng::GameObject* notice(eng::GameObject* parent, eng::Component* controller, const std::string& name,
+                        const std::string& title, const std::string& message);
+
+// The three cloud outcome notices (saved, loaded, failed), "panelList[0..2]".
+void cloudNotices(eng::GameObject* parent, eng::Component* controller,
+                  std::vector<eng::Ref<eng::GameObject>>& panelList);
+
+eng::Button* closeIcon(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, eng::Binding b);
+
+// A round menu button with a caption under it.
+eng::Button* menuButton(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, std::string_view icon,
+                        const std::string& caption, eng::Binding b);
+
+// A currency pill: icon and a number; returns the number's text, named `name`.
+eng::Text* currency(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, float w, std::string_view icon);
+
+// A loading indicator: it covers the screen and takes every touch.
+eng::GameObject* loadingOverlay(eng::GameObject* parent, const std::string& name, const std::string& caption,
+                                eng::Color captionColor = kSoftText);
+
+// The three hidden buff marks "buffMarks[0..2]" side by side from `first`: touch-press
+// and pierce, attack x7, gold x7.
+void buffMarks(eng::GameObject* parent, eng::Vec2 first, const std::array<const char*, 3>& icons,
+               std::vector<eng::Ref<eng::GameObject>>& out);
+
+// The two buff videos "AdsButtons[0..1]" on the bottom row from `x0`, and the stone
+// video "AdsButtons[2]" at the top right (made before, listed after them).
+eng::Button* stoneVideoButton(eng::GameObject* parent, eng::Component* controller);
+void buffVideoButtons(eng::GameObject* parent, eng::Component* controller, float x0,
+                      std::vector<eng::Ref<eng::Text>>& texts, std::vector<eng::Ref<eng::Button>>& buttons);
+
+// The fire control: press starts hold fire, release stops it.
+void fireButton(eng::GameObject* parent, eng::Component* controller);
+
+// The sixty hidden floating numbers under `form`; `link` ties each to the controller.
+void floatingNumbers(eng::GameObject* form, const std::function<void(CsFont&)>& link);
+
+}  // namespace scenes::kit
