@@ -258,16 +258,7 @@ void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {
   // the rock the avatar stands on, with the worn aura around it
   const float rockR = art::homePlanetRadius() * kRockScale;
   const Vec3 rock{kAvatar.x - 0.2f, kAvatar.y - 0.62f - rockR * 0.8f, 0};
-  for (int i = 0; i < art::kAuras; ++i) {
-    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
-    a->localPosition = rock;
-    a->localScale = {kRockScale, kRockScale, 1};
-    auto* sr = a->addComponent<eng::SpriteRenderer>();
-    sr->sprite = art::aura(i);
-    sr->sortingOrder = kOrderAura;
-    a->setActive(false);
-    g->auras.emplace_back(a);
-  }
+  auraRings(w, rock, kOrderAura, g->auras, Vec3{kRockScale, kRockScale, 1});
   GameObject* home = w.createObject("rock");
   home->localPosition = rock;
   home->localScale = {kRockScale, kRockScale, 1};
@@ -278,17 +269,10 @@ void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {
   // muzzles at the avatar's gun; shots aim at points on the boss
   const Vec3 muzzles[3] = {{kAvatar.x + 0.62f, kAvatar.y + 0.1f, 0}, {kAvatar.x + 0.7f, kAvatar.y - 0.02f, 0},
                            {kAvatar.x + 0.55f, kAvatar.y + 0.22f, 0}};
-  for (size_t i = 0; i < 3; ++i) {
-    GameObject* m = w.createObject(idx("bulletPoints", i));
-    m->localPosition = muzzles[i];
-    g->bulletPoints.emplace_back(m);
-  }
-  const Vec3 aims[5] = {{0, 0, 0}, {-0.7f, 0.6f, 0}, {0.6f, 0.7f, 0}, {-0.6f, -0.6f, 0}, {0.5f, -0.5f, 0}};
-  for (size_t i = 0; i < 5; ++i) {
-    GameObject* a = w.createObject(idx("bossPoints", i));
-    a->localPosition = kBossAt + aims[i];
-    g->bossPoints.emplace_back(a);
-  }
+  places(w, "bulletPoints", muzzles, g->bulletPoints);
+  const Vec3 aims[5] = {kBossAt + Vec3{0, 0, 0}, kBossAt + Vec3{-0.7f, 0.6f, 0}, kBossAt + Vec3{0.6f, 0.7f, 0},
+                        kBossAt + Vec3{-0.6f, -0.6f, 0}, kBossAt + Vec3{0.5f, -0.5f, 0}};
+  places(w, "bossPoints", aims, g->bossPoints);
 
   // the hit sparks go with the boss as it sinks
   GameObject* group = w.createObject("effectgroup");

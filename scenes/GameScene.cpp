@@ -361,15 +361,7 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   bgr->sprite = art::background(art::kBackdropField);
   bgr->sortingOrder = kOrderBackdrop;
 
-  for (int i = 0; i < art::kAuras; ++i) {
-    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
-    a->localPosition = kHome;
-    auto* sr = a->addComponent<eng::SpriteRenderer>();
-    sr->sprite = art::aura(i);
-    sr->sortingOrder = kOrderAura;
-    a->setActive(false);
-    g->auras.emplace_back(a);
-  }
+  auraRings(w, kHome, kOrderAura, g->auras);
 
   GameObject* home = w.createObject("planetSprite");
   home->localPosition = kHome;
@@ -394,26 +386,14 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   const Vec3 feet{kHome.x + 0.35f, kHome.y + art::homePlanetRadius(), 0};
   const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
                            {feet.x + 0.55f, feet.y + 0.74f, 0}};
-  for (size_t i = 0; i < 3; ++i) {
-    GameObject* m = w.createObject(idx("bulletPoints", i));
-    m->localPosition = muzzles[i];
-    g->bulletPoints.emplace_back(m);
-  }
+  places(w, "bulletPoints", muzzles, g->bulletPoints);
   // planets come in from beyond the right and the upper edge
   const Vec3 spawns[7] = {{9.6f, 3.2f, 0}, {9.8f, 4.6f, 0}, {9.7f, 5.9f, 0}, {8.0f, 5.6f, 0},
                           {6.4f, 5.7f, 0}, {4.8f, 5.5f, 0}, {3.2f, 5.6f, 0}};
-  for (size_t i = 0; i < 7; ++i) {
-    GameObject* s = w.createObject(idx("spawnPoints", i));
-    s->localPosition = spawns[i];
-    g->spawnPoints.emplace_back(s);
-  }
+  places(w, "spawnPoints", spawns, g->spawnPoints);
   // and head for the home planet
   const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};
-  for (size_t i = 0; i < 4; ++i) {
-    GameObject* r = w.createObject(idx("recallPoints", i));
-    r->localPosition = recalls[i];
-    g->recallPoints.emplace_back(r);
-  }
+  places(w, "recallPoints", recalls, g->recallPoints);
 
   // parents of the pools
   g->planet_1 = w.createObject("planet_1");

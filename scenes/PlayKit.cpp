@@ -75,6 +75,27 @@ eng::Prefab bulletTemplate(int skin, BulletLook look) {
           }};
 }
 
+void auraRings(eng::World& w, Vec3 at, int order, std::vector<eng::Ref<GameObject>>& out, std::optional<Vec3> scale) {
+  for (int i = 0; i < art::kAuras; ++i) {
+    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
+    a->localPosition = at;
+    if (scale) a->localScale = *scale;
+    auto* sr = a->addComponent<eng::SpriteRenderer>();
+    sr->sprite = art::aura(i);
+    sr->sortingOrder = order;
+    a->setActive(false);
+    out.emplace_back(a);
+  }
+}
+
+void places(eng::World& w, const std::string& field, std::span<const Vec3> at, std::vector<eng::Ref<GameObject>>& out) {
+  for (size_t i = 0; i < at.size(); ++i) {
+    GameObject* p = w.createObject(idx(field, i));
+    p->localPosition = at[i];
+    out.emplace_back(p);
+  }
+}
+
 // --- interface ---
 
 eng::Text* label(GameObject* parent, const std::string& name, const std::string& s, Vec2 pos, Vec2 size, float font,

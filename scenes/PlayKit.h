@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,15 @@ struct BulletLook {
 // A projectile: a glow that flies and a core, its first child tagged "bullet", that
 // spins and carries the collider the target reacts to.
 [[nodiscard]] eng::Prefab bulletTemplate(int skin, BulletLook look = {});
+
+// The hidden rings "auras[0..]" around `at`, one for each aura, listed in `out`.
+void auraRings(eng::World& w, eng::Vec3 at, int sortingOrder, std::vector<eng::Ref<eng::GameObject>>& out,
+               std::optional<eng::Vec3> scale = std::nullopt);
+
+// Empty objects "field[i]" at the given places (muzzles, aim and spawn points),
+// listed in `out`.
+void places(eng::World& w, const std::string& field, std::span<const eng::Vec3> at,
+            std::vector<eng::Ref<eng::GameObject>>& out);
 
 // --- interface ---
 

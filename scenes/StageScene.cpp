@@ -402,35 +402,19 @@ void buildWorld(eng::World& w, CsStageManager* s) {
   rr->sprite = art::homePlanet(1);
   rr->sortingOrder = kOrderRock;
 
-  for (int i = 0; i < art::kAuras; ++i) {
-    GameObject* a = w.createObject(idx("auras", static_cast<size_t>(i)));
-    a->localPosition = rock->localPosition;
-    auto* sr = a->addComponent<eng::SpriteRenderer>();
-    sr->sprite = art::aura(i);
-    sr->sortingOrder = kOrderAura;
-    a->setActive(false);
-    s->auras.emplace_back(a);
-  }
+  auraRings(w, rock->localPosition, kOrderAura, s->auras);
 
   // muzzles at the avatar's gun; shots aim over the monster's body
   const Vec3 muzzles[3] = {{avatar.x + 0.62f, avatar.y + 0.04f, 0},
                            {avatar.x + 0.7f, avatar.y - 0.08f, 0},
                            {avatar.x + 0.55f, avatar.y + 0.16f, 0}};
-  for (size_t i = 0; i < 3; ++i) {
-    GameObject* m = w.createObject(idx("bulletPoints", i));
-    m->localPosition = muzzles[i];
-    s->bulletPoints.emplace_back(m);
-  }
+  places(w, "bulletPoints", muzzles, s->bulletPoints);
   const Vec3 aims[5] = {{kMonsterAt.x - 0.4f, kMonsterAt.y + 0.5f, 0},
                         {kMonsterAt.x, kMonsterAt.y, 0},
                         {kMonsterAt.x + 0.3f, kMonsterAt.y + 0.8f, 0},
                         {kMonsterAt.x - 0.2f, kMonsterAt.y - 0.5f, 0},
                         {kMonsterAt.x + 0.5f, kMonsterAt.y + 0.2f, 0}};
-  for (size_t i = 0; i < 5; ++i) {
-    GameObject* a = w.createObject(idx("spawnPoints", i));
-    a->localPosition = aims[i];
-    s->spawnPoints.emplace_back(a);
-  }
+  places(w, "spawnPoints", aims, s->spawnPoints);
 
   // the pets circle the avatar and stay upright
   GameObject* orbit = w.createObject("Patform");
