@@ -28,10 +28,6 @@ class BossDungeonTest : public GameFixture {
   }
   CsBossManager* ctl() { return world().findComponent<CsBossManager>(); }
   CsBoss* boss() { return ctl()->csBoss.get(); }
-  bool active(const std::string& name) {
-    auto* o = find(name);
-    return o && o->activeInHierarchy();
-  }
   int activeBosses() {
     int n = 0;
     for (auto& b : ctl()->BossList) n += b && b->activeSelf() ? 1 : 0;

@@ -28,10 +28,6 @@ class AuraTest : public GameFixture {
     eng::GameObject* p = find("auraPanel");
     return p ? p->getComponent<CsAuraPanel>() : nullptr;
   }
-  bool active(const std::string& name) {
-    auto* o = find(name);
-    return o && o->activeInHierarchy();
-  }
   static std::string i(const char* field, int k) { return std::string(field) + "[" + std::to_string(k - 1) + "]"; }
   bool rowLocked(int k) {
     CsAuraPanel* a = panel();
@@ -49,11 +45,6 @@ class AuraTest : public GameFixture {
     for (size_t k = 0; k < g()->auras.size(); ++k)
       if (g()->auras[k]->activeSelf()) shown = shown == 0 ? static_cast<int>(k) + 1 : -1;
     return shown;
-  }
-  userInfo stored() {
-    auto p = parseUserInfo(services().store->getString("json").value_or(""));
-    EXPECT_TRUE(p.record.has_value());
-    return p.record.value_or(userInfo{});
   }
 };
 

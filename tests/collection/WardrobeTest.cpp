@@ -30,11 +30,6 @@ class WardrobeTest : public GameFixture {
   static const eng::Sprite& buttonPicture(const CsWardrobeItem& it) {
     return it.button->gameObject()->getComponent<eng::Image>()->sprite;
   }
-  userInfo stored() {
-    auto p = parseUserInfo(services().store->getString("json").value_or(""));
-    EXPECT_TRUE(p.record.has_value());
-    return p.record.value_or(userInfo{});
-  }
   eng::GameObject* content(eng::ScrollRect* s) { return s->content.get(); }
 };
 

@@ -30,24 +30,6 @@ class FieldTest : public GameFixture {
     ASSERT_NE(g(), nullptr);
   }
   CsGameManager* g() { return world().findComponent<CsGameManager>(); }
-  userInfo& rec() { return manager().user; }
-  bool active(const std::string& name) {
-    auto* o = find(name);
-    return o && o->activeInHierarchy();
-  }
-  eng::Button* button(const std::string& name) {
-    auto* o = find(name);
-    return o ? o->getComponent<eng::Button>() : nullptr;
-  }
-  std::string text(const std::string& name) {
-    auto* o = find(name);
-    auto* t = o ? o->getComponentInChildren<eng::Text>() : nullptr;
-    return t ? t->text : std::string("<none>");
-  }
-  void back() {
-    world().pressBack();
-    frames(1);
-  }
   // A free planet of kind 1, taken out of its pool and put at `at`, not moving.
   CsPlanet* planetAt(eng::Vec3 at, int64_t hp) {
     auto& pool = g()->planets_1;

@@ -38,34 +38,12 @@ class StageTest : public GameFixture {
   }
   CsStageManager* s() { return world().findComponent<CsStageManager>(); }
   CsStageMonster* mon() { return s() ? s()->csMonster.get() : nullptr; }
-  userInfo& rec() { return manager().user; }
-  userInfo stored() {
-    auto r = parseUserInfo(*host->store().getString("json"));
-    return r.record ? *r.record : userInfo{};
-  }
-  bool active(const std::string& name) {
-    auto* o = find(name);
-    return o && o->activeInHierarchy();
-  }
-  eng::Button* button(const std::string& name) {
-    auto* o = find(name);
-    return o ? o->getComponent<eng::Button>() : nullptr;
-  }
-  std::string text(const std::string& name, bool includeInactive = true) {
-    auto* o = world().find(name, includeInactive);
-    auto* t = o ? o->getComponentInChildren<eng::Text>() : nullptr;
-    return t ? t->text : std::string("<none>");
-  }
   // Runs frames until the next scene has replaced this one and has started.
   void waitScene() {
     const int id = world().sceneId();
     for (int i = 0; i < 120 && world().sceneId() == id; ++i) frames(1);
     ASSERT_NE(world().sceneId(), id);
     frames(2);
-  }
-  void back() {
-    world().pressBack();
-    frames(1);
   }
   // One projectile reaches the monster.
   void hit() {

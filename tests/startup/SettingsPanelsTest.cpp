@@ -55,31 +55,10 @@ class PanelsTest : public GameFixture {
   }
   CsGameManager* g() { return world().findComponent<CsGameManager>(); }
   CsSettingPanel* settings() { return find("settingPanel")->getComponent<CsSettingPanel>(); }
-  bool active(const std::string& name) {
-    auto* o = find(name);
-    return o && o->activeInHierarchy();
-  }
   void click(const std::string& path) {
     eng::GameObject* o = world().find(path, false);
     ASSERT_NE(o, nullptr) << path << " is not shown";
     o->getComponent<eng::Button>()->click();
-  }
-  std::string text(const std::string& name) {
-    auto* o = find(name);
-    auto* t = o ? o->getComponentInChildren<eng::Text>() : nullptr;
-    return t ? t->text : std::string("<none>");
-  }
-  void back() {
-    world().pressBack();
-    frames(1);
-  }
-  // The record as the store holds it.
-  userInfo stored() {
-    auto text = services().store->getString("json");
-    EXPECT_TRUE(text.has_value());
-    auto p = parseUserInfo(text.value_or(""));
-    EXPECT_TRUE(p.record.has_value());
-    return p.record.value_or(userInfo{});
   }
 };
 

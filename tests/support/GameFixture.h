@@ -1,6 +1,6 @@
 // A running game for behaviour tests: a host with an in-memory store and the
 // scripted games service, the splash scene booted, and helpers to enter a play
-// scene with a prepared record and to advance time.
+// scene with a prepared record, to advance time, and to read the scene and the record.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include "core/Manager.h"
+#include "core/Services.h"
+#include "core/UserInfo.h"
+#include "engine/Ui.h"
 #include "headless/GameHost.h"
 
 class GameFixture : public ::testing::Test {
@@ -58,6 +61,34 @@ class GameFixture : public ::testing::Test {
   }
 
   eng::GameObject* find(const std::string& name) { return world().find(name, true); }
+  // The object is there and shown.
+  bool active(const std::string& name) {
+    auto* o = find(name);
+    return o && o->activeInHierarchy();
+  }
+  eng::Button* button(const std::string& name) {
+    auto* o = find(name);
+    return o ? o->getComponent<eng::Button>() : nullptr;
+  }
+  // The first text on or below the object, "<none>" without one; unless
+  // `includeInactive`, a hidden object counts as none.
+  std::string text(const std::string& name, bool includeInactive = true) {
+    auto* o = world().find(name, includeInactive);
+    auto* t = o ? o->getComponentInChildren<eng::Text>() : nullptr;
+    return t ? t->text : std::string("<none>");
+  }
+  // The back key, and the frame that serves it.
+  void back() {
+    world().pressBack();
+    frames(1);
+  }
+  // The record in play, and the record as the store holds it.
+  userInfo& rec() { return manager().user; }
+  userInfo stored() {
+    auto p = parseUserInfo(services().store->getString("json").value_or(""));
+    EXPECT_TRUE(p.record.has_value());
+    return p.record.value_or(userInfo{});
+  }
 
   std::unique_ptr<GameHost> host;
 
