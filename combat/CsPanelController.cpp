@@ -2,13 +2,26 @@
 // exit of the field and the stage.
 #include "combat/CsPanelController.h"
 
+#include <charconv>
+
+#include "ads/AdRewards.h"
 #include "core/Manager.h"
 #include "platform/AppExit.h"
 
-CsPanelController::CsPanelController(PlayRole role, const char* home, const char* loadingName)
-    : CsPlayController(role), home_(home), loadingName_(loadingName) {
+namespace {
+int32_t parseInt(std::string_view s) {
+  int32_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+}  // namespace
+
+CsPanelController::CsPanelController(PlayRole role, const char* home, const char* owner)
+    : CsPlayController(role), home_(home), owner_(owner) {
   bindPanelOperations();
 }
+
+std::string CsPanelController::sequenceName(const char* what) const { return std::string(owner_) + "." + what; }
 
 void CsPanelController::bindPanelOperations() {
   on("closePanel", &CsPanelController::closePanel);
@@ -19,6 +32,9 @@ void CsPanelController::bindPanelOperations() {
   on("GameExit", &CsPanelController::GameExit);
   bindOp("openPanel", [this](std::string_view name) { openPanel(sceneObject(name)); });
   bindOp("LoadScene", [this](std::string_view name) { LoadScene(name); });
+  on("_AdsFail", &CsPanelController::_AdsFail);
+  on("ShowFinished", &CsPanelController::ShowFinished);
+  bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
 }
 
 void CsPanelController::SetDragThreshold() {
@@ -73,7 +89,7 @@ eng::Tween CsPanelController::startSlide(eng::GameObject* panel, float y) {
 void CsPanelController::LoadScene(std::string_view sceneName) {
   show(sceneName == "Avata" ? aloading : bloading, true);
   SceneName = std::string(sceneName);
-  startCoroutine(loading(), loadingName_);
+  startCoroutine(loading(), sequenceName("loading"));
   isloading = false;
 }
 
@@ -114,3 +130,36 @@ void CsPanelController::Fail() {
 }
 
 void CsPanelController::GameExit() { plat::requestQuit(); }
+
+// --- ad buttons and buff marks ---
+
+void CsPanelController::buffMark1() { ads::buffMark1(buffMarks); }
+void CsPanelController::buffMark2() { ads::buffMark2(buffMarks); }
+
+void CsPanelController::adMobPlay(int32_t i) {
+  adsTpye = i;
+  show(adsloading, true);
+  startCoroutine(PlayAds(), sequenceName("PlayAds"));
+}
+
+eng::Task CsPanelController::PlayAds() {
+  return ads::PlayAds([this] { placementAds(); },
+                      [this] { startCoroutine(PlayAdmob(), sequenceName("PlayAdmob")); });
+}
+
+void CsPanelController::placementAds() {
+  ads::placementAds(*this, [this](plat::ShowResult r) { rewardedHandleShowResult(r); });
+}
+
+void CsPanelController::rewardedHandleShowResult(plat::ShowResult r) {
+  show(adsloading, false);
+  if (r == plat::ShowResult::Finished) ShowFinished();
+}
+
+eng::Task CsPanelController::PlayAdmob() {
+  return ads::PlayAdmob(*this, [this] { ShowFinished(); }, [this] { _AdsFail(); });
+}
+
+void CsPanelController::_AdsFail() { show(adsloading, false); }
+
+void CsPanelController::ShowFinished() { ads::ShowFinished(adsTpye); }

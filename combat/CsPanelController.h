@@ -1,8 +1,10 @@
 // What the field and the stage controllers share around the fight: the stack of open
 // panels, the back key, the slide-in panels, the loading indicators and the scene
-// switch behind them, the cloud buttons' entry points, the drag threshold and the exit.
+// switch behind them, the cloud buttons' entry points, the ad buttons' video and its
+// reward, the buff marks, the drag threshold and the exit.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "platform/VideoAds.h"
 
 class AdMobManager;
 
@@ -28,6 +31,10 @@ class CsPanelController : public CsPlayController {
   // Shown on the way to the wardrobe, on the way anywhere else, and while an ad or a
   // cloud exchange runs.
   eng::Ref<eng::GameObject> aloading, bloading, adsloading;
+  // The timed ad buttons, their labels, and the marks of the buffs they give.
+  std::vector<eng::Ref<eng::Button>> AdsButtons;
+  std::vector<eng::Ref<eng::Text>> AdsTexts;
+  std::vector<eng::Ref<eng::GameObject>> buffMarks;
 
   // --- play state ---
   // The scene is interactive: input, fire, the back key and the per-frame work of
@@ -37,6 +44,8 @@ class CsPanelController : public CsPlayController {
   std::vector<eng::Ref<eng::GameObject>> onPanel;
   // The scene being switched to.
   std::string SceneName;
+  // The reward of the video being watched.
+  int32_t adsTpye = 0;
 
   // Rest height of a slide-in panel, and how long its slide takes.
   static constexpr float kPanelRestY = -420.0f;
@@ -52,10 +61,19 @@ class CsPanelController : public CsPlayController {
   void Fail();
   void GameExit();
 
+  // --- ad buttons and buff marks ---
+  void buffMark1();
+  void buffMark2();
+  void adMobPlay(int32_t i);
+  void placementAds();
+  void rewardedHandleShowResult(plat::ShowResult result);
+  void _AdsFail();
+  void ShowFinished();
+
  protected:
   // `home` is this scene's name, left in the manager as the scene to come back to;
-  // `loadingName` names the switch's coroutine.
-  CsPanelController(PlayRole role, const char* home, const char* loadingName);
+  // `owner` names the controller's sequences ("<owner>.loading").
+  CsPanelController(PlayRole role, const char* home, const char* owner);
 
   // Runs first when a panel opens (after the check that there is one).
   virtual void panelOpening(eng::GameObject* panel);
@@ -86,7 +104,10 @@ class CsPanelController : public CsPlayController {
   void bindPanelOperations();
   eng::Tween startSlide(eng::GameObject* panel, float y);
   eng::Task loading();
+  eng::Task PlayAds();
+  eng::Task PlayAdmob();
+  [[nodiscard]] std::string sequenceName(const char* what) const;
 
   const char* home_;
-  const char* loadingName_;
+  const char* owner_;
 };

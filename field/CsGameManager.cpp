@@ -3,7 +3,6 @@
 #include "field/CsGameManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -14,15 +13,7 @@
 #include "field/CsExplosion.h"
 #include "field/CsPlanet.h"
 
-namespace {
-int32_t parseInt(std::string_view s) {
-  int32_t v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
-}  // namespace
-
-CsGameManager::CsGameManager() : CsPanelController(PlayRole::Game, "Game", "CsGameManager.loading") {
+CsGameManager::CsGameManager() : CsPanelController(PlayRole::Game, "Game", "CsGameManager") {
   bindOperations();
 }
 
@@ -50,9 +41,6 @@ void CsGameManager::bindOperations() {
   on("PlanetScene", &CsGameManager::PlanetScene);
   on("putAura", &CsGameManager::putAura);
   on("admob", &CsGameManager::admob);
-  on("_AdsFail", &CsGameManager::_AdsFail);
-  on("ShowFinished", &CsGameManager::ShowFinished);
-  bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
 }
 
 // --- start-up ---

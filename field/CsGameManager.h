@@ -53,10 +53,6 @@ class CsGameManager : public CsPanelController {
   std::vector<eng::Sprite> avataSprites;
   eng::Ref<eng::GameObject> tutorial;
   std::vector<eng::Ref<eng::GameObject>> tutorials;
-  std::vector<eng::Ref<eng::Button>> AdsButtons;
-  std::vector<eng::Ref<eng::Text>> AdsTexts;
-  int32_t adsTpye = 0;
-  std::vector<eng::Ref<eng::GameObject>> buffMarks;
   eng::Ref<eng::GameObject> reinforcePanel;
   std::vector<eng::Ref<eng::Text>> reinforceTexts;
   std::vector<eng::Ref<eng::Button>> _reinforceButtons;
@@ -134,13 +130,6 @@ class CsGameManager : public CsPanelController {
   // --- ads ---
   void admob();
   void admobCount();
-  void buffMark1();
-  void buffMark2();
-  void adMobPlay(int32_t i);
-  void placementAds();
-  void rewardedHandleShowResult(plat::ShowResult result);
-  void _AdsFail();
-  void ShowFinished();
 
  protected:
   // The dimension panel shows its price first; the panel opened last draws over the others.
@@ -155,6 +144,4 @@ class CsGameManager : public CsPanelController {
   void startPlayOrAd();
   void holdToRepeat(float dt);
   eng::Task burn();
-  eng::Task PlayAds();
-  eng::Task PlayAdmob();
 };

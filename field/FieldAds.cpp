@@ -1,6 +1,6 @@
 // The planet field's side of the ads: starting play (directly or through the ad
-// bridge's scene-change step), the ad buttons' video sequence and reward, and the
-// per-frame timer step with its buttons, labels and buff marks.
+// bridge's scene-change step) and the per-frame timer step with its buttons, labels
+// and buff marks.
 #include "ads/AdMobManager.h"
 #include "ads/AdRewards.h"
 #include "core/Manager.h"
@@ -42,34 +42,3 @@ void CsGameManager::admob() {
 void CsGameManager::admobCount() {
   ads::admobCountField({AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
 }
-
-void CsGameManager::buffMark1() { ads::buffMark1(buffMarks); }
-void CsGameManager::buffMark2() { ads::buffMark2(buffMarks); }
-
-void CsGameManager::adMobPlay(int32_t i) {
-  adsTpye = i;
-  show(adsloading, true);
-  startCoroutine(PlayAds(), "CsGameManager.PlayAds");
-}
-
-eng::Task CsGameManager::PlayAds() {
-  return ads::PlayAds([this] { placementAds(); },
-                      [this] { startCoroutine(PlayAdmob(), "CsGameManager.PlayAdmob"); });
-}
-
-void CsGameManager::placementAds() {
-  ads::placementAds(*this, [this](plat::ShowResult r) { rewardedHandleShowResult(r); });
-}
-
-void CsGameManager::rewardedHandleShowResult(plat::ShowResult r) {
-  show(adsloading, false);
-  if (r == plat::ShowResult::Finished) ShowFinished();
-}
-
-eng::Task CsGameManager::PlayAdmob() {
-  return ads::PlayAdmob(*this, [this] { ShowFinished(); }, [this] { _AdsFail(); });
-}
-
-void CsGameManager::_AdsFail() { show(adsloading, false); }
-
-void CsGameManager::ShowFinished() { ads::ShowFinished(adsTpye); }

@@ -3,7 +3,6 @@
 #include "stage/CsStageManager.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "ads/AdMobManager.h"
 #include "ads/AdRewards.h"
@@ -16,11 +15,6 @@
 #include "stage/StageRules.h"
 
 namespace {
-int32_t parseInt(std::string_view s) {
-  int32_t v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
 void setText(const eng::Ref<eng::Text>& t, std::string s) {
   if (eng::Text* p = t.get())
     if (p->text != s) p->text = std::move(s);
@@ -28,7 +22,7 @@ void setText(const eng::Ref<eng::Text>& t, std::string s) {
 
 }  // namespace
 
-CsStageManager::CsStageManager() : CsPanelController(PlayRole::Stage, "Stage", "CsStageManager.loading") {
+CsStageManager::CsStageManager() : CsPanelController(PlayRole::Stage, "Stage", "CsStageManager") {
   bindOperations();
 }
 
@@ -56,9 +50,6 @@ void CsStageManager::bindOperations() {
   on("Ending", &CsStageManager::Ending);
   on("GameEnd", &CsStageManager::GameEnd);
   on("admob", &CsStageManager::admob);
-  on("_AdsFail", &CsStageManager::_AdsFail);
-  on("ShowFinished", &CsStageManager::ShowFinished);
-  bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
 }
 
 // --- start-up ---

@@ -72,12 +72,6 @@ class CsStageManager : public CsPanelController {
   eng::Ref<eng::GameObject> endingcredit;
   eng::Ref<eng::Button> endButton;
 
-  // --- timed ads ---
-  std::vector<eng::Ref<eng::Button>> AdsButtons;
-  std::vector<eng::Ref<eng::Text>> AdsTexts;
-  std::vector<eng::Ref<eng::GameObject>> buffMarks;
-  int32_t adsTpye = 0;
-
   // --- auras worn around the avatar, by aura number - 1 ---
   std::vector<eng::Ref<eng::GameObject>> auras;
 
@@ -142,13 +136,6 @@ class CsStageManager : public CsPanelController {
   // --- ads ---
   void admob();
   void admobCount();
-  void buffMark1();
-  void buffMark2();
-  void adMobPlay(int32_t i);
-  void placementAds();
-  void rewardedHandleShowResult(plat::ShowResult result);
-  void _AdsFail();
-  void ShowFinished();
 
   // The ladder was finished before this visit: the credits wait for the end button.
   [[nodiscard]] bool creditsOnArrival() const noexcept { return creditsOnArrival_; }
@@ -162,8 +149,6 @@ class CsStageManager : public CsPanelController {
   void orbit(float dt);
   eng::Task ReinloadScene(std::string str);
   eng::Task StageEnding();
-  eng::Task PlayAds();
-  eng::Task PlayAdmob();
 
   bool creditsOnArrival_ = false;
   // A rebirth or the end of the game is on its way out: a second press pays nothing.
