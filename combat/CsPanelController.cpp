@@ -32,10 +32,13 @@ void CsPanelController::bindPanelOperations() {
   on("GameExit", &CsPanelController::GameExit);
   bindOp("openPanel", [this](std::string_view name) { openPanel(sceneObject(name)); });
   bindOp("LoadScene", [this](std::string_view name) { LoadScene(name); });
+  on("admob", &CsPanelController::admob);
   on("_AdsFail", &CsPanelController::_AdsFail);
   on("ShowFinished", &CsPanelController::ShowFinished);
   bindOp("adMobPlay", [this](std::string_view i) { adMobPlay(parseInt(i)); });
 }
+
+void CsPanelController::awake() { world().multiTouchEnabled = false; }
 
 void CsPanelController::SetDragThreshold() {
   eng::EventSystem* es = eventSystem.get();

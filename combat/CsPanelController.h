@@ -51,6 +51,8 @@ class CsPanelController : public CsPlayController {
   static constexpr float kPanelRestY = -420.0f;
   static constexpr float kSlideSeconds = 0.25f;
 
+  // Only one touch at a time reaches the controls.
+  void awake() override;
   void SetDragThreshold();
   void openPanel(eng::GameObject* panel);
   void closePanel();
@@ -62,6 +64,8 @@ class CsPanelController : public CsPlayController {
   void GameExit();
 
   // --- ad buttons and buff marks ---
+  // Play starts (or goes on) once the loading indicator or the ad is out of the way.
+  virtual void admob() = 0;
   void buffMark1();
   void buffMark2();
   void adMobPlay(int32_t i);

@@ -40,15 +40,9 @@ void CsGameManager::bindOperations() {
   on("dimSetting", &CsGameManager::dimSetting);
   on("PlanetScene", &CsGameManager::PlanetScene);
   on("putAura", &CsGameManager::putAura);
-  on("admob", &CsGameManager::admob);
 }
 
 // --- start-up ---
-
-void CsGameManager::awake() {
-  // Only one touch at a time reaches the controls.
-  world().multiTouchEnabled = false;
-}
 
 void CsGameManager::start() {
   Manager* m = Manager::instance.get();

@@ -75,7 +75,6 @@ class CsGameManager : public CsPanelController {
   static constexpr float kSpawnSeconds = 0.5f;
 
   CsGameManager();
-  void awake() override;
   void start() override;
   void update() override;
 
@@ -128,7 +127,7 @@ class CsGameManager : public CsPanelController {
   void putAura();
 
   // --- ads ---
-  void admob();
+  void admob() override;
   void admobCount();
 
  protected:

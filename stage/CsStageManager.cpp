@@ -49,14 +49,12 @@ void CsStageManager::bindOperations() {
   on("ReinSetup", &CsStageManager::ReinSetup);
   on("Ending", &CsStageManager::Ending);
   on("GameEnd", &CsStageManager::GameEnd);
-  on("admob", &CsStageManager::admob);
 }
 
 // --- start-up ---
 
 void CsStageManager::awake() {
-  // Only one touch at a time reaches the controls.
-  world().multiTouchEnabled = false;
+  CsPanelController::awake();
   // The stage reads the balance tables afresh on every entry.
   if (Manager* m = Manager::instance.get()) m->Loadxml();
 }

@@ -134,7 +134,7 @@ class CsStageManager : public CsPanelController {
   void D1();
 
   // --- ads ---
-  void admob();
+  void admob() override;
   void admobCount();
 
   // The ladder was finished before this visit: the credits wait for the end button.
