@@ -9,9 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
 
+#include "bench/FrameTimes.h"
 #include "bench/SceneAtLoad.h"
 #include "boss/CsBoss.h"
 #include "boss/CsBossManager.h"
@@ -71,20 +70,13 @@ class BossRoom {
 void runBoss(benchmark::State& state, bool dying) {
   BossRoom room(dying);
   for (int i = 0; i < 90; ++i) room.frame();  // warm: the pools and the chain are in use
-  std::vector<double> ms;
-  ms.reserve(8192);
+  FrameTimes times(8192);
   size_t flying = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    room.frame();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    times.time([&] { room.frame(); });
     flying = std::max(flying, room.inFlight());
   }
-  std::sort(ms.begin(), ms.end());
-  const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
-  state.counters["median_ms"] = median;
-  state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  state.counters["of_60Hz_frame"] = median / (1000.0 / 60.0);
+  times.report(state);
   state.counters["in_flight_max"] = static_cast<double>(flying);
   state.counters["boss_sequences"] = static_cast<double>(room.sequences());
 }

@@ -10,15 +10,8 @@
 // (of_60Hz_frame). The second benchmark adds the four running cooldown timers, which
 // save the record to the store four times a frame.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "bench/FrameTimes.h"
 #include "bench/FullField.h"
 
 namespace {
@@ -27,21 +20,13 @@ void runField(benchmark::State& state, bool fileStore, bool timers) {
   FullField field(fileStore);
   for (int i = 0; i < 30; ++i) field.frame(timers);  // warm: the pools are in use
   const double hitsBefore = field.hits();
-  std::vector<double> ms;
-  ms.reserve(4096);
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    field.frame(timers);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  const double median = ms.empty() ? 0.0 : ms[ms.size() / 2];
-  state.counters["median_ms"] = median;
-  state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  state.counters["of_60Hz_frame"] = median / (1000.0 / 60.0);
+  FrameTimes times(4096);
+  for (auto _ : state) times.time([&] { field.frame(timers); });
+  times.report(state);
   state.counters["planets"] = static_cast<double>(field.planetsInFlight());
   // no critical hits at this level, so every hit takes the same
-  state.counters["hits_per_frame"] = ms.empty() ? 0.0 : (field.hits() - hitsBefore) / static_cast<double>(ms.size());
+  state.counters["hits_per_frame"] =
+      times.count() == 0 ? 0.0 : (field.hits() - hitsBefore) / static_cast<double>(times.count());
 }
 
 void BM_FieldFrameFullLoad(benchmark::State& state) { runField(state, false, false); }
