@@ -15,9 +15,6 @@ namespace scenes {
 namespace {
 
 using namespace kit;
-using eng::Color;
-using eng::GameObject;
-using eng::Vec2;
 
 // Entries of a list: cards side by side, from the view's left edge.
 constexpr float kCardWidth = 220;

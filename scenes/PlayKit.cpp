@@ -12,11 +12,6 @@
 
 namespace scenes::kit {
 
-using eng::Color;
-using eng::GameObject;
-using eng::Vec2;
-using eng::Vec3;
-
 std::string idx(const std::string& field, size_t i) { return field + "[" + std::to_string(i) + "]"; }
 
 // --- templates ---

@@ -19,6 +19,12 @@ class CsFont;
 
 namespace scenes::kit {
 
+// The engine types every scene builder names, short.
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
 // Colours of the interface.
 constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kGoldText{1.0f, 0.86f, 0.4f, 1};

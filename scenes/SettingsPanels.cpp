@@ -18,10 +18,6 @@ namespace scenes {
 namespace {
 
 using namespace kit;
-using eng::Color;
-using eng::GameObject;
-using eng::Vec2;
-using eng::Vec3;
 
 // The panels' titles leave more room at the sides than other dialogs.
 constexpr TitleLook kPanelTitle{42, 160, 50, 32};

@@ -26,10 +26,6 @@ namespace scenes {
 namespace {
 
 using namespace kit;
-using eng::Color;
-using eng::GameObject;
-using eng::Vec2;
-using eng::Vec3;
 
 constexpr uint32_t kMonsterLayer = kTargetLayer;
 
