@@ -18,6 +18,14 @@ class CsBullet;
 class CsEffect;
 class CsFont;
 
+// How many links of a pool (or of any list of links) still reach an object.
+template <class T>
+[[nodiscard]] int64_t liveCount(const std::vector<eng::Ref<T>>& pool) noexcept {
+  int64_t n = 0;
+  for (auto& r : pool) n += r ? 1 : 0;
+  return n;
+}
+
 // Which of the pooled objects' three links (csGame, csBoss, csStage) a controller fills.
 enum class PlayRole { Game, Boss, Stage };
 

@@ -24,13 +24,6 @@ std::vector<eng::Ref<eng::GameObject>>* objectPool(CsGameManager& g, const std::
   return nullptr;
 }
 
-template <class T>
-int64_t liveCount(const std::vector<eng::Ref<T>>& pool) {
-  int64_t n = 0;
-  for (auto& r : pool) n += r ? 1 : 0;
-  return n;
-}
-
 }  // namespace
 
 void registerFieldProbes() {

@@ -19,13 +19,6 @@ namespace {
 
 CsStageManager* liveStage(GameHost& h) { return h.world().findComponent<CsStageManager>(false); }
 
-template <class T>
-int64_t liveCount(const std::vector<eng::Ref<T>>& pool) {
-  int64_t n = 0;
-  for (auto& r : pool) n += r ? 1 : 0;
-  return n;
-}
-
 }  // namespace
 
 void registerStageProbes() {
