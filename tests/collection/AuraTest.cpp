@@ -9,21 +9,17 @@
 #include "core/Services.h"
 #include "engine/Ui.h"
 #include "field/CsGameManager.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/FieldFixture.h"
 
 namespace {
 
-class AuraTest : public GameFixture {
+class AuraTest : public FieldFixture {
  protected:
   void play(const std::function<void(userInfo&)>& prepare = {}) {
-    enterScene("Game", [&](userInfo& u) {
-      u.tutorial = 4;
-      if (prepare) prepare(u);
-    });
-    ASSERT_NE(g(), nullptr);
+    FieldFixture::play(prepare);
+    if (HasFatalFailure()) return;
     ASSERT_NE(panel(), nullptr);
   }
-  CsGameManager* g() { return world().findComponent<CsGameManager>(); }
   CsAuraPanel* panel() {
     eng::GameObject* p = find("auraPanel");
     return p ? p->getComponent<CsAuraPanel>() : nullptr;

@@ -15,21 +15,12 @@
 #include "field/CsAchievementItem.h"
 #include "field/CsGameManager.h"
 #include "field/CsPlanet.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/FieldFixture.h"
 
 namespace {
 
-class FieldTest : public GameFixture {
+class FieldTest : public FieldFixture {
  protected:
-  // Enters the field with the tutorial done (play runs) unless `prepare` says else.
-  void play(const std::function<void(userInfo&)>& prepare = {}) {
-    enterScene("Game", [&](userInfo& u) {
-      u.tutorial = 4;
-      if (prepare) prepare(u);
-    });
-    ASSERT_NE(g(), nullptr);
-  }
-  CsGameManager* g() { return world().findComponent<CsGameManager>(); }
   // A free planet of kind 1, taken out of its pool and put at `at`, not moving.
   CsPlanet* planetAt(eng::Vec3 at, int64_t hp) {
     auto& pool = g()->planets_1;

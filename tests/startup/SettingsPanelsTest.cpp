@@ -18,7 +18,7 @@
 #include "startup/CsLeaderboardPanel.h"
 #include "startup/CsSettingPanel.h"
 #include "startup/storyPanel.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/FieldFixture.h"
 
 namespace {
 
@@ -39,21 +39,13 @@ class ScriptedBoards final : public plat::GamesService {
   void setSignInResult(bool) override {}
 };
 
-class PanelsTest : public GameFixture {
+class PanelsTest : public FieldFixture {
  protected:
-  void play(const std::function<void(userInfo&)>& prepare = {}) {
-    enterScene("Game", [&](userInfo& u) {
-      u.tutorial = 4;
-      if (prepare) prepare(u);
-    });
-    ASSERT_NE(g(), nullptr);
-  }
   void TearDown() override {
     plat::setUrlLauncher({});
     plat::clearQuitRequest();
-    GameFixture::TearDown();
+    FieldFixture::TearDown();
   }
-  CsGameManager* g() { return world().findComponent<CsGameManager>(); }
   CsSettingPanel* settings() { return find("settingPanel")->getComponent<CsSettingPanel>(); }
   void click(const std::string& path) {
     eng::GameObject* o = world().find(path, false);
