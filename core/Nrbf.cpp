@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/Utf8.h"
+
 namespace {
 
 // Record, member and primitive type bytes of the format.
@@ -331,36 +333,8 @@ bool repairUtf8(std::string& s) {
   std::string out;
   bool changed = false;
   std::size_t i = 0;
-  auto good = [&](std::size_t at) -> std::size_t {
-    const auto c = static_cast<unsigned char>(s[at]);
-    if (c < 0x80) return 1;
-    std::size_t more = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      cp = c & 0x07u;
-    } else {
-      return 0;
-    }
-    if (s.size() - at <= more) return 0;
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto d = static_cast<unsigned char>(s[at + k]);
-      if ((d & 0xC0u) != 0x80u) return 0;
-      cp = (cp << 6) | (d & 0x3Fu);
-    }
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return 0;
-    return more + 1;
-  };
   while (i < s.size()) {
-    const std::size_t n = good(i);
+    const std::size_t n = eng::utf8Sequence(s, i);
     if (n == 0) {
       if (!changed) out.assign(s, 0, i);
       changed = true;

@@ -14,6 +14,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Utf8.h"
 #include "platform/Paths.h"
 
 namespace plat {
@@ -45,37 +46,12 @@ bool validDisplayName(std::string_view s) noexcept {
   if (s.empty() || s.size() > LocalGamesService::kMaxDisplayNameBytes) return false;
   std::size_t i = 0;
   while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    int more = 0;
     std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= static_cast<std::size_t>(more)) return false;
-    for (int k = 1; k <= more; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0u) != 0x80u) return false;
-      cp = (cp << 6) | (d & 0x3Fu);
-    }
-    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not text.
-    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp <= 0x9F))
-      return false;
-    i += static_cast<std::size_t>(more) + 1;
+    const std::size_t n = eng::utf8Sequence(s, i, &cp);
+    if (n == 0) return false;
+    // control characters, plain and C1, draw as nothing
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+    i += n;
   }
   return true;
 }
