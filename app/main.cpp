@@ -1,5 +1,6 @@
 // planet-idle: the windowed game, or a headless run of a scenario script.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -133,6 +134,10 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a polite kill ends the game the way its exit button does: the loop
+  // stops, and the store syncs as it closes.
+  std::signal(SIGINT, [](int) { plat::requestQuit(); });
+  std::signal(SIGTERM, [](int) { plat::requestQuit(); });
   auto args = parse(argc, argv);
   if (!args) {
     usage();
