@@ -62,7 +62,6 @@ GameHost::~GameHost() {
 void GameHost::boot() { world_.loadScene("Splash"); }
 
 void GameHost::frame(float dt) {
-  if (deterministic_)
-    if (auto* local = dynamic_cast<plat::LocalGamesService*>(games_.get())) local->waitIdle();
+  if (deterministic_) games_->waitIdle();
   world_.tick(dt);
 }

@@ -74,6 +74,11 @@ class GamesService {
   // that has none.
   [[nodiscard]] virtual SavedGames* savedGames() noexcept { return nullptr; }
 
+  // Blocks until the background work handed over so far is done and its completions
+  // are posted; a service without background work has nothing to wait for. Scripted
+  // runs call it every frame so that completions land on the same frame every run.
+  virtual void waitIdle() {}
+
  private:
   std::function<void()> leaderboardScreen_;
 };
@@ -121,7 +126,7 @@ class LocalGamesService final : public GamesService {
   // A board's reports, oldest first.
   [[nodiscard]] std::vector<ScoreReport> history(std::string_view leaderboardId) const;
   // Blocks until the file work handed over so far is done (its completions posted).
-  void waitIdle();
+  void waitIdle() override;
 
  private:
   struct Best {
