@@ -196,16 +196,18 @@ Shape& Canvas::add(Shape s) {
   return d_.shapes.back();
 }
 
-Shape& Canvas::circle(float x, float y, float r, Color c) {
+Shape& Canvas::put(ShapeKind kind, float x, float y, float r, Color fill, Color fill2) {
   Shape s;
-  s.kind = ShapeKind::Circle;
+  s.kind = kind;
   s.x = x;
   s.y = y;
   s.r = r;
-  s.fill = c;
-  s.fill2 = c;
+  s.fill = fill;
+  s.fill2 = fill2;
   return add(std::move(s));
 }
+
+Shape& Canvas::circle(float x, float y, float r, Color c) { return put(ShapeKind::Circle, x, y, r, c, c); }
 
 // Gradients: fill is the top (vertical) or the centre (radial), fill2 the bottom or
 // the edge.
@@ -224,16 +226,11 @@ Shape& Canvas::circleR(float x, float y, float r, Color centre, Color edge) {
 }
 
 Shape& Canvas::ellipse(float x, float y, float rx, float ry, Color c, float rotDeg) {
-  Shape s;
-  s.kind = ShapeKind::Ellipse;
-  s.x = x;
-  s.y = y;
+  Shape& s = put(ShapeKind::Ellipse, x, y, 0, c, c);
   s.w = rx;
   s.h = ry;
   s.rotation = rotDeg;
-  s.fill = c;
-  s.fill2 = c;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::ellipseV(float x, float y, float rx, float ry, Color top, Color bottom, float rotDeg) {
@@ -244,29 +241,17 @@ Shape& Canvas::ellipseV(float x, float y, float rx, float ry, Color top, Color b
 }
 
 Shape& Canvas::ring(float x, float y, float r, float thickness, Color c) {
-  Shape s;
-  s.kind = ShapeKind::Ring;
-  s.x = x;
-  s.y = y;
-  s.r = r;
+  Shape& s = put(ShapeKind::Ring, x, y, r, c, c);
   s.thickness = thickness;
-  s.fill = c;
-  s.fill2 = c;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::rect(float x, float y, float w, float h, Color c, float radius, float rotDeg) {
-  Shape s;
-  s.kind = ShapeKind::Rect;
-  s.x = x;
-  s.y = y;
+  Shape& s = put(ShapeKind::Rect, x, y, radius, c, c);
   s.w = w;
   s.h = h;
-  s.r = radius;
   s.rotation = rotDeg;
-  s.fill = c;
-  s.fill2 = c;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::rectV(float x, float y, float w, float h, Color top, Color bottom, float radius, float rotDeg) {
@@ -277,12 +262,9 @@ Shape& Canvas::rectV(float x, float y, float w, float h, Color top, Color bottom
 }
 
 Shape& Canvas::poly(Points p, Color c) {
-  Shape s;
-  s.kind = ShapeKind::Polygon;
+  Shape& s = put(ShapeKind::Polygon, 0, 0, 0, c, c);
   s.points = std::move(p);
-  s.fill = c;
-  s.fill2 = c;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::polyV(Points p, Color top, Color bottom) {
@@ -293,13 +275,10 @@ Shape& Canvas::polyV(Points p, Color top, Color bottom) {
 }
 
 Shape& Canvas::line(Points p, float thickness, Color c) {
-  Shape s;
-  s.kind = ShapeKind::Polyline;
+  Shape& s = put(ShapeKind::Polyline, 0, 0, 0, c, c);
   s.points = std::move(p);
   s.thickness = thickness;
-  s.fill = c;
-  s.fill2 = c;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::outline(Points p, float thickness, Color c) { return line(closed(std::move(p)), thickness, c); }
@@ -329,15 +308,9 @@ Shape& Canvas::polyO(const Points& p, Color top, Color bottom, Color ink, float 
 }
 
 Shape& Canvas::glow(float x, float y, float r, Color c) {
-  Shape s;
-  s.kind = ShapeKind::Glow;
-  s.x = x;
-  s.y = y;
-  s.r = r;
-  s.fill = c;
-  s.fill2 = alpha(c, 0);
+  Shape& s = put(ShapeKind::Glow, x, y, r, c, alpha(c, 0));
   s.blend = eng::Blend::Add;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::haze(float x, float y, float r, Color c) {
@@ -347,52 +320,31 @@ Shape& Canvas::haze(float x, float y, float r, Color c) {
 }
 
 Shape& Canvas::noise(float x, float y, float r, float density, Color a, Color b, uint32_t seed) {
-  Shape s;
-  s.kind = ShapeKind::Noise;
-  s.x = x;
-  s.y = y;
-  s.r = r;
+  Shape& s = put(ShapeKind::Noise, x, y, r, a, b);
   s.thickness = density;
-  s.fill = a;
-  s.fill2 = b;
   s.seed = seed;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::stars(int count, Color c, uint32_t seed) {
-  Shape s;
-  s.kind = ShapeKind::Stars;
+  Shape& s = put(ShapeKind::Stars, 0, 0, 0, c, c);
   s.count = count;
-  s.fill = c;
-  s.fill2 = c;
   s.seed = seed;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::craters(float x, float y, float r, int count, Color dark, Color light, uint32_t seed) {
-  Shape s;
-  s.kind = ShapeKind::Craters;
-  s.x = x;
-  s.y = y;
-  s.r = r;
+  Shape& s = put(ShapeKind::Craters, x, y, r, dark, light);
   s.count = count;
-  s.fill = dark;
-  s.fill2 = light;
   s.seed = seed;
-  return add(std::move(s));
+  return s;
 }
 
 Shape& Canvas::bands(float x, float y, float r, int count, Color a, Color b, uint32_t seed) {
-  Shape s;
-  s.kind = ShapeKind::Bands;
-  s.x = x;
-  s.y = y;
-  s.r = r;
+  Shape& s = put(ShapeKind::Bands, x, y, r, a, b);
   s.count = count;
-  s.fill = a;
-  s.fill2 = b;
   s.seed = seed;
-  return add(std::move(s));
+  return s;
 }
 
 void Canvas::sphereShade(float x, float y, float r, float strength, float lightDeg) {

@@ -71,6 +71,8 @@ class Canvas {
   Canvas(std::string key, int w, int h, float ppu = 100);
 
   Shape& add(Shape s);
+  // A new primitive with the fields every kind has; the caller sets the rest.
+  Shape& put(eng::ShapeKind kind, float x, float y, float r, Color fill, Color fill2);
   Shape& circle(float x, float y, float r, Color c);
   Shape& circleV(float x, float y, float r, Color top, Color bottom);
   Shape& circleR(float x, float y, float r, Color centre, Color edge);
