@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/FloatChars.h"
 #include "engine/Format.h"
 
 namespace {
@@ -34,9 +35,7 @@ void appendJsonFloat(std::string& out, float value) {
   } else if (std::isinf(value)) {
     value = value > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
   }
-  char buf[32] = {};
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+  const std::string text = eng::shortestText(value);
   out += text;
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }

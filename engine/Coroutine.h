@@ -2,7 +2,7 @@
 // `co_await tweenDone(t)`, `co_await until(pred)`. They belong to a component and are
 // resumed by the world between frames.
 #pragma once
-#include <coroutine>
+#include "engine/StdCoroutine.h"
 #include <exception>
 #include <functional>
 #include <string>

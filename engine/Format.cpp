@@ -9,6 +9,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/FloatChars.h"
+
 namespace eng {
 namespace {
 
@@ -44,11 +46,14 @@ std::string nonFiniteText(double value) {
 std::pair<std::string, bool> roundedDigits(double value) {
   const double rounded = std::round(value);
   const bool negative = rounded < 0;
-  // 309 digits hold the largest double.
-  std::array<char, 320> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(rounded),
-                                 std::chars_format::fixed, 0);
-  return {std::string(buf.data(), res.ptr), negative};
+  const double magnitude = std::fabs(rounded);
+  if (magnitude < 18446744073709551616.0) {
+    std::array<char, 24> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<uint64_t>(magnitude));
+    return {std::string(buf.data(), res.ptr), negative};
+  }
+  const ExactDigits whole = exactDigits(magnitude);
+  return {whole.digits + std::string(static_cast<size_t>(whole.exponent + 1) - whole.digits.size(), '0'), negative};
 }
 
 }  // namespace
@@ -75,21 +80,11 @@ std::string formatGeneral(float value) {
   if (value == 0.0f) return "0";
 
   // The exact decimal expansion of a float has at most 112 significant digits, so
-  // 120 digits after the point hold it whole and the rounding below is exact.
-  std::array<char, 160> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(),
-                                 std::fabs(static_cast<double>(value)),
-                                 std::chars_format::scientific, 120);
-  const std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
-  const size_t ePos = sci.find('e');
-  std::string all;
-  all.reserve(ePos);
-  for (size_t i = 0; i < ePos; ++i) {
-    if (sci[i] != '.') all.push_back(sci[i]);
-  }
-  int exponent = 0;
-  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                  exponent);
+  // the rounding below is exact.
+  const ExactDigits exact = exactDigits(static_cast<double>(value));
+  std::string all = exact.digits;
+  if (all.size() < kDigits + 1) all.resize(kDigits + 1, '0');
+  int exponent = exact.exponent;
 
   std::string digits = all.substr(0, kDigits);
   // The expansion is exact: a digit of 5 or more after the seventh is at least half.
@@ -151,9 +146,7 @@ std::string formatInt(int64_t value) {
 std::string formatRoundTrip(float value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::array<char, 32> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  return std::string(buf.data(), res.ptr);
+  return shortestText(value);
 }
 
 namespace {
@@ -195,7 +188,7 @@ std::optional<float> parseFloat(std::string_view text) noexcept {
   const char* const first = text.data();
   const char* const last = text.data() + text.size();
   float value = 0.0f;
-  const auto res = std::from_chars(first, last, value);
+  const auto res = readChars(first, last, value);
   if (res.ptr != last) return std::nullopt;
   if (res.ec == std::errc{}) return value;
   if (res.ec != std::errc::result_out_of_range) return std::nullopt;
