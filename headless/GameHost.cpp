@@ -29,12 +29,15 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {
-    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName);
+    plat::FileStoreOptions storeOptions;
+    storeOptions.backgroundSync = o.serviceThreads;
+    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions);
   }
   if (o.fakeGames || !ok_) {
     games_ = std::make_unique<plat::FakeGamesService>();
   } else {
-    games_ = std::make_unique<plat::LocalGamesService>(dataDir_);
+    games_ = std::make_unique<plat::LocalGamesService>(
+        dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
   }
   GameServices& s = services();
   s.store = store_.get();

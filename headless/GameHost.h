@@ -30,6 +30,9 @@ struct HostOptions {
   // Each frame first waits for the services' background work handed over so far,
   // so that their completions arrive on the same frame in every run (headless runs).
   bool deterministic = true;
+  // The store's sync and the games service's file work on threads of their own;
+  // false keeps them on the frame thread (the browser has no threads to give).
+  bool serviceThreads = true;
 };
 
 class GameHost {

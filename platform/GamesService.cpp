@@ -157,12 +157,13 @@ void GamesService::showLeaderboards() {
 
 // ---- LocalGamesService ----------------------------------------------------------
 
-LocalGamesService::LocalGamesService(std::filesystem::path folder)
+LocalGamesService::LocalGamesService(std::filesystem::path folder, FileWork work)
     : folder_(std::move(folder)),
+      ownThread_(work == FileWork::OwnThread),
       savedGames_(
           defaultSavedGamesFolder(folder_), [this](std::function<void()> job) { post(std::move(job)); },
           [this] { return signedIn(); }) {
-  worker_ = std::thread([this] { workLoop(); });
+  if (ownThread_) worker_ = std::thread([this] { workLoop(); });
   post([this] { loadBoards(); });
 }
 
@@ -172,7 +173,7 @@ LocalGamesService::~LocalGamesService() {
     stop_ = true;
   }
   jobCv_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void LocalGamesService::post(std::function<void()> job) {
@@ -180,7 +181,20 @@ void LocalGamesService::post(std::function<void()> job) {
     std::lock_guard lock(jobMutex_);
     jobs_.push_back(std::move(job));
   }
-  jobCv_.notify_all();
+  if (ownThread_) {
+    jobCv_.notify_all();
+    return;
+  }
+  // On the frame thread: a job that hands over another runs it after itself, as the
+  // worker would.
+  if (working_) return;
+  working_ = true;
+  while (!jobs_.empty()) {
+    auto next = std::move(jobs_.front());
+    jobs_.pop_front();
+    next();
+  }
+  working_ = false;
 }
 
 void LocalGamesService::workLoop() {

@@ -94,7 +94,11 @@ class GamesService {
 // in defaultSavedGamesFolder() (`<data folder>/cloud` or $PLANET_IDLE_CLOUD_DIR) or a
 // folder the player picks. File work runs on a thread of its own, so a report or a
 // save costs the frame nothing; its completion is posted to the frame thread after
-// the file is written.
+// the file is written. Without threads (the browser) the file work runs on the frame
+// thread as it is handed over, in the same order; completions still wait for the next
+// drain.
+enum class FileWork { OwnThread, FrameThread };
+
 class LocalGamesService final : public GamesService {
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
@@ -104,7 +108,7 @@ class LocalGamesService final : public GamesService {
   static constexpr std::size_t kMaxPlayersPerBoard = 1000;
   static constexpr std::size_t kMaxDisplayNameBytes = 64;
 
-  explicit LocalGamesService(std::filesystem::path folder);
+  explicit LocalGamesService(std::filesystem::path folder, FileWork work = FileWork::OwnThread);
   // Finishes the file work already handed over.
   ~LocalGamesService() override;
   LocalGamesService(const LocalGamesService&) = delete;
@@ -159,6 +163,7 @@ class LocalGamesService final : public GamesService {
   std::deque<std::function<void()>> jobs_;
   bool working_ = false;
   bool stop_ = false;
+  bool ownThread_ = true;
   // Its requests run on the worker, so it goes after the worker's state.
   FolderSavedGames savedGames_;
   std::thread worker_;

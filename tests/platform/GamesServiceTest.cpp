@@ -85,22 +85,56 @@ class LocalGamesServiceTest : public ::testing::Test {
 };
 
 TEST_F(LocalGamesServiceTest, CompletionsArriveOnlyWhenTheFrameThreadDrains) {
-  LocalGamesService service(dir.path());
-  Answer signedIn;
-  service.signIn(signedIn.callback());
-  service.waitIdle();
-  EXPECT_EQ(signedIn.calls, 0) << "ran before the frame thread drained its queue";
-  eng::mainThread().drain();
-  EXPECT_EQ(signedIn.calls, 1);
-  EXPECT_TRUE(signedIn.ok);
+  // on its own thread (the desktop) and on the frame thread (the browser)
+  for (const plat::FileWork work : {plat::FileWork::OwnThread, plat::FileWork::FrameThread}) {
+    SCOPED_TRACE(work == plat::FileWork::OwnThread ? "own thread" : "frame thread");
+    plat::testing::TempFolder folder;
+    LocalGamesService service(folder.path(), work);
+    Answer signedIn;
+    service.signIn(signedIn.callback());
+    service.waitIdle();
+    EXPECT_EQ(signedIn.calls, 0) << "ran before the frame thread drained its queue";
+    eng::mainThread().drain();
+    EXPECT_EQ(signedIn.calls, 1);
+    EXPECT_TRUE(signedIn.ok);
 
-  Answer reported;
-  service.reportScore("1", 5, reported.callback());
-  service.waitIdle();
-  EXPECT_EQ(reported.calls, 0);
+    Answer reported;
+    service.reportScore("1", 5, reported.callback());
+    service.waitIdle();
+    EXPECT_EQ(reported.calls, 0);
+    EXPECT_NE(readText(folder / "leaderboards.json").find("\"score\":5"), std::string::npos)
+        << "the file is written before the completion runs";
+    eng::mainThread().drain();
+    EXPECT_EQ(reported.calls, 1);
+    EXPECT_TRUE(reported.ok);
+  }
+}
+
+TEST_F(LocalGamesServiceTest, SavedGamesOnTheFrameThreadRoundTrip) {
+  LocalGamesService service(dir.path(), plat::FileWork::FrameThread);
+  ASSERT_TRUE(signIn(service));
+  plat::SavedGames& games = *service.savedGames();
+  plat::SavedGameInfo opened;
+  games.open(service.playerId(), [&](plat::SavedGameStatus st, plat::SavedGameInfo info) {
+    EXPECT_EQ(st, plat::SavedGameStatus::Success);
+    opened = std::move(info);
+  });
   eng::mainThread().drain();
-  EXPECT_EQ(reported.calls, 1);
-  EXPECT_TRUE(reported.ok);
+  int written = 0;
+  games.commit(opened, {1, 2, 3}, std::chrono::milliseconds(5000), "gold", [&](plat::SavedGameStatus st) {
+    EXPECT_EQ(st, plat::SavedGameStatus::Success);
+    ++written;
+  });
+  EXPECT_EQ(written, 0) << "the completion waits for the frame thread's queue";
+  eng::mainThread().drain();
+  EXPECT_EQ(written, 1);
+  std::vector<std::uint8_t> back;
+  games.read(opened, [&](plat::SavedGameStatus st, std::vector<std::uint8_t> bytes) {
+    EXPECT_EQ(st, plat::SavedGameStatus::Success);
+    back = std::move(bytes);
+  });
+  eng::mainThread().drain();
+  EXPECT_EQ(back, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST_F(LocalGamesServiceTest, ProfileIsMadeOnceAndReused) {
