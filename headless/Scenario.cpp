@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "core/UserInfo.h"
+#include "engine/FloatChars.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "platform/AppExit.h"
@@ -88,7 +90,7 @@ std::optional<int64_t> asInt(std::string_view s) {
 std::optional<double> asReal(std::string_view s) {
   if (s.empty()) return std::nullopt;
   double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  auto r = eng::readChars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
 }
@@ -375,7 +377,34 @@ std::string Runner::dumpJson() {
   return j.dump();
 }
 
-Exit Runner::runLine(const std::string& raw, int line) {
+std::optional<Exit> Runner::waitStep() {
+  Waiting& wait = *waiting_;
+  std::string seen, error;
+  auto ok = evaluate(wait.expr, seen, error);
+  if (!ok || *ok || wait.framesRun >= wait.maxFrames) {
+    const Waiting done = std::move(wait);
+    waiting_.reset();
+    if (!ok) return fail(done.line, error, Exit::CannotRun);
+    if (*ok) return Exit::Ok;
+    return fail(done.line,
+                "wait-until " + done.expr + " did not hold within " + std::to_string(done.limit) + " s (seen " +
+                    seen + ")",
+                Exit::ExpectationFailed);
+  }
+  advance(1);
+  ++wait.framesRun;
+  return std::nullopt;
+}
+
+Exit Runner::runLine(const std::string& text, int line) {
+  if (const Exit e = beginLine(text, line); e != Exit::Ok) return e;
+  advance(std::exchange(pendingFrames_, 0));
+  while (waiting_)
+    if (auto e = waitStep(); e && *e != Exit::Ok) return *e;
+  return Exit::Ok;
+}
+
+Exit Runner::beginLine(const std::string& raw, int line) {
   std::string text = trim(raw);
   if (text.empty() || text[0] == '#') return Exit::Ok;
   const auto sp = text.find_first_of(" \t");
@@ -386,37 +415,31 @@ Exit Runner::runLine(const std::string& raw, int line) {
   if (cmd == "wait") {
     auto s = asReal(rest);
     if (!s || *s < 0) return fail(line, "wait takes seconds: " + rest, Exit::CannotRun);
-    advance(static_cast<int>(std::llround(*s * fps_)));
+    pendingFrames_ = static_cast<int>(std::llround(*s * fps_));
     return Exit::Ok;
   }
   if (cmd == "frames") {
     auto n = asInt(rest);
     if (!n || *n < 0) return fail(line, "frames takes a count: " + rest, Exit::CannotRun);
-    advance(static_cast<int>(*n));
+    pendingFrames_ = static_cast<int>(*n);
     return Exit::Ok;
   }
   if (cmd == "wait-until") {
-    std::string expr = rest;
-    double limit = 30;
+    Waiting wait;
+    wait.expr = rest;
+    wait.limit = 30;
+    wait.line = line;
     const auto last = rest.find_last_of(" \t");
     if (last != std::string::npos) {
       std::string l, o, r;
       if (auto s = asReal(trim(std::string_view(rest).substr(last))); s && splitComparison(trim(rest.substr(0, last)), l, o, r)) {
-        expr = trim(rest.substr(0, last));
-        limit = *s;
+        wait.expr = trim(rest.substr(0, last));
+        wait.limit = *s;
       }
     }
-    const int maxFrames = static_cast<int>(std::llround(limit * fps_));
-    std::string seen, error;
-    for (int f = 0;; ++f) {
-      auto ok = evaluate(expr, seen, error);
-      if (!ok) return fail(line, error, Exit::CannotRun);
-      if (*ok) return Exit::Ok;
-      if (f >= maxFrames)
-        return fail(line, "wait-until " + expr + " did not hold within " + std::to_string(limit) + " s (seen " + seen + ")",
-                    Exit::ExpectationFailed);
-      advance(1);
-    }
+    wait.maxFrames = static_cast<int>(std::llround(wait.limit * fps_));
+    waiting_ = std::move(wait);
+    return Exit::Ok;
   }
   if (cmd == "click" || cmd == "down" || cmd == "up") {
     eng::GameObject* o = w.find(rest, false);
@@ -508,16 +531,39 @@ Exit Runner::runLine(const std::string& raw, int line) {
   return fail(line, "unknown command: " + cmd, Exit::CannotRun);
 }
 
-Exit Runner::run(std::istream& script, const std::string& name) {
+void Runner::start(std::istream& script, const std::string& name) {
   scriptName_ = name;
+  lines_.clear();
+  nextLine_ = 0;
+  pendingFrames_ = 0;
+  waiting_.reset();
   std::string text;
-  int line = 0;
-  while (std::getline(script, text)) {
-    ++line;
-    const Exit e = runLine(text, line);
-    if (e != Exit::Ok) return e;
+  while (std::getline(script, text)) lines_.push_back(std::move(text));
+}
+
+std::optional<Exit> Runner::step() {
+  for (;;) {
+    if (pendingFrames_ > 0) {
+      --pendingFrames_;
+      advance(1);
+      return std::nullopt;
+    }
+    if (waiting_) {
+      auto e = waitStep();
+      if (!e) return std::nullopt;
+      if (*e != Exit::Ok) return e;
+      continue;
+    }
+    if (nextLine_ >= lines_.size()) return Exit::Ok;
+    const size_t at = nextLine_++;
+    if (const Exit e = beginLine(lines_[at], static_cast<int>(at) + 1); e != Exit::Ok) return e;
   }
-  return Exit::Ok;
+}
+
+Exit Runner::run(std::istream& script, const std::string& name) {
+  start(script, name);
+  for (;;)
+    if (auto e = step()) return *e;
 }
 
 }  // namespace scenario

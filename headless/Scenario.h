@@ -49,14 +49,34 @@ class Runner {
   Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks = {});
   // Runs the whole script; stops at the first failure.
   Exit run(std::istream& script, const std::string& scriptName);
-  // Runs one line (tests); `line` counts for messages.
+  // The same a frame at a time, for a front end whose frames are callbacks (the
+  // browser): start() takes the script; each step() runs the commands up to the next
+  // frame the script asks for and that frame, and gives the exit once the script has
+  // ended or failed.
+  void start(std::istream& script, const std::string& scriptName);
+  std::optional<Exit> step();
+  // Runs one line to its end (tests); `line` counts for messages.
   Exit runLine(const std::string& text, int line);
   // The value of an expression's left side; Missing when it names nothing.
   Value read(const std::string& lhs);
   [[nodiscard]] std::string dumpJson();
 
  private:
+  // A wait-until still watching its condition.
+  struct Waiting {
+    std::string expr;
+    double limit = 0;
+    int maxFrames = 0;
+    int framesRun = 0;
+    int line = 0;
+  };
+
   void advance(int frames);
+  // Runs a line's command; one that takes time leaves its frames pending.
+  Exit beginLine(const std::string& text, int line);
+  // One look at the awaited condition: Ok once it holds, a failure, or nothing when
+  // it does not hold yet and a frame ran.
+  std::optional<Exit> waitStep();
   Exit fail(int line, const std::string& msg, Exit code);
   std::optional<bool> evaluate(const std::string& expr, std::string& seen, std::string& error);
   eng::Component* controllerWith(const std::string& op);
@@ -67,6 +87,10 @@ class Runner {
   std::ostream& err_;
   RunnerHooks hooks_;
   std::string scriptName_;
+  std::vector<std::string> lines_;
+  size_t nextLine_ = 0;
+  int pendingFrames_ = 0;
+  std::optional<Waiting> waiting_;
 };
 
 // Splits "a == b" into its three parts; false when there is no comparison.

@@ -96,3 +96,42 @@ TEST_F(RunnerTest, DumpIsOneJsonLineWithTheRecordAndTables) {
 TEST_F(RunnerTest, ServiceSwitchFailsTheFirstSignInWhenGivenBeforeTheFirstFrame) {
   EXPECT_EQ(run("service signin fail\nwait 0.5\nexpect active(FailPanel) == true\n"), scenario::Exit::Ok) << err.str();
 }
+
+// A front end whose frames are callbacks runs the script a frame per step(): the
+// same frames, the same exit and message as run().
+TEST_F(RunnerTest, SteppingRunsOneFramePerStepWithTheSameOutcome) {
+  const struct {
+    const char* script;
+    int frames;  // frames the script runs before its exit
+    scenario::Exit exit;
+  } cases[] = {
+      {"frames 3\nexpect frame == 3\nwait 0.05\nexpect frame == 6\n", 6, scenario::Exit::Ok},
+      {"# nothing to wait for\nexpect scene == Splash\n", 0, scenario::Exit::Ok},
+      {"wait-until frame >= 4\nexpect frame == 4\n", 4, scenario::Exit::Ok},
+      {"wait-until scene == Nowhere 0.05\n", 3, scenario::Exit::ExpectationFailed},
+      {"frames 2\nfly away\nframes 5\n", 2, scenario::Exit::CannotRun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TearDown();
+    SetUp();
+    const scenario::Exit whole = run(c.script);
+    const std::string wholeErr = err.str();
+    TearDown();
+    SetUp();
+    std::istringstream in(c.script);
+    std::ostringstream stepErr;
+    scenario::Runner r(*host, 60, out, stepErr);
+    r.start(in, "test");
+    int steps = 0;
+    std::optional<scenario::Exit> e;
+    while (!(e = r.step()) && steps < 1000) {
+      ++steps;
+      EXPECT_EQ(host->world().frameCount(), static_cast<uint64_t>(steps)) << "one frame per step";
+    }
+    EXPECT_EQ(steps, c.frames);
+    EXPECT_EQ(e, c.exit);
+    EXPECT_EQ(whole, c.exit);
+    EXPECT_EQ(stepErr.str(), wholeErr);
+  }
+}
