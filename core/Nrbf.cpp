@@ -4,7 +4,6 @@
 #include "core/Nrbf.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <deque>
 #include <array>
@@ -14,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/StdBit.h"
 #include "engine/Utf8.h"
 
 namespace {

@@ -20,10 +20,11 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
+    # APT_NO_RECOMMENDS=1: only what the packages need (the browser pulls in a desktop)
+    apt-get install -y -qq ${APT_NO_RECOMMENDS:+--no-install-recommends} "${missing[@]}"
   else
     echo "These Debian packages are missing. Install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
+    echo "  sudo apt-get install -y ${APT_NO_RECOMMENDS:+--no-install-recommends }${missing[*]}"
     exit 1
   fi
 }

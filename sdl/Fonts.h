@@ -1,5 +1,6 @@
-// Korean-capable fonts, found through fontconfig and opened with SDL_ttf at the
-// pixel sizes the texts ask for.
+// Korean-capable fonts, found where the front end keeps them (fontconfig on the
+// desktop, the site's own font in the browser) and opened with SDL_ttf at the pixel
+// sizes the texts ask for.
 #pragma once
 #include <map>
 #include <string>
@@ -17,7 +18,8 @@ struct FontFile {
 };
 
 // The best font with Hangul coverage: NanumGothic (its bold face for `bold`) when
-// installed, else any font covering Korean. Empty when there is none.
+// installed, else any font covering Korean. Empty when there is none. Each front end
+// links its own search (sdl/FontSearch.cpp on the desktop).
 [[nodiscard]] FontFile findKoreanFont(bool bold);
 
 class Fonts {

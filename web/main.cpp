@@ -1,0 +1,308 @@
+// planet-idle in the browser: the page's game loop (one host frame per animation
+// frame), the scenario runner at the fixed frame step, and the few calls the page
+// makes into the game (pause, back, play again, reading values, the saved-game file).
+//
+// The page (web/page/) loads the stored files into /data before main runs, passes
+// the address's options as arguments (--script FILE, --seed N) and keeps the files
+// in the browser's storage after every frame that wrote one.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Manager.h"
+#include "core/Nrbf.h"
+#include "core/Services.h"
+#include "core/UserInfo.h"
+#include "engine/Log.h"
+#include "headless/GameHost.h"
+#include "headless/Scenario.h"
+#include "platform/AppExit.h"
+#include "platform/OpenUrl.h"
+#include "platform/SavedGames.h"
+#include "web/BrowserFrontEnd.h"
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+constexpr const char* kShotFile = "/tmp/frame.png";
+// A scripted run draws the page once per slice of this many milliseconds of frames.
+constexpr double kScriptSliceMs = 12;
+
+struct PageGame {
+  HostOptions options;
+  std::unique_ptr<GameHost> host;
+  std::unique_ptr<web::BrowserFrontEnd> front;
+  // a scripted run
+  std::unique_ptr<scenario::Runner> runner;
+  std::ostringstream out, err;
+  int fps = 60;
+  bool ended = false;  // the player left through the exit dialog
+  bool drewFirstFrame = false;
+  bool paused = false;
+};
+
+PageGame* game = nullptr;
+
+bool startHost() {
+  game->host = std::make_unique<GameHost>(game->options);
+  if (!game->host->ok()) {
+    std::fprintf(stderr, "planet-idle: %s\n", game->host->error().c_str());
+    return false;
+  }
+  game->host->boot();
+  return true;
+}
+
+// The page's own screens (the loading bar, the play-again screen, the scenario's
+// result) live in web/page/shell.js.
+void tellPage(const char* event, const std::string& text = {}) {
+  EM_ASM({ if (Module.onGameEvent) Module.onGameEvent(UTF8ToString($0), UTF8ToString($1)); }, event, text.c_str());
+}
+
+void firstFrameShown() {
+  if (game->drewFirstFrame) return;
+  game->drewFirstFrame = true;
+  tellPage("first-frame");
+}
+
+// The player confirmed the exit dialog: the host ends (its store syncs as it closes)
+// and the page offers to play again.
+void endPlay() {
+  game->host.reset();
+  game->ended = true;
+  tellPage("ended");
+}
+
+void playFrame() {
+  if (game->ended || game->paused) return;
+  if (plat::quitRequested()) {
+    endPlay();
+    return;
+  }
+  GameHost& host = *game->host;
+  game->front->pumpInput(host.world());
+  const float dt = game->front->elapsed();
+  host.frame(dt);
+  game->front->present(host.world());
+  firstFrameShown();
+}
+
+// Frames at the script's fixed step for a slice of time, then one picture, so the
+// page stays responsive and a long script does not take its length in real time.
+void scriptFrame() {
+  if (!game->runner) return;
+  const double start = emscripten_get_now();
+  std::optional<scenario::Exit> exit;
+  do {
+    exit = game->runner->step();
+  } while (!exit && emscripten_get_now() - start < kScriptSliceMs);
+  if (game->host) {
+    game->front->present(game->host->world());
+    firstFrameShown();
+  }
+  if (!exit) return;
+  const std::string result = "exit " + std::to_string(static_cast<int>(*exit)) + "\n" + game->err.str() + game->out.str();
+  game->runner.reset();
+  emscripten_cancel_main_loop();
+  tellPage("scenario-done", result);
+}
+
+void frame() {
+  if (game->runner) {
+    scriptFrame();
+  } else {
+    playFrame();
+  }
+}
+
+std::string shotName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+bool startScript(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return false;
+  scenario::RunnerHooks hooks;
+  hooks.frame = [](float dt) {
+    game->front->pumpInput(game->host->world());
+    game->host->frame(dt);
+  };
+  hooks.screenshot = [](const std::string& path) {
+    eng::World& w = game->host->world();
+    game->front->present(w);
+    if (!game->front->screenshot(w, kShotFile)) return false;
+    tellPage("screenshot", shotName(path));
+    return true;
+  };
+  hooks.relaunch = []() -> GameHost* {
+    // the old game ends before the new one opens the same store
+    game->host.reset();
+    if (!startHost()) return nullptr;
+    return game->host.get();
+  };
+  game->runner = std::make_unique<scenario::Runner>(*game->host, game->fps, game->out, game->err, std::move(hooks));
+  game->runner->start(in, file.substr(file.find_last_of('/') + 1));
+  return true;
+}
+
+// Returned strings stay valid until the next call.
+const char* keep(std::string s) {
+  static std::string kept;
+  kept = std::move(s);
+  return kept.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page was hidden (another tab, the phone's home screen) or shown again: the game
+// pauses as an app sent to the background does, and saves.
+EMSCRIPTEN_KEEPALIVE void pi_set_paused(int paused) {
+  if (!game || !game->host || game->paused == (paused != 0)) return;
+  game->paused = paused != 0;
+  game->host->world().setPaused(game->paused);
+  game->host->store().flush();
+}
+
+// The browser's back gesture.
+EMSCRIPTEN_KEEPALIVE void pi_back() {
+  if (game && game->host && !game->runner) game->host->world().pressBack();
+}
+
+// After the play-again screen.
+EMSCRIPTEN_KEEPALIVE void pi_play_again() {
+  if (!game || !game->ended) return;
+  plat::clearQuitRequest();
+  game->ended = false;
+  game->drewFirstFrame = false;
+  if (!startHost()) tellPage("failed", "the game cannot start again");
+}
+
+// A scenario expression's left side ("record.gold", "scene", "active(fireButton)"),
+// as the scenario language shows it; for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* pi_read(const char* lhs) {
+  if (!game || !game->host) return keep("missing");
+  std::ostringstream sink;
+  scenario::Runner reader(*game->host, game->fps, sink, sink);
+  return keep(reader.read(lhs).show());
+}
+
+// Where the live object of that name is on the page, in CSS pixels from the canvas's
+// top left, as JSON {"x","y","w","h"}; empty when there is none or it is hidden.
+EMSCRIPTEN_KEEPALIVE const char* pi_locate(const char* name) {
+  if (!game || !game->host) return keep("");
+  eng::GameObject* o = game->host->world().find(name, false);
+  auto* rt = o ? o->getComponent<eng::RectTransform>() : nullptr;
+  if (!rt || !o->activeInHierarchy()) return keep("");
+  const auto box = game->front->onPage(rt->canvasBox());
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f}", box.x, box.y, box.w, box.h);
+  return keep(buf);
+}
+
+// Writes the saved-game file of the live record (the cloud copy's format) to `path`;
+// false while there is no record.
+EMSCRIPTEN_KEEPALIVE int pi_export_saved_game(const char* path) {
+  Manager* m = Manager::instance.get();
+  if (!game || !game->host || !m) return 0;
+  plat::SavedGameFile file;
+  file.playedTime = std::chrono::milliseconds(0);
+  file.description = "Exported from the browser";
+  file.bytes = userInfoToNrbf(m->user, services().settings.nrbfLibraryName);
+  const std::string bytes = plat::encodeSavedGameFile(file);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out.good() ? 1 : 0;
+}
+
+// Reads a saved-game file the player picked; its record replaces the live one the way
+// a cloud load does. An empty answer means it did; otherwise the reason, and nothing
+// changed.
+EMSCRIPTEN_KEEPALIVE const char* pi_import_saved_game(const char* path) {
+  Manager* m = Manager::instance.get();
+  if (!game || !game->host || !m || game->runner) return keep("the game is not running");
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  // a saved game is at most its data, its description and the header
+  constexpr std::size_t kLimit = plat::SavedGames::kMaxBytes + plat::SavedGames::kMaxDescriptionBytes + 64;
+  char chunk[65536];
+  while (in && bytes.size() <= kLimit) {
+    in.read(chunk, sizeof chunk);
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  }
+  if (bytes.size() > kLimit) return keep("the file is too large to be a saved game");
+  const auto file = plat::decodeSavedGameFile(bytes);
+  if (!file) return keep("the file is not a saved game of this game");
+  const NrbfParse parsed = parseUserInfoNrbf(file->bytes);
+  if (!parsed.record) return keep("the saved game holds no readable record (" + parsed.error + ")");
+  m->OnSavedGameDataRead(plat::SavedGameStatus::Success, file->bytes);
+  return keep("");
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  std::optional<std::string> script;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    if (key == "--script") script = argv[i + 1];
+    if (key == "--seed") {
+      seed = std::strtoull(argv[i + 1], nullptr, 10);
+      seedGiven = true;
+    }
+  }
+  // the browser's stand-in user name is nobody's: the games service then names the
+  // player as it does anyone without one
+  ::unsetenv("USER");
+  game = new PageGame();
+  HostOptions& o = game->options;
+  o.dataDir = kDataDir;
+  // the console has the log; a file of it would only fill the browser's storage
+  o.logFile = false;
+  o.serviceThreads = false;
+  o.deterministic = script.has_value();
+  o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
+  // addresses open in a new tab of the browser the game runs in
+  plat::setUrlLauncher([](const std::string& url) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+  });
+
+  std::string error;
+  game->front = web::BrowserFrontEnd::open(&error);
+  if (!game->front) {
+    tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
+    return 0;
+  }
+  try {
+    if (!startHost()) {
+      tellPage("failed", "the game cannot start");
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    // a built-in table that cannot be read stops the start with a clear message
+    tellPage("failed", std::string("cannot start: ") + e.what());
+    return 0;
+  }
+  if (script && !startScript(*script)) {
+    tellPage("scenario-done", "exit 2\ncannot open the script " + *script + "\n");
+    return 0;
+  }
+  emscripten_set_main_loop(frame, 0, false);
+  return 0;
+}

@@ -1,0 +1,534 @@
+// The page around the game: loading with a progress bar, the saved files kept in
+// IndexedDB, one playing tab at a time, the first tap (music, fullscreen, landscape),
+// the back gesture, the portrait hint, the play-again screen, the saved-game file's
+// export and import, and the scenario runner's contract for tests:
+//   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
+//   <pre id="scenario-result">            "exit N", then the message, when it ends
+//   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
+(() => {
+  'use strict';
+  const BUILD = window.PLANET_IDLE_BUILD;
+  const SIZES = JSON.parse('{{SIZES}}');
+  const DATA = '/data';
+  const DB_NAME = 'planet-idle';
+  const DB_STORE = 'files';
+  const LOCK = 'planet-idle-game';
+  // a saved-game file is its data (at most 3 MiB), a description and a header
+  const IMPORT_LIMIT = (3 << 20) + 1024 + 64;
+
+  const params = new URLSearchParams(location.search);
+  const scriptUrl = params.get('script');
+  const seed = params.get('seed');
+  const fresh = params.get('fresh') === '1';
+  const $ = (id) => document.getElementById(id);
+
+  const shots = {};
+  window.planetIdleShots = shots;
+  const logLines = [];
+  const api = { ready: false, log: logLines };
+  window.planetIdle = api;
+
+  let game = null;        // the running module
+  let playing = false;    // the game's frames are running (not ended, not a scenario)
+
+  function say(line) {
+    logLines.push(line);
+    if (logLines.length > 2000) logLines.splice(0, logLines.length - 2000);
+    console.log(line);
+  }
+
+  function fail(text) {
+    $('loading').hidden = true;
+    $('failed-text').textContent = text;
+    $('failed').hidden = false;
+    say('planet-idle: ' + text);
+  }
+
+  let noticeTimer = 0;
+  function notice(text, seconds) {
+    const n = $('notice');
+    n.textContent = text;
+    n.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { n.hidden = true; }, (seconds || 6) * 1000);
+  }
+
+  // --- loading bar ---------------------------------------------------------------
+
+  const loaded = {};
+  function showProgress() {
+    let have = 0, want = 0;
+    for (const k of Object.keys(SIZES)) {
+      want += SIZES[k];
+      have += Math.min(loaded[k] || 0, SIZES[k]);
+    }
+    const share = want ? have / want : 1;
+    // the last tenth is the game's own start
+    $('loading-fill').style.width = (share * 90).toFixed(1) + '%';
+  }
+
+  async function fetchBytes(url, key) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status);
+    if (!response.body || !response.body.getReader) {
+      const all = new Uint8Array(await response.arrayBuffer());
+      loaded[key] = all.length;
+      showProgress();
+      return all;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let total = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      total += value.length;
+      loaded[key] = total;
+      showProgress();
+    }
+    const all = new Uint8Array(total);
+    let at = 0;
+    for (const p of parts) { all.set(p, at); at += p.length; }
+    return all;
+  }
+
+  // --- one playing tab -----------------------------------------------------------
+
+  // True when this tab holds the game; the lock stays held while the page lives.
+  function takeTheGame() {
+    if (navigator.locks && navigator.locks.request) {
+      return new Promise((resolve) => {
+        navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
+          resolve(!!lock);
+          return lock ? new Promise(() => {}) : undefined;
+        }).catch(() => resolve(true));
+      });
+    }
+    // Without locks: ask the other tabs; one that plays answers at once.
+    if (!window.BroadcastChannel) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const channel = new BroadcastChannel(LOCK);
+      let answered = false;
+      channel.onmessage = (e) => {
+        if (e.data === 'playing?' && playing) channel.postMessage('playing');
+        if (e.data === 'playing') { answered = true; resolve(false); }
+      };
+      channel.postMessage('playing?');
+      setTimeout(() => { if (!answered) resolve(true); }, 250);
+    });
+  }
+
+  // --- storage: /data mirrored to IndexedDB ---------------------------------------
+  //
+  // Every file of /data is one record keyed by its path. After each frame that wrote
+  // a file, the files that changed go to IndexedDB in one transaction, so a tab that
+  // is closed or killed at any instant leaves the old set or the new one, never a mix.
+
+  const storage = {
+    db: null,
+    stored: new Map(),   // path -> bytes as IndexedDB holds them
+    dirty: false,
+    busy: false,
+    again: false,
+    failed: false,
+    told: false,
+    retryAt: 0,
+    writes: 0,
+  };
+  api.storage = storage;
+
+  function openDb() {
+    return new Promise((resolve, reject) => {
+      let request;
+      try {
+        request = indexedDB.open(DB_NAME, 1);
+      } catch (e) {
+        reject(e);
+        return;
+      }
+      request.onupgradeneeded = () => request.result.createObjectStore(DB_STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+      request.onblocked = () => reject(new Error('the store is blocked by another tab'));
+    });
+  }
+
+  function deleteDb() {
+    return new Promise((resolve) => {
+      const r = indexedDB.deleteDatabase(DB_NAME);
+      r.onsuccess = r.onerror = r.onblocked = () => resolve();
+    });
+  }
+
+  function readAll(db) {
+    return new Promise((resolve, reject) => {
+      const files = new Map();
+      const tx = db.transaction(DB_STORE, 'readonly');
+      const cursor = tx.objectStore(DB_STORE).openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        const path = String(c.key);
+        const value = c.value;
+        // only files of the data folder, only bytes: anything else is not ours
+        if (path.startsWith(DATA + '/') && !path.includes('/../') && value instanceof Uint8Array) {
+          files.set(path, value);
+        }
+        c.continue();
+      };
+      tx.oncomplete = () => resolve(files);
+      tx.onerror = () => reject(tx.error);
+    });
+  }
+
+  function cannotKeep(why) {
+    storage.failed = true;
+    say('storage: ' + why);
+    if (!storage.told) {
+      storage.told = true;
+      notice('이 브라우저에 진행 상황을 저장할 수 없습니다. 게임은 계속할 수 있지만, 페이지를 닫으면 진행 상황이 사라집니다.', 12);
+    }
+  }
+
+  function mkdirs(FS, dir) {
+    let at = '';
+    for (const part of dir.split('/').filter(Boolean)) {
+      at += '/' + part;
+      try { FS.mkdir(at); } catch (e) { /* already there */ }
+    }
+  }
+
+  // Puts the stored files into /data before the game starts.
+  function restoreFiles(FS) {
+    mkdirs(FS, DATA);
+    for (const [path, bytes] of storage.stored) {
+      mkdirs(FS, path.slice(0, path.lastIndexOf('/')));
+      FS.writeFile(path, bytes);
+    }
+  }
+
+  // Any change to the files marks the folder for the next save to IndexedDB.
+  function watchWrites(FS) {
+    for (const name of ['write', 'rename', 'unlink', 'rmdir', 'truncate', 'ftruncate', 'mkdir']) {
+      const original = FS[name];
+      if (typeof original !== 'function') continue;
+      FS[name] = function (...args) {
+        storage.dirty = true;
+        return original.apply(this, args);
+      };
+    }
+  }
+
+  function filesNow(FS) {
+    const files = new Map();
+    const walk = (dir) => {
+      let names = [];
+      try { names = FS.readdir(dir); } catch (e) { return; }
+      for (const name of names) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        const st = FS.stat(path);
+        if (FS.isDir(st.mode)) walk(path);
+        else if (FS.isFile(st.mode)) files.set(path, FS.readFile(path));
+      }
+    };
+    walk(DATA);
+    return files;
+  }
+
+  function sameBytes(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // Sends what changed since the last transaction; resolves when it is committed.
+  function persist() {
+    if (!game || !storage.db) return Promise.resolve(false);
+    if (storage.busy) {
+      storage.again = true;
+      return storage.pending;
+    }
+    if (!storage.dirty) return Promise.resolve(true);
+    if (storage.failed && performance.now() < storage.retryAt) return Promise.resolve(false);
+    storage.dirty = false;
+    const now = filesNow(game.FS);
+    const puts = [];
+    const deletes = [];
+    for (const [path, bytes] of now) if (!sameBytes(bytes, storage.stored.get(path))) puts.push([path, bytes]);
+    for (const path of storage.stored.keys()) if (!now.has(path)) deletes.push(path);
+    if (puts.length === 0 && deletes.length === 0) return Promise.resolve(true);
+    storage.busy = true;
+    storage.pending = new Promise((resolve) => {
+      let tx;
+      try {
+        tx = storage.db.transaction(DB_STORE, 'readwrite', { durability: 'strict' });
+        const store = tx.objectStore(DB_STORE);
+        for (const [path, bytes] of puts) store.put(bytes, path);
+        for (const path of deletes) store.delete(path);
+      } catch (e) {
+        finish(false, e);
+        return;
+      }
+      tx.oncomplete = () => {
+        for (const [path, bytes] of puts) storage.stored.set(path, bytes);
+        for (const path of deletes) storage.stored.delete(path);
+        storage.writes++;
+        if (storage.failed) {
+          storage.failed = false;
+          say('storage: saving works again');
+        }
+        finish(true);
+      };
+      tx.onabort = tx.onerror = () => finish(false, tx.error);
+      function finish(ok, error) {
+        if (!ok) {
+          // kept for the next try; a full or refused store is told once
+          storage.dirty = true;
+          storage.retryAt = performance.now() + 5000;
+          cannotKeep(String(error && (error.name || error.message) || error));
+        }
+        storage.busy = false;
+        resolve(ok);
+        if (storage.again) {
+          storage.again = false;
+          persist();
+        }
+      }
+    });
+    return storage.pending;
+  }
+  api.persist = () => {
+    storage.dirty = true;
+    return persist();
+  };
+
+  // --- the page's behaviour --------------------------------------------------------
+
+  function layout() {
+    const portrait = window.innerHeight > window.innerWidth;
+    $('rotate').hidden = !(portrait && playing);
+  }
+  window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
+
+  // The first tap: music may start now, a phone goes fullscreen and landscape, and
+  // the browser is asked to keep the saves.
+  let tapped = false;
+  function firstTap(e) {
+    if (tapped) return;
+    tapped = true;
+    const audio = game && game.SDL2 && game.SDL2.audioContext;
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    const touch = e.pointerType === 'touch' || e.type === 'touchstart';
+    if (touch && document.documentElement.requestFullscreen && !document.fullscreenElement) {
+      document.documentElement.requestFullscreen({ navigationUI: 'hide' })
+        .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null)
+        .catch(() => {});
+    }
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then((kept) => say('storage: persistent ' + kept)).catch(() => {});
+    }
+  }
+  document.addEventListener('pointerdown', firstTap, { capture: true });
+  document.addEventListener('keydown', firstTap, { capture: true });
+
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
+  document.addEventListener('selectstart', (e) => e.preventDefault());
+  document.addEventListener('gesturestart', (e) => e.preventDefault());
+  document.addEventListener('dblclick', (e) => e.preventDefault());
+  document.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
+
+  // The back gesture opens the game's exit dialog: a history entry of our own stays
+  // on top, so leaving the page takes the game's own exit.
+  function keepHistoryEntry() {
+    if (!history.state || history.state.planetIdle !== 'game') history.pushState({ planetIdle: 'game' }, '');
+  }
+  window.addEventListener('popstate', () => {
+    if (playing && game) game._pi_back();
+    keepHistoryEntry();
+  });
+
+  function hidden() {
+    if (!game) return;
+    if (playing) game._pi_set_paused(1);
+    persist();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') hidden();
+    else if (playing && game) game._pi_set_paused(0);
+  });
+  window.addEventListener('pagehide', hidden);
+
+  // --- the saved-game file ---------------------------------------------------------
+
+  $('menu').addEventListener('click', () => { $('menu-panel').hidden = !$('menu-panel').hidden; });
+  $('export').addEventListener('click', () => {
+    $('menu-panel').hidden = true;
+    if (!game || !playing) return;
+    const path = '/tmp/export.dat';
+    if (!game.ccall('pi_export_saved_game', 'number', ['string'], [path])) {
+      notice('저장 파일을 만들 수 없습니다.');
+      return;
+    }
+    const bytes = game.FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = 'planet-idle-save.dat';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  });
+  $('import').addEventListener('click', () => {
+    $('menu-panel').hidden = true;
+    $('import-file').value = '';
+    $('import-file').click();
+  });
+  $('import-file').addEventListener('change', async () => {
+    const file = $('import-file').files[0];
+    if (!file || !game || !playing) return;
+    api.importFile(new Uint8Array(await file.slice(0, IMPORT_LIMIT + 1).arrayBuffer()));
+  });
+  // Also the tests' way in: bytes of a saved-game file; '' when its record was taken.
+  api.importFile = (bytes) => {
+    if (!game || !playing) return 'the game is not running';
+    if (bytes.length > IMPORT_LIMIT) {
+      notice('이 파일은 불러올 수 없습니다: 저장 파일이라기엔 너무 큽니다.');
+      return 'too large';
+    }
+    const path = '/tmp/import.dat';
+    game.FS.writeFile(path, bytes);
+    const why = game.ccall('pi_import_saved_game', 'string', ['string'], [path]);
+    try { game.FS.unlink(path); } catch (e) { /* gone already */ }
+    if (why) notice('이 파일은 불러올 수 없습니다. 지금 기록은 그대로입니다. (' + why + ')');
+    else notice('저장 파일을 불러왔습니다.', 4);
+    return why;
+  };
+
+  // --- the game's events -------------------------------------------------------------
+
+  function onGameEvent(event, text) {
+    if (event === 'first-frame') {
+      $('loading-fill').style.width = '100%';
+      $('loading').hidden = true;
+      api.firstFrameAt = performance.now();
+      layout();
+    } else if (event === 'ended') {
+      playing = false;
+      layout();
+      persist();
+      $('ended').hidden = false;
+    } else if (event === 'failed') {
+      fail(text);
+    } else if (event === 'screenshot') {
+      const png = game.FS.readFile('/tmp/frame.png');
+      let binary = '';
+      for (let i = 0; i < png.length; i += 0x8000) binary += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
+      shots[text] = 'data:image/png;base64,' + btoa(binary);
+    } else if (event === 'scenario-done') {
+      persist().then(() => {
+        $('scenario-result').textContent = text;
+        say(text.trimEnd());
+        api.scenarioDone = true;
+      });
+    }
+  }
+
+  $('again').addEventListener('click', () => {
+    $('ended').hidden = true;
+    playing = true;
+    layout();
+    game._pi_play_again();
+  });
+
+  // --- start ---------------------------------------------------------------------------
+
+  async function start() {
+    $('loading-text').textContent = '불러오는 중…';
+    if (!(await takeTheGame())) {
+      $('loading').hidden = true;
+      $('other-tab').hidden = false;
+      return;
+    }
+    $('other-tab').hidden = true;
+    $('loading').hidden = false;
+    if (fresh) await deleteDb();
+    try {
+      storage.db = await openDb();
+      storage.stored = await readAll(storage.db);
+    } catch (e) {
+      storage.db = null;
+      cannotKeep(String(e && (e.name || e.message) || e));
+    }
+    let wasm, regular, bold, scriptText = null;
+    try {
+      [wasm, regular, bold] = await Promise.all([
+        fetchBytes(BUILD + '/planet-idle.wasm', 'wasm'),
+        fetchBytes(BUILD + '/fonts/NanumGothic.ttf', 'regular'),
+        fetchBytes(BUILD + '/fonts/NanumGothicBold.ttf', 'bold'),
+      ]);
+      if (scriptUrl) {
+        const r = await fetch(new URL(scriptUrl, location.href));
+        if (r.ok) scriptText = await r.text();
+      }
+    } catch (e) {
+      fail('게임을 불러오지 못했습니다. 연결을 확인하고 새로 고침해 주세요. (' + e.message + ')');
+      return;
+    }
+    if (scriptUrl && scriptText === null) {
+      $('scenario-result').textContent = 'exit 2\ncannot fetch the script ' + scriptUrl + '\n';
+      api.scenarioDone = true;
+      return;
+    }
+    const args = [];
+    if (scriptText !== null) args.push('--script', '/run/' + scriptUrl.split('/').pop().replace(/[^A-Za-z0-9._-]/g, '_'));
+    if (seed !== null) args.push('--seed', String(parseInt(seed, 10) || 0));
+    else if (scriptText !== null) args.push('--seed', '1');
+    playing = scriptText === null;
+    if (playing) {
+      keepHistoryEntry();
+      $('menu').hidden = false;
+    }
+    const moduleConfig = {
+      canvas: $('canvas'),
+      arguments: args,
+      wasmBinary: wasm,
+      locateFile: (f) => BUILD + '/' + f,
+      print: say,
+      printErr: say,
+      onGameEvent,
+      preRun: [(m) => {
+        const FS = m.FS;
+        mkdirs(FS, '/fonts');
+        FS.writeFile('/fonts/NanumGothic.ttf', regular);
+        FS.writeFile('/fonts/NanumGothicBold.ttf', bold);
+        if (scriptText !== null) {
+          mkdirs(FS, '/run');
+          FS.writeFile(args[1], scriptText);
+        }
+        restoreFiles(FS);
+        watchWrites(FS);
+      }],
+      postMainLoop: () => { if (storage.dirty) persist(); },
+    };
+    try {
+      game = await createPlanetIdle(moduleConfig);
+    } catch (e) {
+      fail('이 브라우저에서는 게임을 시작할 수 없습니다. (' + e + ')');
+      return;
+    }
+    api.module = game;
+    api.read = (lhs) => game.ccall('pi_read', 'string', ['string'], [lhs]);
+    api.locate = (name) => {
+      const s = game.ccall('pi_locate', 'string', ['string'], [name]);
+      return s ? JSON.parse(s) : null;
+    };
+    api.ready = true;
+  }
+
+  $('retry').addEventListener('click', () => { start(); });
+  start();
+})();
