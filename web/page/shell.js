@@ -416,6 +416,10 @@
       $('loading').hidden = true;
       api.firstFrameAt = performance.now();
       layout();
+      // this build's files for offline starts, fetched once the game runs
+      if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+        navigator.serviceWorker.register('sw.js').catch((e) => say('service worker: ' + e));
+      }
     } else if (event === 'ended') {
       playing = false;
       layout();
