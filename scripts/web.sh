@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and serves it on 127.0.0.1.
 #
-#   ./scripts/web.sh [--no-serve] [--port N]
+#   ./scripts/web.sh [--no-serve] [--port N] [--test-deps]
 #
 # Installs what is missing from Debian (as the other scripts do), fetches the source
 # packages of SDL2, FreeType, SDL2_ttf, pugixml and nlohmann-json through a private
 # apt source list copied from this machine's own, builds them once into a cache in
 # build-web/deps, builds the game with emscripten into build-web and writes the
 # static site to build-web/site. Any static web host can serve that folder.
+# --test-deps also installs the browser tests' driver (puppeteer-core, as pinned in
+# tests/web/package-lock.json; it uses Debian's Chromium and downloads no browser).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 serve=1
 port=8080
+test_deps=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-serve) serve=0 ;;
     --port) port="${2:?--port needs a number}"; shift ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    --test-deps) test_deps=1 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -107,6 +111,9 @@ emcmake cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPI_WEB=
 cmake --build "$out" -j"$jobs" --target planet-idle-site
 
 echo "The site is in $out/site"
+if [ "$test_deps" -eq 1 ]; then
+  (cd "$here/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --silent)
+fi
 if [ "$serve" -eq 1 ]; then
   echo "Serving it at http://127.0.0.1:$port/ (Ctrl-C stops)"
   exec node "$here/web/tools/serve.mjs" "$out/site" "$port"

@@ -65,7 +65,7 @@ export async function until(page, fn, arg, { timeout = 30000, what = 'a conditio
 // The game's page, watched: console lines and page errors are kept for messages.
 export async function openGame(browser, base, query = '', { viewport, touch } = {}) {
   const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
+  await page.setViewport(viewport || { width: 1280, height: 720 });
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
@@ -149,6 +149,8 @@ export async function playIntoField(page) {
 // Runs a scenario in the page; resolves to { exit, text, shots }.
 export async function runScenario(browser, base, script, { seed = 1, fresh = true, timeout = 240000 } = {}) {
   const page = await browser.newPage();
+  // the window's size, so that frames compare with the desktop's
+  await page.setViewport({ width: 1280, height: 720 });
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));

@@ -4,7 +4,7 @@
 //
 // With no names every test runs; each gets a browser and a profile of its own, so
 // CTest may run them side by side. Exit status 0 when all passed.
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -26,6 +26,7 @@ const site = resolve(option('--site', join(source, 'build-web/site')));
 const desktop = option('--desktop', join(source, 'build/planet-idle'));
 const shotsDir = option('--shots', '');
 const wanted = process.argv.slice(2);
+// (--list prints the names, one a line)
 
 function check(ok, message) {
   if (!ok) throw new Error(message);
@@ -167,8 +168,157 @@ tests['a-phone-plays-with-taps-and-portrait-shows-the-hint'] = async ({ base }) 
   }
 };
 
+// Two scripts with a reload of the page between them: the record and the cloud copy
+// live in the browser's storage, not in the page.
+tests['a-save-and-a-cloud-copy-survive-a-reload'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    const first = await t.runScenario(browser, base, 'test-scripts/save_before_reload.txt');
+    check(first.exit === 0, first.text);
+    await first.page.close();
+    const second = await t.runScenario(browser, base, 'test-scripts/save_after_reload.txt', { fresh: false });
+    check(second.exit === 0, second.text);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// A second tab of the game waits, so two tabs never overwrite each other's saves;
+// it may take over once the first is gone.
+tests['a-second-tab-does-not-play'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    const first = await t.openGame(browser, base);
+    const second = await browser.newPage();
+    await second.goto(base + 'index.html');
+    await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: 'the other-tab notice' });
+    check(!(await second.evaluate(() => window.planetIdle.ready)), 'the second tab started the game');
+    // the first tab plays on once it is in front again
+    await first.bringToFront();
+    const frame = await t.read(first, 'frame');
+    await t.waitRead(first, 'frame', (f) => f > frame + 30);
+    await first.close();
+    await second.click('#retry');
+    await t.waitFirstFrame(second);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// Storage the browser refuses (private browsing, a full disk): the game plays, says
+// so once, and does not pretend.
+tests['refused-storage-plays-and-says-so-once'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    const page = await browser.newPage();
+    page.lines = [];
+    page.on('console', (m) => page.lines.push(m.text()));
+    await page.evaluateOnNewDocument(() => {
+      const refuse = () => { throw new DOMException('refused for the test', 'SecurityError'); };
+      Object.defineProperty(window, 'indexedDB', { value: { open: refuse, deleteDatabase: refuse } });
+    });
+    await page.goto(base + 'index.html');
+    await t.waitFirstFrame(page);
+    await t.until(page, () => !document.getElementById('notice').hidden, null, { what: 'the storage notice' });
+    const text = await page.$eval('#notice', (e) => e.textContent);
+    check(/저장할 수 없습니다/.test(text), `the notice says "${text}"`);
+    await t.playIntoField(page);
+    const told = page.lines.filter((l) => l.startsWith('storage: ') && !l.includes('persistent')).length;
+    check(told === 1, `the refusal was logged ${told} times`);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// The saved-game file goes out as a download and comes back in through the same
+// bounded reader as a cloud copy; a file that is not one changes nothing.
+tests['export-and-import-of-the-saved-game-file'] = async ({ base }) => {
+  const browser = await t.launch();
+  const downloads = mkdtempSync(join(tmpdir(), 'pi-dl-'));
+  try {
+    const page = await t.openGame(browser, base);
+    await t.playIntoField(page);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#menu');
+    await page.click('#export');
+    const file = join(downloads, 'planet-idle-save.dat');
+    await t.until(page, () => true, null).then(async () => {
+      for (let i = 0; i < 100 && !existsSync(file); ++i) await t.sleep(100);
+    });
+    check(existsSync(file), 'no saved-game file was downloaded');
+    const bytes = [...readFileSync(file)];
+    const gold = await t.read(page, 'record.gold');
+    const bad = [
+      [],
+      [0x50, 0x49, 0x53, 0x47, 1, 0, 28, 0],  // a header cut short
+      bytes.slice(0, bytes.length - 3),         // the file cut short
+      bytes.map((b, i) => (i === 40 ? b ^ 0xff : b)),  // one byte changed
+      Array.from({ length: 5000 }, (_, i) => (i * 7919) & 255),
+    ];
+    for (const b of bad) {
+      const why = await page.evaluate((x) => window.planetIdle.importFile(new Uint8Array(x)), b);
+      check(why !== '', `a bad file of ${b.length} bytes was taken`);
+      check((await t.read(page, 'record.gold')) === gold, 'a bad file changed the record');
+    }
+    // the good file brings its record back over a changed one
+    await page.evaluate(() => window.planetIdle.module.ccall('pi_read', 'string', ['string'], ['scene']));
+    const why = await page.evaluate((x) => window.planetIdle.importFile(new Uint8Array(x)), bytes);
+    check(why === '', `the exported file was refused: ${why}`);
+    await t.waitRead(page, 'scene', 'Game', 10000);
+    check((await t.read(page, 'record.gold')) === gold, 'the imported record is not the exported one');
+  } finally {
+    await t.closeBrowser(browser);
+    rmSync(downloads, { recursive: true, force: true });
+  }
+};
+
+// The same frame in the page and in the desktop window (SDL's offscreen driver): the
+// same script, seed and record, drawn by the same code on two renderers.
+tests['the-field-looks-as-in-the-desktop-window'] = async ({ base }) => {
+  check(existsSync(desktop), `no desktop build at ${desktop}`);
+  const browser = await t.launch();
+  const work = mkdtempSync(join(tmpdir(), 'pi-shot-'));
+  try {
+    const r = await t.runScenario(browser, base, 'test-scripts/field_screenshot.txt');
+    check(r.exit === 0 && r.shots.field, `the page's run: ${r.text}`);
+    execFileSync(desktop, ['--script', join(here, 'scripts/field_screenshot.txt'), '--data-dir', join(work, 'data'), '--seed', '1'],
+      { cwd: work, env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, stdio: 'pipe' });
+    const web = t.pngFromDataUrl(r.shots.field);
+    const win = t.pngFromFile(join(work, 'field.png'));
+    check(web.width === win.width && web.height === win.height, `sizes ${web.width}x${web.height} and ${win.width}x${win.height}`);
+    const d = t.compareImages(web, win);
+    if (process.env.PI_TEST_VERBOSE) console.log('field difference', d);
+    if (shotsDir) writeFileSync(join(shotsDir, 'field-web.png'), Buffer.from(r.shots.field.split(',')[1], 'base64'));
+    check(d.meanDiff < 6 && d.farShare < 0.02, `the frames differ: mean ${d.meanDiff.toFixed(2)}, ${(d.farShare * 100).toFixed(2)} % of cells far apart`);
+  } finally {
+    await t.closeBrowser(browser);
+    rmSync(work, { recursive: true, force: true });
+  }
+};
+
+// Scripts of scenarios/ in the page, at the fixed frame step, seed 1, fresh storage:
+// they must end as they do headless (exit 0).
+async function scenarioTest(base, name) {
+  const browser = await t.launch();
+  try {
+    const r = await t.runScenario(browser, base, `scenarios/${name}.txt`);
+    check(r.exit === 0, `${name}: ${r.text.trim()}\n${r.page.lines.slice(-15).join('\n')}`);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+}
+for (const f of readdirSync(join(source, 'scenarios')).filter((f) => f.endsWith('.txt')).sort()) {
+  const n = f.slice(0, -4);
+  tests[`scenario:${n}`] = ({ base }) => scenarioTest(base, n);
+}
+
 // --- main ----------------------------------------------------------------------------
 
+if (wanted[0] === '--list') {
+  console.log(Object.keys(tests).join('\n'));
+  process.exit(0);
+}
 const names = wanted.length ? wanted : Object.keys(tests);
 for (const n of names) if (!tests[n]) { console.error(`no test named ${n}`); process.exit(2); }
 if (!existsSync(join(site, 'index.html'))) { console.error(`no site in ${site} (run ./scripts/web.sh --no-serve)`); process.exit(2); }
