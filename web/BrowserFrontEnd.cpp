@@ -5,9 +5,10 @@
 
 namespace web {
 
-std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(std::string* error) {
+std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(bool software, std::string* error) {
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
+  wo.software = software;
   // the page's canvas takes its size from the page; SDL follows it
   auto window = front::Window::open(wo, error);
   if (!window) return nullptr;

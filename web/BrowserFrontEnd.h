@@ -14,8 +14,9 @@ namespace web {
 
 class BrowserFrontEnd final : public host::FrontEnd {
  public:
-  // Null when SDL cannot open the canvas; `error` says why.
-  static std::unique_ptr<BrowserFrontEnd> open(std::string* error);
+  // Null when SDL cannot open the canvas; `error` says why. `software` draws with
+  // SDL's software renderer instead of WebGL.
+  static std::unique_ptr<BrowserFrontEnd> open(bool software, std::string* error);
 
   bool pumpInput(eng::World& world) override;
   void present(eng::World& world) override;

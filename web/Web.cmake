@@ -21,12 +21,11 @@ file(GLOB PI_WEB_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
 add_executable(planet-idle ${PI_WEB_SRC})
 target_link_libraries(planet-idle PRIVATE pi_game pi_sdl)
 set_target_properties(planet-idle PROPERTIES SUFFIX ".js")
-target_link_options(planet-idle PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=createPlanetIdle -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+set(PI_WEB_LINK
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
   # what SDL's audio code calls on the JavaScript side
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-functions.json
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-functions.json)
+target_link_options(planet-idle PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createPlanetIdle
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,cwrap,UTF8ToString,addRunDependency,removeRunDependency]"
   "-sEXPORTED_FUNCTIONS=[_main,_pi_set_paused,_pi_back,_pi_play_again,_pi_read,_pi_locate,_pi_export_saved_game,_pi_import_saved_game]")
 
@@ -60,3 +59,19 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py
   COMMENT "Writing the site (font subset, icons, manifest, service worker)")
 add_custom_target(planet-idle-site ALL DEPENDS ${PI_SITE}/index.html)
+
+# The frame-rate benchmark of the full-load field (web/bench/, driven by
+# tests/web/bench.mjs): cmake --build build-web --target planet-idle-bench
+add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/web/bench/FieldFps.cpp
+               ${CMAKE_SOURCE_DIR}/web/BrowserFrontEnd.cpp ${CMAKE_SOURCE_DIR}/web/FontSearch.cpp)
+target_link_libraries(planet-idle-bench-js PRIVATE pi_game pi_sdl)
+set_target_properties(planet-idle-bench-js PROPERTIES OUTPUT_NAME planet-idle-bench SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+target_link_options(planet-idle-bench-js PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createFieldBench
+                    "-sEXPORTED_RUNTIME_METHODS=[FS]")
+add_custom_target(planet-idle-bench
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/bench/field.html ${CMAKE_BINARY_DIR}/bench/field.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bench/fonts
+  COMMAND ${PI_PYTHON} ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py ${CMAKE_BINARY_DIR}/bench/fonts
+          ${PI_FONT_DIR}/NanumGothic.ttf ${PI_FONT_DIR}/NanumGothicBold.ttf --texts ${PI_TEXT_SOURCES}
+  DEPENDS planet-idle-bench-js ${CMAKE_SOURCE_DIR}/web/bench/field.html)

@@ -258,12 +258,19 @@ int main(int argc, char** argv) {
   std::optional<std::string> script;
   uint64_t seed = 0;
   bool seedGiven = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool software = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    if (key == "--script") script = argv[i + 1];
-    if (key == "--seed") {
-      seed = std::strtoull(argv[i + 1], nullptr, 10);
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (key == "--software") {
+      software = true;
+    } else if (key == "--script" && value) {
+      script = value;
+      ++i;
+    } else if (key == "--seed" && value) {
+      seed = std::strtoull(value, nullptr, 10);
       seedGiven = true;
+      ++i;
     }
   }
   // the browser's stand-in user name is nobody's: the games service then names the
@@ -284,11 +291,12 @@ int main(int argc, char** argv) {
   });
 
   std::string error;
-  game->front = web::BrowserFrontEnd::open(&error);
+  game->front = web::BrowserFrontEnd::open(software, &error);
   if (!game->front) {
     tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
     return 0;
   }
+  eng::log("the canvas is drawn by SDL's " + game->front->window().rendererName() + " renderer");
   try {
     if (!startHost()) {
       tellPage("failed", "the game cannot start");

@@ -106,7 +106,7 @@ TEST(FloatChars, ShortestTextMatchesStdToChars) {
   EXPECT_EQ(shown, 0) << "floats written differently";
 }
 
-// Every float, on eight threads (about a quarter of an hour): run it with
+// Every float, on eight threads (about half an hour): run it with
 // --gtest_also_run_disabled_tests after changing the routine.
 TEST(FloatChars, DISABLED_ShortestTextMatchesStdToCharsForEveryFloat) {
   constexpr int kThreads = 8;

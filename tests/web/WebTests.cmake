@@ -22,3 +22,20 @@ if(PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS ${CMAKE_SOURCE_DIR}/t
 else()
   message(STATUS "Browser tests left out: run ./scripts/web.sh --no-serve --test-deps to add them")
 endif()
+
+# The font is cut to the characters of the game's texts, and a text that needs one the
+# font lacks stops the build: a planted snowman must fail the check.
+find_program(PI_PYFTSUBSET pyftsubset)
+if(PI_PYFTSUBSET AND EXISTS /usr/share/fonts/truetype/nanum/NanumGothic.ttf AND EXISTS /usr/bin/python3)
+  file(WRITE ${CMAKE_BINARY_DIR}/web-font-check/texts-ok.cpp "const char* kText = \"발사 버튼 100번 누르기\";\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/web-font-check/texts-missing.cpp "const char* kText = \"눈사람 ☃\";\n")
+  add_test(NAME web.font-subset-keeps-the-game-characters
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py ${CMAKE_BINARY_DIR}/web-font-check/ok
+                   /usr/share/fonts/truetype/nanum/NanumGothic.ttf --texts ${CMAKE_BINARY_DIR}/web-font-check/texts-ok.cpp)
+  add_test(NAME web.font-subset-stops-on-a-missing-character
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py ${CMAKE_BINARY_DIR}/web-font-check/missing
+                   /usr/share/fonts/truetype/nanum/NanumGothic.ttf --texts ${CMAKE_BINARY_DIR}/web-font-check/texts-missing.cpp)
+  # it passes on the message that names the character and the file using it
+  set_tests_properties(web.font-subset-stops-on-a-missing-character PROPERTIES
+                       PASS_REGULAR_EXPRESSION "has no U\\+2603 .* used in .*texts-missing.cpp")
+endif()

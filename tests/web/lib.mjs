@@ -27,10 +27,12 @@ export function chromiumPath() {
 // A browser with a profile of its own; `profile` keeps one across launches.
 export async function launch({ profile, width = 1280, height = 720 } = {}) {
   const dir = profile || mkdtempSync(join(tmpdir(), 'pi-chromium-'));
-  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+  const args = ['--headless=new', ...(process.env.PI_KEEP_GPU ? [] : ['--disable-gpu']), '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--mute-audio', '--autoplay-policy=user-gesture-required',
     `--user-data-dir=${dir}`, `--window-size=${width},${height}`];
+  // more switches for experiments (PI_CHROMIUM_FLAGS="--a --b")
+  if (process.env.PI_CHROMIUM_FLAGS) args.push(...process.env.PI_CHROMIUM_FLAGS.split(/\s+/).filter(Boolean));
   // the sandbox needs a user namespace that root does not get
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
@@ -63,8 +65,9 @@ export async function until(page, fn, arg, { timeout = 30000, what = 'a conditio
 }
 
 // The game's page, watched: console lines and page errors are kept for messages.
-export async function openGame(browser, base, query = '', { viewport, touch } = {}) {
+export async function openGame(browser, base, query = '', { viewport, touch, before } = {}) {
   const page = await browser.newPage();
+  if (before) await page.evaluateOnNewDocument(before);
   await page.setViewport(viewport || { width: 1280, height: 720 });
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));

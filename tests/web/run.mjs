@@ -35,11 +35,30 @@ function check(ok, message) {
 // Tests, by name. Each gets { base } (the site's address) and returns when it passed.
 const tests = {};
 
+const audioState = (page) => page.evaluate(() => {
+  const m = window.planetIdle.module;
+  return m && m.SDL2 && m.SDL2.audioContext ? m.SDL2.audioContext.state : 'none';
+});
+
 tests['intro-to-field'] = async ({ base }) => {
   const browser = await t.launch();
   try {
-    const page = await t.openGame(browser, base);
+    // browsers hold sound back until the player has touched the page (headless
+    // Chromium does not, so its audio starts held back here as a phone's would)
+    const page = await t.openGame(browser, base, '', {
+      before: () => {
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          constructor(...a) {
+            super(...a);
+            this.suspend();
+          }
+        };
+      },
+    });
+    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'suspended', null, { what: 'held-back sound' });
     await t.playIntoField(page);
+    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'running', null, { timeout: 5000, what: 'the music after the first tap' });
     check((await t.read(page, 'record.tutorial')) === 4, 'the tutorial was not counted as taken');
     check((await t.read(page, 'record.NowStage')) === 'Game', 'the record is not in the field');
   } finally {

@@ -488,7 +488,9 @@
       return;
     }
     const args = [];
-    if (scriptText !== null) args.push('--script', '/run/' + scriptUrl.split('/').pop().replace(/[^A-Za-z0-9._-]/g, '_'));
+    const scriptPath = scriptText === null ? '' : '/run/' + scriptUrl.split('/').pop().replace(/[^A-Za-z0-9._-]/g, '_');
+    if (scriptPath) args.push('--script', scriptPath);
+    if (params.get('renderer') === 'software') args.push('--software');
     if (seed !== null) args.push('--seed', String(parseInt(seed, 10) || 0));
     else if (scriptText !== null) args.push('--seed', '1');
     playing = scriptText === null;
@@ -511,7 +513,7 @@
         FS.writeFile('/fonts/NanumGothicBold.ttf', bold);
         if (scriptText !== null) {
           mkdirs(FS, '/run');
-          FS.writeFile(args[1], scriptText);
+          FS.writeFile(scriptPath, scriptText);
         }
         restoreFiles(FS);
         watchWrites(FS);
