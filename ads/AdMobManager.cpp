@@ -2,6 +2,8 @@
 // its seven logged events, and the scene-change completion step.
 #include "ads/AdMobManager.h"
 
+#include "engine/WorldLink.h"
+
 #include "ads/AdRewards.h"
 #include "ads/AdServices.h"
 #include "core/Manager.h"
@@ -11,7 +13,8 @@
 
 namespace {
 // The one bridge of the run.
-eng::Ref<AdMobManager> g_bridge;
+// the bridge of the running game; each game has its own
+eng::WorldLink<AdMobManager> g_bridge;
 
 // Every load request names these devices; the first is the emulator.
 const char* const kTestDevices[] = {

@@ -12,7 +12,6 @@
 #include "core/Nrbf.h"
 #include "core/Services.h"
 #include "engine/Log.h"
-#include "headless/Scenario.h"
 #include "platform/GamesService.h"
 
 namespace {
@@ -188,10 +187,10 @@ void Manager::OnSavedGameDataRead(SavedGameStatus status, std::vector<uint8_t> d
   LoadScene();
 }
 
-void registerCloudProbes() {
-  scenario::registerProbe("service:cloud", [](GameHost& host, const std::string& arg) -> std::optional<scenario::Value> {
-    plat::SavedGames* sg = host.games().savedGames();
-    if (sg == nullptr) return std::nullopt;
+void registerCloudProbes(eng::Probes& probes) {
+  probes.addWriter("service:cloud", [](eng::World&, const std::string&, const std::string& arg) {
+    plat::SavedGames* sg = services().games ? services().games->savedGames() : nullptr;
+    if (sg == nullptr) return false;
     if (arg == "ok") {
       sg->injectFailure(std::nullopt);
     } else if (arg == "fail-open") {
@@ -201,8 +200,8 @@ void registerCloudProbes() {
     } else if (arg == "fail-read") {
       sg->injectFailure(plat::SavedGameStep::Read);
     } else {
-      return std::nullopt;
+      return false;
     }
-    return scenario::Value::text(arg);
+    return true;
   });
 }

@@ -2,6 +2,7 @@
 // achievements and leaderboards.
 #include "core/Manager.h"
 
+#include <cassert>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,12 +13,8 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/GamesService.h"
-#include "startup/CsSplashManager.h"
 
-GameServices& services() {
-  static GameServices s;
-  return s;
-}
+GameServices& services() { return eng::World::current().slot<GameServices>(); }
 
 Manager::Manager() = default;
 
@@ -72,7 +69,12 @@ void Manager::CreateUserInfo() {
     user.userName = g->displayName();
   }
   SaveUserInfo();
-  if (CsSplashManager* s = csSplash.get()) s->_Splash();
+  // the splash is a higher layer: reached through its operation, not its class
+  if (auto* s = dynamic_cast<eng::Component*>(csSplash.entity())) {
+    const bool ran = s->invoke("_Splash");
+    assert(ran && "the splash controller offers _Splash");
+    (void)ran;
+  }
   if (auto* st = services().store) {
     st->setString("id", user.Id);
     st->flush();

@@ -2,12 +2,10 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
-#include "engine/Clock.h"
-#include "engine/MainThread.h"
 #include "engine/Physics.h"
-#include "engine/Tween.h"
 #include "engine/Ui.h"
 
 namespace eng {
@@ -15,14 +13,14 @@ namespace {
 World* g_current = nullptr;
 }
 
-World::World() {
-  g_current = this;
-  Clock::set(0, 0);
-}
+World::World() { g_current = this; }
 
 World::~World() {
+  // the objects' last hooks run in this world, whichever one a host made current
+  World* const previous = g_current;
+  g_current = this;
   scheduler_.clear();
-  tweens().clear();
+  tweens_.clear();
   for (auto* o : objects_) {
     for (auto& c : o->components_) c->retire();
     o->retire();
@@ -30,11 +28,17 @@ World::~World() {
   for (auto* o : objects_) delete o;
   for (auto* o : dead_)
     if (std::find(objects_.begin(), objects_.end(), o) == objects_.end()) delete o;
-  if (g_current == this) g_current = nullptr;
+  g_current = previous == this ? nullptr : previous;
 }
 
-World& World::current() { return *g_current; }
+World& World::current() {
+  assert(g_current && "no world is running");
+  return *g_current;
+}
 World* World::currentOrNull() noexcept { return g_current; }
+
+World::Scope::Scope(World& w) noexcept : previous_(g_current) { g_current = &w; }
+World::Scope::~Scope() { g_current = previous_; }
 
 // --- objects ---
 
@@ -96,12 +100,12 @@ void World::destroyRecursive(GameObject* obj) {
     }
     if (c->awoken_) c->onDestroy();
     scheduler_.killOwner(c.get());
-    tweens().killTarget(c.get());
+    tweens_.killTarget(c.get());
     if (auto* col = dynamic_cast<Collider*>(c.get())) std::erase(colliders_, col);
     std::erase(pendingLifecycle_, c.get());
     c->retire();
   }
-  tweens().killTarget(obj);
+  tweens_.killTarget(obj);
   obj->retire();
   dead_.push_back(obj);
 }
@@ -229,8 +233,8 @@ void World::runStarts() {
 
 void World::tick(float dt) {
   deltaTime_ = dt;
-  Clock::set(time_, frame_);
-  mainThread().drain();
+  clock_.set(time_, frame_);
+  posted_.drain();
   runStarts();
 
   fixedAccumulator_ += dt;
@@ -255,9 +259,9 @@ void World::tick(float dt) {
 
   // Sequences see the clock of the frame they resume in.
   time_ += dt;
-  Clock::set(time_, frame_);
+  clock_.set(time_, frame_);
   scheduler_.tick(time_, frame_);
-  tweens().tick(dt);
+  tweens_.tick(dt);
   flushLifecycle();
 
   activatePending();

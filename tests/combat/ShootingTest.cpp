@@ -33,9 +33,7 @@ class ShootingTest : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
   void SetUp() override {
-    Manager::instance.reset();
-    eng::tweens().clear();
-    eng::random().reseed(1);
+    // a fresh world: its own tweens, and its random stream at seed 1
     world = std::make_unique<eng::World>();
     ctl = world->createObject("controller")->addComponent<TestController>();
     eng::GameObject* canvas = world->createObject("canvas");
@@ -57,7 +55,6 @@ class ShootingTest : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    eng::tweens().clear();
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->tick(kFrame);

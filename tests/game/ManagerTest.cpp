@@ -170,16 +170,14 @@ TEST_F(TablesTest, DocumentsFileOverridesOnlyItsTableAndAMalformedOneFallsBack) 
 }
 
 TEST(DocumentsPath, DesktopUsesTheDataFolder) {
-  GameServices saved = services();
+  eng::World w;
   services().platform = Platform::Android;
   services().persistentDataPath = "/data/data/com.studio.game/files";
-  eng::World w;
   auto* m = w.createObject("Manager")->addComponent<Manager>();
   EXPECT_EQ(m->pathForDocumentsFile("xml_boss.xml"), "/data/data/com.studio.game/xml_boss.xml");
   services().platform = Platform::Other;
   services().dataPath = "/home/p/.local/share/planet-idle";
   EXPECT_EQ(m->pathForDocumentsFile("xml_boss.xml"), "/home/p/.local/share/planet-idle/xml_boss.xml");
-  services() = saved;
 }
 
 }  // namespace

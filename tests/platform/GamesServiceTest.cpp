@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "tests/platform/TempFolder.h"
@@ -55,6 +56,8 @@ using testsupport::ScopedEnv;
 
 class LocalGamesServiceTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override { eng::mainThread().drain(); }
   void TearDown() override { eng::mainThread().drain(); }
 
@@ -310,6 +313,7 @@ TEST_F(LocalGamesServiceTest, LeaderboardScreenIsTheHookTheGameGives) {
 }
 
 TEST(FakeGamesServiceTest, AnswersAsScriptedThroughTheQueue) {
+  eng::World world;
   eng::mainThread().drain();
   FakeGamesService fake("p-1", "테스트");
   Answer a;
@@ -346,6 +350,7 @@ TEST(FakeGamesServiceTest, AnswersAsScriptedThroughTheQueue) {
 }
 
 TEST(FakeGamesServiceTest, CompletionOutlivingTheFakeIsSafe) {
+  eng::World world;
   eng::mainThread().drain();
   Answer a;
   {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "platform/GamesService.h"
@@ -174,6 +175,8 @@ TEST(SavedGameFile, ReadsBackWholeAndRefusesAnythingElse) {
 
 class LocalSavedGamesTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override { eng::mainThread().drain(); }
   void TearDown() override { eng::mainThread().drain(); }
 
@@ -377,6 +380,8 @@ TEST_F(LocalSavedGamesTest, InjectedFailuresAnswerWithoutDoingTheWork) {
 
 class FakeSavedGamesTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override {
     eng::mainThread().drain();
     games.signIn({});
@@ -428,6 +433,7 @@ TEST_F(FakeSavedGamesTest, ConflictsResolveByTheLongestPlayedTime) {
 }
 
 TEST(FakeSavedGames, NotSignedInUntilTheSignInCompletes) {
+  eng::World world;
   eng::mainThread().drain();
   FakeGamesService games;
   Opened o;

@@ -20,7 +20,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 class VideoAdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::mainThread().drain();
     world = std::make_unique<eng::World>();
     settings.videoSeconds = 3.0f;
     settings.loadSeconds = 0.5f;
@@ -39,7 +38,6 @@ class VideoAdsTest : public ::testing::Test {
   void TearDown() override {
     net.reset();
     world.reset();
-    eng::mainThread().drain();
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->tick(kFrame);

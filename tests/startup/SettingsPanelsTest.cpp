@@ -314,11 +314,11 @@ TEST_F(PanelsTest, TheExitDialogComesWithTheBackKeyAndEndsTheGame) {
   ASSERT_TRUE(active("exitPanel"));
   click("exitPanel/cancelButton");
   EXPECT_FALSE(active("exitPanel"));
-  EXPECT_FALSE(plat::quitRequested());
+  EXPECT_FALSE(host->quitRequested());
   back();
   const uint64_t saves = manager().saves();
   click("exitPanel/exitButton");
-  EXPECT_TRUE(plat::quitRequested());
+  EXPECT_TRUE(host->quitRequested());
   EXPECT_EQ(manager().saves(), saves);
 }
 

@@ -1,6 +1,7 @@
-// One running game: the engine world with every scene registered, the services of
-// this machine (or scripted fakes) and the random seed. Both front ends and the
-// tests drive a host frame by frame.
+// One running game: its world with every scene registered, the services of this
+// machine (or scripted fakes), the random seed and the readers scripts may query.
+// Everything a game needs is owned here, so two games can run side by side in one
+// process. The front ends and the tests drive a host one frame at a time.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Services.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 
@@ -45,12 +47,23 @@ class GameHost {
 
   // Opens the splash scene (objects built; nothing has run a frame yet).
   void boot();
+  // Runs exactly one frame of `dt` seconds and returns; never blocks on a loop.
   void frame(float dt);
 
   eng::World& world() noexcept { return world_; }
   eng::KeyValueStore& store() noexcept { return *store_; }
   plat::GamesService& games() noexcept { return *games_; }
+  // This game's services (store, games service, ads, browser, exit, settings).
+  GameServices& services() noexcept { return world_.slot<GameServices>(); }
   [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+
+  // The game asked to end (its exit dialog's confirm).
+  [[nodiscard]] bool quitRequested() const noexcept { return quit_; }
+  void requestQuit() noexcept { quit_ = true; }
+
+  // Makes this game the running one while the returned scope lives: what a test
+  // does before it reads or touches one of several games between their frames.
+  [[nodiscard]] eng::World::Scope enter() noexcept { return eng::World::Scope(world_); }
 
  private:
   eng::World world_;
@@ -60,5 +73,6 @@ class GameHost {
   bool ok_ = true;
   bool logFile_ = false;
   bool deterministic_ = true;
+  bool quit_ = false;
   std::string error_;
 };

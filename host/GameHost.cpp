@@ -1,24 +1,22 @@
-// Wiring of a game: services, scenes, seed.
-#include "headless/GameHost.h"
+// Wiring of a game: its world, services, scenes, readers and seed.
+#include "host/GameHost.h"
 
 #include "ads/AdServices.h"
 #include "collection/CollectionProbes.h"
+#include "core/CoreProbes.h"
 #include "core/Manager.h"
-#include "core/Services.h"
 #include "field/FieldProbes.h"
-#include "engine/Random.h"
-#include "engine/Tween.h"
 #include "platform/FileStore.h"
 #include "platform/GamesService.h"
 #include "platform/LogSink.h"
+#include "platform/OpenUrl.h"
 #include "platform/Paths.h"
 #include "scenes/Scenes.h"
 #include "stage/StageProbes.h"
 
 GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
-  eng::random().reseed(o.seed);
-  eng::tweens().clear();
-  Manager::instance.reset();
+  // the world made here is the running one until another host runs
+  world_.random().reseed(o.seed);
   if (auto folder = plat::DataFolder::open(o.dataDir)) {
     dataDir_ = folder->path();
   } else {
@@ -39,29 +37,45 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   GameServices& s = services();
   s.store = store_.get();
   s.games = games_.get();
+  s.openUrl = plat::openUrl;
+  s.quit = [this] { requestQuit(); };
   s.platform = Platform::Other;
   // On the desktop the documents folder of the table overrides is the data folder.
   s.dataPath = dataDir_.string();
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
   scenes::registerAll(world_);
-  ads::installLocalAdServices();
-  registerFieldProbes();
-  registerCloudProbes();
-  registerStageProbes();
-  registerCollectionProbes();
+  eng::Probes& probes = world_.probes();
+  registerCoreProbes(probes);
+  ads::installLocalAdServices(scenes::adOverlayLook(), probes);
+  registerFieldProbes(probes);
+  registerCloudProbes(probes);
+  registerStageProbes(probes);
+  registerCollectionProbes(probes);
+  probes.addWriter("service:signin", [this](eng::World&, const std::string&, const std::string& v) {
+    if (v != "ok" && v != "fail") return false;
+    games_->setSignInResult(v == "ok");
+    return true;
+  });
 }
 
 GameHost::~GameHost() {
+  auto scope = enter();
+  // The game's last hooks run with no store and no games service, as they did when
+  // a game ended before: nothing more reaches the disk once the host is going.
   GameServices& s = services();
-  if (s.store == store_.get()) s.store = nullptr;
-  if (s.games == games_.get()) s.games = nullptr;
+  s.store = nullptr;
+  s.games = nullptr;
   if (logFile_) plat::removeLogSink();
 }
 
-void GameHost::boot() { world_.loadScene("Splash"); }
+void GameHost::boot() {
+  auto scope = enter();
+  world_.loadScene("Splash");
+}
 
 void GameHost::frame(float dt) {
+  auto scope = enter();
   if (deterministic_) games_->waitIdle();
   world_.tick(dt);
 }
