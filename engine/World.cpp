@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/Physics.h"
+#include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/Wiring.h"
 
 namespace eng {
 namespace {
@@ -383,6 +385,12 @@ void World::loadScene(const std::string& name) {
   SceneBuilder builder = it->second;
   builder(*this);
   --building_;
+  // a button or an event that names an operation its target lacks is a programming
+  // error in the scene: said loudly at once rather than at the first touch
+  for (const std::string& problem : checkWiring(*this)) {
+    log("wiring: scene " + name + ": " + problem);
+    assert(false && "a scene names an operation its target does not offer");
+  }
   flushLifecycle();
 }
 
