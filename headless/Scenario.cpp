@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "platform/AppExit.h"
 
 namespace scenario {
 
@@ -165,8 +166,9 @@ Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, Ru
 
 void Runner::advance(int frames) {
   const float dt = 1.0f / static_cast<float>(fps_);
-  // a closed window does not end the script: its expectations still decide
-  for (int i = 0; i < frames; ++i) (void)host::step(*host_, frontEnd(), dt);
+  // a closed window does not end the script: its expectations still decide; a signal
+  // (Ctrl-C, a polite kill) does, between two frames
+  for (int i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
@@ -405,6 +407,7 @@ Exit Runner::run(std::istream& script, const std::string& name) {
     ++line;
     const Exit e = runLine(text, line);
     if (e != Exit::Ok) return e;
+    if (plat::quitRequested()) return fail(line, "ended by a signal; the game closes with its record kept", Exit::CannotRun);
   }
   return Exit::Ok;
 }
