@@ -16,7 +16,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "headless/GameHost.h"
+#include "host/GameHost.h"
 #include "headless/Scenario.h"
 
 namespace {
