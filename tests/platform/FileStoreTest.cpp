@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "platform/Paths.h"
+#include "tests/platform/OwnMounts.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -273,7 +275,7 @@ TEST_F(FileStoreTest, FilesWithNoUsableCopyStartEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeBytes(file, c.bytes);
-    std::filesystem::remove(dir / "prefs.dat.bad");
+    for (auto& kept : plat::keptAside(file, "bad")) std::filesystem::remove(kept);
     eng::LogCapture log;
     {
       FileStore store(file, kNoSyncThread);
@@ -281,7 +283,9 @@ TEST_F(FileStoreTest, FilesWithNoUsableCopyStartEmpty) {
       EXPECT_FALSE(store.hasKey("json"));
       EXPECT_EQ(store.previousString("json"), std::nullopt);
       EXPECT_TRUE(anyLineContains(log, "prefs.dat: ")) << "no log line";
-      EXPECT_EQ(readBytes(dir / "prefs.dat.bad"), c.bytes);
+      const auto kept = plat::keptAside(file, "bad");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(readBytes(kept[0]), c.bytes);
       store.setString("json", "fresh");
       store.flush();
     }
@@ -383,6 +387,88 @@ TEST_F(FileStoreTest, BackgroundSyncAndDestructorLeaveTheFileReadable) {
   EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
   EXPECT_EQ(store.getString("json"), std::string(2000, 'a' + static_cast<char>(499 % 26)) + "499");
   EXPECT_EQ(store.generation(), 500u);
+}
+
+// ---- files the store must read but never write ----------------------------------
+
+int countLines(const eng::LogCapture& log, std::string_view part) {
+  int n = 0;
+  for (auto& line : log.lines()) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+void saveRecord(const std::filesystem::path& file, std::string_view json) {
+  FileStore store(file, kNoSyncThread);
+  store.setString("json", json);
+  store.flush();
+}
+
+// What opening an unwritable store did, as text: the child of inOwnMounts can only
+// report this way, and the direct cases compare the same text.
+std::string unwritableOutcome(const std::filesystem::path& file, const plat::StoreFaults& faults = {}) {
+  const std::string before = readBytes(file);
+  eng::LogCapture log;
+  std::string out;
+  {
+    FileStore store(file, kNoSyncThread, faults);
+    out += "json=" + store.getString("json").value_or("(none)");
+    out += store.loadResult() == StoreLoad::Loaded ? " loaded" : " not-loaded";
+    out += store.writable() ? " writable" : " read-only";
+    out += store.lastError().find("progress cannot be saved") != std::string::npos ? " told" : " silent";
+    store.setString("json", "played on");
+    store.flush();
+    store.setString("json", std::string(20000, 'g'));
+    store.flush();
+    out += " in-memory=" + store.getString("json").value_or("").substr(0, 1);
+  }
+  out += countLines(log, "progress cannot be saved") == 1 ? " logged-once" : " logged-" +
+         std::to_string(countLines(log, "progress cannot be saved"));
+  out += plat::keptAside(file, "bad").empty() ? " kept-in-place" : " set-aside";
+  out += readBytes(file) == before ? " unchanged" : " changed";
+  return out;
+}
+
+constexpr const char* kUnwritableOutcome =
+    "json=kept loaded read-only told in-memory=g logged-once kept-in-place unchanged";
+
+// A store the system refuses to write (mode 0400, a read-only file system) still holds
+// the player's record: it is read, played on, never set aside, and the player is told
+// once that progress cannot be saved.
+TEST_F(FileStoreTest, UnwritableStoreIsReadAndKeptNotSetAside) {
+  struct Case {
+    const char* name;
+    int refusal;
+  };
+  // The refusal injected at the open: each errno the system gives for these.
+  for (const Case& c : {Case{"mode 0400 (EACCES)", EACCES}, Case{"read-only file system (EROFS)", EROFS},
+                        Case{"immutable file (EPERM)", EPERM}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    saveRecord(file, "kept");
+    const int refusal = c.refusal;
+    EXPECT_EQ(unwritableOutcome(file, [refusal](std::string_view step) { return step == "open" ? refusal : 0; }),
+              kUnwritableOutcome);
+  }
+}
+
+TEST_F(FileStoreTest, StoreAtMode0400IsReadAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: mode bits refuse nothing (the injected EACCES case covers it)";
+  saveRecord(file, "kept");
+  ASSERT_EQ(chmod(file.c_str(), 0400), 0);
+  EXPECT_EQ(unwritableOutcome(file), kUnwritableOutcome);
+}
+
+TEST_F(FileStoreTest, StoreOnAReadOnlyFileSystemIsReadAndKept) {
+  saveRecord(file, "kept");
+  std::string why;
+  auto out = plat::testing::inOwnMounts(
+      [&] {
+        std::string refused = plat::testing::makeReadOnly(dir.path());
+        return refused.empty() ? unwritableOutcome(file) : "setup: " + refused;
+      },
+      &why);
+  if (!out) GTEST_SKIP() << why << " (the injected EROFS case covers it)";
+  EXPECT_EQ(*out, kUnwritableOutcome);
 }
 
 }  // namespace
