@@ -230,8 +230,16 @@ std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file
   char stamp[32] = {};
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
   const std::string base = asidePrefix(file, tag) + stamp;
+  // Numbered after every copy of this second, never into a gap a removal left: a
+  // name reused would sort as the oldest.
+  long next = 1;
+  const std::string prefix = asidePrefix(file, tag);
+  for (const auto& p : keptAside(file, tag)) {
+    auto a = parseAside(p.filename().string(), prefix);
+    if (a && a->time == stamp) next = std::max(next, a->counter + 1);
+  }
   std::optional<std::filesystem::path> kept;
-  for (int n = 1; n <= 9999 && !kept; ++n) {
+  for (long n = next; n <= 9999 && !kept; ++n) {
     std::filesystem::path to = file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
     if (renameNoReplace(file, to)) kept = to;
     else if (errno != EEXIST) return std::nullopt;

@@ -471,4 +471,59 @@ TEST_F(FileStoreTest, StoreOnAReadOnlyFileSystemIsReadAndKept) {
   EXPECT_EQ(*out, kUnwritableOutcome);
 }
 
+// A file whose generations sit near 2^64 (a wrapped counter, or a foreign writer):
+// whatever it claims, every save made after opening it must win at the next launch,
+// and a copy cut at the wrap must not be blamed as damaged.
+TEST_F(FileStoreTest, NewestSaveWinsWhateverGenerationTheFileClaims) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  constexpr std::uint64_t top = ~std::uint64_t{0};
+  auto copy = [&](std::uint64_t gen, std::string_view json) { return slotImage(gen, page, payloadOf({{"json", std::string(json)}})); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expected;  // what opening it gives
+  };
+  const Case cases[] = {
+      {"at the top of the counter", fileOf(page, {copy(top - 1, "older"), copy(top, "newest")}), "newest"},
+      {"just past 2^48", fileOf(page, {copy(FileStore::kMaxGeneration + 1, "newest"), copy(7, "sane")}), "sane"},
+      // What the wrap left: the saves after it restarted at 1 and are the newest.
+      {"saves after a wrap", fileOf(page, {copy(top, "before the wrap"), copy(1, "after 1"), copy(2, "after 2")}),
+       "after 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(file, c.bytes);
+    eng::LogCapture log;
+    for (int round = 1; round <= 3; ++round) {
+      FileStore store(file, kNoSyncThread);
+      EXPECT_EQ(store.getString("json"), round == 1 ? c.expected : "save " + std::to_string(round - 1));
+      EXPECT_LE(store.generation(), FileStore::kMaxGeneration);
+      store.setString("json", "save " + std::to_string(round));
+      store.flush();
+      EXPECT_TRUE(store.lastError().empty()) << store.lastError();
+    }
+    FileStore last(file, kNoSyncThread);
+    EXPECT_EQ(last.getString("json"), "save 3");
+    EXPECT_EQ(last.previousString("json"), "save 2");
+    EXPECT_EQ(countLines(log, "is damaged"), 0);
+    EXPECT_GE(countLines(log, "more than saves can reach"), 1);
+  }
+}
+
+// Every damaged file set aside survives the next one, up to the bound, oldest gone first.
+TEST_F(FileStoreTest, EveryFileSetAsideSurvivesUpToTheBound) {
+  constexpr int rounds = FileStore::kKeptAside + 4;
+  for (int i = 0; i < rounds; ++i) {
+    writeBytes(file, "not a store, round " + std::to_string(i));
+    eng::LogCapture quiet;
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Corrupt);
+  }
+  const auto kept = plat::keptAside(file, "bad");
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(FileStore::kKeptAside));
+  for (int k = 0; k < FileStore::kKeptAside; ++k)
+    EXPECT_EQ(readBytes(kept[static_cast<std::size_t>(k)]),
+              "not a store, round " + std::to_string(rounds - FileStore::kKeptAside + k));
+}
+
 }  // namespace
