@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -524,6 +527,159 @@ TEST_F(FileStoreTest, EveryFileSetAsideSurvivesUpToTheBound) {
   for (int k = 0; k < FileStore::kKeptAside; ++k)
     EXPECT_EQ(readBytes(kept[static_cast<std::size_t>(k)]),
               "not a store, round " + std::to_string(rounds - FileStore::kKeptAside + k));
+}
+
+// ---- a full disk -----------------------------------------------------------------
+
+// The player hears that saving has stopped, the store tries again at every save, and
+// says when saving works again. The failure is injected, so this runs anywhere.
+TEST_F(FileStoreTest, FullDiskIsToldAndRetriedUntilSavingWorksAgain) {
+  bool full = true;
+  auto faults = [&full](std::string_view step) { return full && (step == "write" || step == "reserve") ? ENOSPC : 0; };
+  eng::LogCapture log;
+  FileStore store(file, kNoSyncThread, faults);
+  for (int i = 0; i < 5; ++i) {
+    store.setString("json", "save " + std::to_string(i));
+    store.flush();
+    EXPECT_TRUE(store.writable());
+    EXPECT_NE(store.lastError().find("progress is not being saved"), std::string::npos) << store.lastError();
+  }
+  EXPECT_EQ(countLines(log, "saving has stopped"), 1);
+  full = false;
+  store.flush();
+  EXPECT_EQ(store.lastError(), "");
+  EXPECT_EQ(countLines(log, "saving works again"), 1);
+  FileStore reread(file, kNoSyncThread);
+  EXPECT_EQ(reread.getString("json"), "save 4");
+}
+
+// On a real disk that fills up: the first save that needs the file to grow lands in
+// the room set aside when the store opened; a record beyond that room stops saving
+// (and says so) until the disk has room again.
+TEST_F(FileStoreTest, FirstGrowthOnAFullDiskLandsInTheRoomSetAside) {
+  std::string why;
+  auto out = plat::testing::inOwnMounts(
+      [&]() -> std::string {
+        std::string refused = plat::testing::mountSmallDisk(dir.path(), 512 * 1024);
+        if (!refused.empty()) return "setup: " + refused;
+        eng::LogCapture log;
+        std::string out;
+        FileStore store(file, kNoSyncThread);
+        store.setString("json", "start");
+        store.flush();
+        // Fill the disk to the last block.
+        {
+          int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+          std::string block(4096, 'f');
+          while (::write(fd, block.data(), block.size()) > 0) {
+          }
+          std::string byte = "f";
+          while (::write(fd, byte.data(), 1) > 0) {
+          }
+          ::close(fd);
+        }
+        store.setString("json", std::string(5000, 'a'));
+        store.flush();
+        out += store.lastError().empty() ? "grew" : "stopped at growth: " + store.lastError();
+        {
+          FileStore reread(file, kNoSyncThread);
+          out += reread.getString("json") == std::string(5000, 'a') ? " read-back" : " lost";
+        }
+        store.setString("json", std::string(30000, 'b'));
+        store.flush();
+        store.flush();
+        out += store.lastError().find("progress is not being saved") != std::string::npos ? " told" : " silent";
+        out += " stopped-lines=" + std::to_string(countLines(log, "saving has stopped"));
+        std::filesystem::remove(dir / "filler");
+        store.setString("json", std::string(30000, 'c'));
+        store.flush();
+        out += store.lastError().empty() ? " resumed" : " still failing";
+        FileStore reread(file, kNoSyncThread);
+        out += reread.getString("json") == std::string(30000, 'c') ? " read-back" : " lost";
+        return out;
+      },
+      &why);
+  if (!out) GTEST_SKIP() << why << " (the injected full disk case covers the telling and the retry)";
+  EXPECT_EQ(*out, "grew read-back told stopped-lines=1 resumed read-back");
+}
+
+// ---- links --------------------------------------------------------------------------
+
+// Nothing the store writes goes through a link it did not make. A linked prefs.dat is
+// read and played on but never written (its target keeps its record, the link stays);
+// a link planted as the temporary file is removed, never followed.
+TEST_F(FileStoreTest, LinksAreNeverWrittenThrough) {
+  const std::filesystem::path outside = dir / "outside";
+  std::filesystem::create_directory(outside);
+  const std::filesystem::path target = outside / "real.dat";
+  const std::filesystem::path temp = dir / "prefs.dat.tmp";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* expected;
+  };
+  const std::string victim = "a file outside the data folder";
+  auto reset = [&] {
+    std::filesystem::remove(file);
+    std::filesystem::remove(temp);
+    std::filesystem::remove(target);
+    saveRecord(target, "the player's record");
+  };
+  const Case cases[] = {
+      {"prefs.dat is a symbolic link", [&] { std::filesystem::create_symlink(target, file); },
+       "record read-only symbolic-link link-kept target-unchanged"},
+      {"prefs.dat is a hard link", [&] { std::filesystem::create_hard_link(target, file); },
+       "record read-only other-names file-kept target-unchanged"},
+      {"prefs.dat.tmp is a symbolic link out of the folder",
+       [&] {
+         std::filesystem::copy_file(target, file);
+         std::filesystem::remove(target);
+         writeBytes(target, victim);
+         std::filesystem::create_symlink(target, temp);
+       },
+       "record writable saved target-unchanged"},
+      {"prefs.dat.tmp is a hard link to a file outside",
+       [&] {
+         std::filesystem::copy_file(target, file);
+         std::filesystem::remove(target);
+         writeBytes(target, victim);
+         std::filesystem::create_hard_link(target, temp);
+       },
+       "record writable saved target-unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.plant();
+    const std::string targetBefore = readBytes(target);
+    eng::LogCapture log;
+    std::string out;
+    {
+      FileStore store(file, kNoSyncThread);
+      out += store.getString("json") == "the player's record" ? "record" : "no-record";
+      out += store.writable() ? " writable" : " read-only";
+      if (!store.writable()) {
+        out += store.lastError().find("symbolic link") != std::string::npos ? " symbolic-link"
+               : store.lastError().find("other names") != std::string::npos ? " other-names"
+                                                                            : " unexplained";
+      }
+      // A small save and one that makes the file grow.
+      store.setString("json", "later");
+      store.flush();
+      store.setString("json", std::string(50000, 'L'));
+      store.flush();
+    }
+    if (std::filesystem::is_symlink(file)) {
+      out += " link-kept";
+    } else if (std::filesystem::hard_link_count(file) > 1) {
+      out += " file-kept";
+    } else {
+      FileStore reread(file, kNoSyncThread);
+      out += reread.getString("json") == std::string(50000, 'L') ? " saved" : " not-saved";
+    }
+    out += readBytes(target) == targetBefore ? " target-unchanged" : " target-written";
+    EXPECT_EQ(out, c.expected);
+  }
 }
 
 }  // namespace
