@@ -328,4 +328,19 @@ TEST_F(BossDungeonTest, TheBridgeNeverReachesTheDungeonOnceItHasEnded) {
   EXPECT_EQ(world().sceneName(), "Stage") << "no return to the field was started";
 }
 
+// A hit with negative damage (a row set in code: files are range-checked) on a boss
+// at the largest hit points: the guard itself must not overflow, and the boss lives.
+TEST_F(BossDungeonTest, NegativeDamageAtTheLargestHitPointsLeavesTheBossAlive) {
+  enterBoss();
+  frames(1);
+  manager().UserReinforce.r[0] = {-100, 0, 10.0f, 0.0f, 0, 0};
+  user()._inc = user()._pro = user()._per = 0;
+  user().achievements = {};
+  ctl()->autoTime = -1000;
+  boss()->planetHP = std::numeric_limits<int64_t>::max();
+  shootAtBoss();
+  EXPECT_EQ(boss()->planetHP, std::numeric_limits<int64_t>::max());
+  EXPECT_TRUE(ctl()->playing);
+}
+
 }  // namespace

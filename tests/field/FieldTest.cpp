@@ -609,4 +609,36 @@ TEST_F(FieldTest, AchievementItemsShowTheirThreeKindsOfProgress) {
   EXPECT_TRUE(all->looks[1]->activeSelf());
 }
 
+// Every value a record can hold, and every value a table row set in code can: the
+// counters at their type's largest value stay there, a hit of the smallest damage
+// leaves the planet whole, and a negative price never pays past the largest gold.
+TEST_F(FieldTest, RecordAndTableExtremesStayInRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  play([](userInfo& u) {
+    u.planet1 = std::numeric_limits<int32_t>::max();
+    u.tPlanet1 = kMax;
+    u.cTouch = kMax;
+    u.gold = kMax;
+  });
+  g()->pressButton();
+  EXPECT_EQ(rec().cTouch, kMax);
+  planetAt({0, 0, 0}, 10)->takeHit(10, 0, {0, 0, 0});
+  EXPECT_EQ(rec().planet1, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(rec().tPlanet1, kMax);
+  CsPlanet* p = planetAt({0, 0, 0}, 10);
+  p->takeHit(std::numeric_limits<int64_t>::min(), 0, {0, 0, 0});
+  EXPECT_EQ(p->planetHP, kMax);
+  EXPECT_TRUE(p->gameObject()->activeSelf());
+  manager().UserReinforce.r = {{5, 0, 0.0f, 0.0f, 0, 0}, {6, 1, 0.0f, 0.0f, 0, -50}};
+  rec()._inc = 0;
+  g()->reinforce_inc();
+  EXPECT_EQ(rec()._inc, 1);
+  EXPECT_EQ(rec().gold, kMax);
+  manager().UserDimention.r = {{0.0f, 0}, {10.0f, -50}};
+  rec()._dim = 0;
+  g()->dimention();
+  EXPECT_EQ(rec()._dim, 1);
+  EXPECT_EQ(rec().gold, kMax);
+}
+
 }  // namespace

@@ -670,4 +670,14 @@ TEST_F(StageTest, PausingStopsHoldFire) {
   EXPECT_FALSE(s()->press);
 }
 
+// A pet bought at a negative price (a row set in code) with the largest leather: the
+// leather stays at its largest value instead of wrapping to a debt.
+TEST_F(StageTest, NegativePetPriceNeverWrapsTheLeather) {
+  play([](userInfo& u) { u.skin = std::numeric_limits<int64_t>::max(); });
+  manager().UserPat.r = {{0, 0, 0, -5, 1}, {10, 0, 0, 1, 1}};
+  s()->Pat1_Buy();
+  EXPECT_EQ(manager().user._pat1, 1);
+  EXPECT_EQ(manager().user.skin, std::numeric_limits<int64_t>::max());
+}
+
 }  // namespace
