@@ -2,14 +2,15 @@
 // settled by the longest played time) and the scripted fake.
 #include "platform/SavedGames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -66,18 +67,44 @@ std::string clockText(std::chrono::milliseconds t) {
   return buf;
 }
 
-enum class FileRead { Ok, TooLarge, Error };
+enum class FileRead { Ok, TooLarge, Error, NotAFile };
 
-FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return FileRead::Error;
-  out.clear();
-  std::array<char, 65536> buf{};
-  while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
-    out.insert(out.end(), buf.data(), buf.data() + in.gcount());
-    if (out.size() > kMaxFileBytes) return FileRead::TooLarge;
+// Reads a copy only when it is a regular file: a FIFO or a device under a game's name
+// (the folder may be a synced one that others write) is never opened for reading,
+// and the open never blocks. `*kind` says what stood there otherwise.
+FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string* kind) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return FileRead::Error;
+  if (!S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    return FileRead::NotAFile;
   }
-  return in.bad() ? FileRead::Error : FileRead::Ok;
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return FileRead::TooLarge;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FileRead::Error;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    ::close(fd);
+    return FileRead::NotAFile;
+  }
+  out.clear();
+  std::array<std::uint8_t, 65536> buf{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return FileRead::Error;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf.data(), buf.data() + n);
+    if (out.size() > kMaxFileBytes) {
+      ::close(fd);
+      return FileRead::TooLarge;
+    }
+  }
+  ::close(fd);
+  return FileRead::Ok;
 }
 
 void moveAside(const std::filesystem::path& file, const std::string& why) {
@@ -262,12 +289,18 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
     const bool isCanonical = file == *canonical;
     if (!isCanonical && !isConflictCopy(file, *canonical)) continue;
     std::error_code fec;
-    if (!it->is_regular_file(fec)) continue;
     std::vector<std::uint8_t> bytes;
-    switch (readBounded(it->path(), bytes)) {
+    std::string kind;
+    switch (readBounded(it->path(), bytes, &kind)) {
       case FileRead::Error:
         say("saved games: " + file + " cannot be read");
         return {SavedGameStatus::IoError, {}};
+      case FileRead::NotAFile:
+        // Said as what it is: the game's own name taken by something else is no
+        // "record not yet saved".
+        say("saved games: " + file + " is " + kind + ", not a saved game");
+        if (isCanonical) return {SavedGameStatus::IoError, {}};
+        continue;
       case FileRead::TooLarge:
         moveAside(it->path(), "is too large for a saved game");
         continue;

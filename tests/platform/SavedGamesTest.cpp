@@ -4,6 +4,7 @@
 #include "platform/SavedGames.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -440,6 +441,37 @@ TEST(FakeSavedGames, NotSignedInUntilTheSignInCompletes) {
   games.savedGames()->open("p", o.callback());
   eng::mainThread().drain();
   EXPECT_EQ(o.status, SavedGameStatus::NotSignedIn);
+}
+
+// A game's own name taken by a folder, a FIFO or a device is said as what it is, and
+// is no "record not saved yet": a FIFO is never opened for reading (that would block
+// the service's thread for good).
+TEST_F(LocalSavedGamesTest, AGameFileThatIsNoFileIsSaidAsWhatItIs) {
+  auto s = service();
+  const std::string id = s->playerId();
+  const std::filesystem::path game = cloud() / (id + ".dat");
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& game);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a directory", [](auto& g) { std::filesystem::create_directory(g); }, "is a directory"},
+      {"a FIFO", [](auto& g) { ASSERT_EQ(::mkfifo(g.c_str(), 0600), 0); }, "is a FIFO"},
+      {"a link to a device", [](auto& g) { std::filesystem::create_symlink("/dev/zero", g); }, "is a device"},
+  };
+  std::filesystem::create_directories(cloud());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game);
+    c.make(game);
+    eng::LogCapture log;
+    EXPECT_EQ(open(*s, id).status, SavedGameStatus::IoError);
+    EXPECT_EQ(read(*s, id).status, SavedGameStatus::IoError);
+    bool said = false;
+    for (const auto& line : log.lines()) said = said || line.find(id + ".dat " + c.said) != std::string::npos;
+    EXPECT_TRUE(said);
+  }
 }
 
 }  // namespace
