@@ -130,7 +130,7 @@ std::optional<std::string> readTableFile(const std::string& path, std::string* w
   // Looked at first, and what was looked at is what is read: a FIFO or a device never
   // reaches open(), and O_NONBLOCK keeps even a swapped-in one from holding start-up.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(errno == ENOENT ? "absent" : std::strerror(errno));
+  if (::stat(path.c_str(), &st) != 0) return fail(errno == ENOENT ? std::string("absent") : std::string("cannot be opened: ") + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) {
     const char* kind = S_ISDIR(st.st_mode)                          ? "a directory"
                        : S_ISFIFO(st.st_mode)                       ? "a FIFO"
@@ -142,7 +142,7 @@ std::optional<std::string> readTableFile(const std::string& path, std::string* w
     return fail("is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxTableFileBytes) +
                 " a table may have");
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(std::string("cannot be opened: ") + std::strerror(errno));
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
