@@ -178,4 +178,22 @@ TEST_F(HostileTablesGame, OutOfBoundsRowFallsBackToTheBuiltInTableWithTheRowName
   EXPECT_TRUE(nan);
 }
 
+// A FIFO, a link to /dev/zero and a folder in the documents folder never stop the
+// start: each table falls back to the built-in one and the log says what was there.
+TEST_F(HostileTablesGame, FilesThatAreNoTablesFallBackWithoutBlockingAndAreLogged) {
+  ASSERT_EQ(::mkfifo((host->dataDir() / "xml_boss.xml").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", host->dataDir() / "xml_monster.xml");
+  std::filesystem::create_directory(host->dataDir() / "xml_pat.xml");
+  eng::LogCapture log;
+  Manager& m = manager();
+  m.Loadxml();
+  for (const char* t : {"UserBoss", "UserMonster", "UserPat"}) EXPECT_EQ(m.tableOrigin(t), TableOrigin::BuiltIn) << t;
+  for (const char* f : {"xml_boss.xml", "xml_monster.xml", "xml_pat.xml"}) {
+    bool said = false;
+    for (const auto& line : log.lines())
+      said = said || (line.find(f) != std::string::npos && line.find("using the built-in one") != std::string::npos);
+    EXPECT_TRUE(said) << f;
+  }
+}
+
 }  // namespace
