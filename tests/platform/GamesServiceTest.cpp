@@ -1,7 +1,9 @@
 // The games services: the local profile is made once and kept, sign-in obeys its
 // switch, completions wait for the frame thread's queue, and leaderboards keep the
 // best score per player and board in their file, whatever state that file is in.
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
+#include "platform/LocalGamesService.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -14,7 +14,8 @@
 #include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "platform/GamesService.h"
+#include "platform/FakeGamesService.h"
+#include "platform/LocalGamesService.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -363,7 +364,7 @@ TEST_F(LocalSavedGamesTest, InjectedFailuresAnswerWithoutDoingTheWork) {
   auto s = service();
   const std::string id = s->playerId();
   ASSERT_EQ(commit(*s, id, "kept", 1h), SavedGameStatus::Success);
-  auto* games = s->savedGames();
+  auto* games = &s->savedGameFailures();
   games->injectFailure(SavedGameStep::Commit);
   EXPECT_EQ(open(*s, id).status, SavedGameStatus::Success);
   EXPECT_EQ(commit(*s, id, "lost", 2h), SavedGameStatus::IoError);

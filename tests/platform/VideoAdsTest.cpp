@@ -11,7 +11,7 @@
 #include "engine/MainThread.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "platform/VideoAds.h"
+#include "platform/LocalVideoAds.h"
 
 namespace {
 
