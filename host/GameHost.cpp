@@ -34,11 +34,11 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
   if (o.fakeGames || !ok_) {
-    auto fake = std::make_unique<plat::FakeGamesService>();
+    auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
     switches = fake.get();
     games_ = std::move(fake);
   } else {
-    auto local = std::make_unique<plat::LocalGamesService>(dataDir_);
+    auto local = std::make_unique<plat::LocalGamesService>(world_.posted(), dataDir_);
     switches = local.get();
     games_ = std::move(local);
   }

@@ -5,15 +5,15 @@
 
 namespace plat {
 
-FakeGamesService::FakeGamesService(std::string playerId, std::string displayName)
-    : state_(std::make_shared<State>()), savedGames_([state = state_] { return state->signedIn; }) {
+FakeGamesService::FakeGamesService(eng::MainThreadQueue& frame, std::string playerId, std::string displayName)
+    : frame_(frame), state_(std::make_shared<State>()), savedGames_(frame, [state = state_] { return state->signedIn; }) {
   state_->playerId = std::move(playerId);
   state_->displayName = std::move(displayName);
 }
 
 void FakeGamesService::signIn(Done done) {
   ++state_->signInCalls;
-  eng::mainThread().post([state = state_, ok = state_->signInOk, done = std::move(done)] {
+  frame_.post([state = state_, ok = state_->signInOk, done = std::move(done)] {
     state->signedIn = ok;
     if (done) done(ok);
   });
@@ -32,7 +32,7 @@ std::vector<std::pair<std::string, std::int64_t>> FakeGamesService::reports() co
 void FakeGamesService::reportScore(std::string_view leaderboardId, std::int64_t score, Done done) {
   state_->reports.emplace_back(std::string(leaderboardId), score);
   bool ok = state_->reportOk && state_->signedIn && validLeaderboardId(leaderboardId);
-  eng::mainThread().post([state = state_, id = std::string(leaderboardId), score, ok, done = std::move(done)] {
+  frame_.post([state = state_, id = std::string(leaderboardId), score, ok, done = std::move(done)] {
     if (ok) {
       auto it = state->best.find(id);
       if (it == state->best.end() || score > it->second) state->best[id] = score;

@@ -12,14 +12,20 @@
 #include "platform/GamesService.h"
 #include "platform/GamesServiceSwitches.h"
 
+namespace eng {
+class MainThreadQueue;
+}
+
 namespace plat {
 
-// Scripted answers for tests: no files, no threads. Completions are posted through
-// eng::mainThread() like the real ones, and the state they report (signed in, the
-// board) changes only when they run.
+// Scripted answers for tests: no files, no threads. Completions are posted to the
+// frame thread's queue `frame` like the real ones, and the state they report (signed
+// in, the board) changes only when they run.
 class FakeGamesService final : public GamesService, public GamesServiceSwitches {
  public:
-  explicit FakeGamesService(std::string playerId = "fake-player", std::string displayName = "테스트");
+  // `frame` must outlive the fake.
+  explicit FakeGamesService(eng::MainThreadQueue& frame, std::string playerId = "fake-player",
+                            std::string displayName = "테스트");
 
   void signIn(Done done) override;
   [[nodiscard]] bool signedIn() const override;
@@ -53,6 +59,7 @@ class FakeGamesService final : public GamesService, public GamesServiceSwitches 
     std::map<std::string, std::int64_t, std::less<>> best;
   };
   // Shared with the posted completions, which may run after the fake is gone.
+  eng::MainThreadQueue& frame_;
   std::shared_ptr<State> state_;
   FakeSavedGames savedGames_;
 };

@@ -8,8 +8,8 @@
 
 namespace plat {
 
-FakeSavedGames::FakeSavedGames(std::function<bool()> signedIn)
-    : signedIn_(std::move(signedIn)), state_(std::make_shared<State>()) {}
+FakeSavedGames::FakeSavedGames(eng::MainThreadQueue& frame, std::function<bool()> signedIn)
+    : frame_(frame), signedIn_(std::move(signedIn)), state_(std::make_shared<State>()) {}
 
 void FakeSavedGames::script(SavedGameStep step, std::vector<SavedGameStatus> statuses) {
   state_->script[step] = std::move(statuses);
@@ -42,7 +42,7 @@ SavedGameStatus FakeSavedGames::next(SavedGameStep step) {
 
 void FakeSavedGames::open(std::string name, Opened done) {
   const SavedGameStatus status = next(SavedGameStep::Open);
-  eng::mainThread().post([state = state_, name = std::move(name), status, done = std::move(done)] {
+  frame_.post([state = state_, name = std::move(name), status, done = std::move(done)] {
     SavedGameInfo info;
     info.name = name;
     if (status == SavedGameStatus::Success) {
@@ -69,7 +69,7 @@ void FakeSavedGames::commit(const SavedGameInfo& game, std::vector<std::uint8_t>
   if (status == SavedGameStatus::Success &&
       (bytes.size() > kMaxBytes || description.size() > kMaxDescriptionBytes || playedTime.count() < 0))
     status = SavedGameStatus::IoError;
-  eng::mainThread().post([state = state_, name = game.name, bytes = std::move(bytes), playedTime,
+  frame_.post([state = state_, name = game.name, bytes = std::move(bytes), playedTime,
                           description = std::move(description), status, done = std::move(done)]() mutable {
     if (status == SavedGameStatus::Success)
       state->games[name].assign(1, Copy{playedTime, std::move(description), std::move(bytes)});
@@ -79,7 +79,7 @@ void FakeSavedGames::commit(const SavedGameInfo& game, std::vector<std::uint8_t>
 
 void FakeSavedGames::read(const SavedGameInfo& game, Read done) {
   const SavedGameStatus status = next(SavedGameStep::Read);
-  eng::mainThread().post([state = state_, name = game.name, status, done = std::move(done)] {
+  frame_.post([state = state_, name = game.name, status, done = std::move(done)] {
     std::vector<std::uint8_t> bytes;
     if (status == SavedGameStatus::Success) {
       auto it = state->games.find(name);

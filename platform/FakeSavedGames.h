@@ -10,14 +10,19 @@
 
 #include "platform/SavedGames.h"
 
+namespace eng {
+class MainThreadQueue;
+}
+
 namespace plat {
 
 // Saved games in memory with scripted answers, no files, no threads. Completions are
-// posted through eng::mainThread(); what they change (the stored copies) changes only
-// when they run.
+// posted to the frame thread's queue `frame`; what they change (the stored copies)
+// changes only when they run.
 class FakeSavedGames final : public SavedGames, public SavedGameFailures {
  public:
-  explicit FakeSavedGames(std::function<bool()> signedIn);
+  // `frame` must outlive the fake.
+  FakeSavedGames(eng::MainThreadQueue& frame, std::function<bool()> signedIn);
 
   struct Copy {
     std::chrono::milliseconds playedTime{0};
@@ -50,6 +55,7 @@ class FakeSavedGames final : public SavedGames, public SavedGameFailures {
   // The status this request answers: injected, scripted or Success.
   SavedGameStatus next(SavedGameStep step);
 
+  eng::MainThreadQueue& frame_;
   std::function<bool()> signedIn_;
   // Shared with the posted completions, which may run after the fake is gone.
   std::shared_ptr<State> state_;

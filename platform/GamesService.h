@@ -1,7 +1,7 @@
 // The games service the game signs in with, reports scores to and keeps its cloud
 // copy in, as the interface a port swaps. The desktop's own service is
 // LocalGamesService and the scripted one for tests FakeGamesService. Every completion
-// reaches the game through eng::mainThread().
+// reaches the game through the frame thread's queue the service was given.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -37,7 +37,7 @@ class GamesService {
   virtual ~GamesService() = default;
 
   // Signs the local player in. `done` runs on the frame thread at the earliest at the
-  // next eng::mainThread().drain(), never inside this call.
+  // next drain of the service's frame queue, never inside this call.
   virtual void signIn(Done done) = 0;
   [[nodiscard]] virtual bool signedIn() const = 0;
   // The signed-in player's id and display name; empty while nobody is signed in.

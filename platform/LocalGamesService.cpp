@@ -31,8 +31,8 @@ constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 // The file work runs on the service's own thread, and the log belongs to the frame
 // thread: lines travel there like the completions do.
-void say(std::string line) {
-  eng::mainThread().post([line = std::move(line)] { eng::log(line); });
+void say(eng::MainThreadQueue& frame, std::string line) {
+  frame.post([line = std::move(line)] { eng::log(line); });
 }
 
 bool validPlayerId(std::string_view id) noexcept {
@@ -109,12 +109,12 @@ ReadResult readJson(const std::filesystem::path& file, json* out, std::string* w
   return ReadResult::Ok;
 }
 
-void moveAside(const std::filesystem::path& file, const std::string& why) {
+void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
   std::filesystem::path bad = file;
   bad += ".bad";
   std::error_code ec;
   std::filesystem::rename(file, bad, ec);
-  say(file.filename().string() + ": " + why + "; " +
+  say(frame, file.filename().string() + ": " + why + "; " +
            (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
 }
 
@@ -141,10 +141,11 @@ std::optional<std::int64_t> intMember(const json& object, const char* key) {
 
 }  // namespace
 
-LocalGamesService::LocalGamesService(std::filesystem::path folder)
-    : folder_(std::move(folder)),
+LocalGamesService::LocalGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder)
+    : frame_(frame),
+      folder_(std::move(folder)),
       savedGames_(
-          defaultSavedGamesFolder(folder_), [this](std::function<void()> job) { post(std::move(job)); },
+          frame_, defaultSavedGamesFolder(folder_), [this](std::function<void()> job) { post(std::move(job)); },
           [this] { return signedIn(); }) {
   worker_ = std::thread([this] { workLoop(); });
   post([this] { loadBoards(); });
@@ -209,7 +210,7 @@ void LocalGamesService::signIn(Done done) {
       playerId_.clear();
       displayName_.clear();
     }
-    eng::mainThread().post([done = std::move(done), result] {
+    frame_.post([done = std::move(done), result] {
       if (done) done(result);
     });
   });
@@ -227,7 +228,7 @@ bool LocalGamesService::signInOnWorker() {
       auto storedId = stringMember(profile, "playerId");
       auto storedName = stringMember(profile, "displayName");
       if (!storedId || !validPlayerId(*storedId)) {
-        moveAside(file, "holds no usable player id");
+        moveAside(frame_, file, "holds no usable player id");
         break;
       }
       id = *storedId;
@@ -236,12 +237,12 @@ bool LocalGamesService::signInOnWorker() {
       } else {
         name = defaultDisplayName();
         write = true;
-        say(file.filename().string() + ": display name unusable; using \"" + name + "\"");
+        say(frame_, file.filename().string() + ": display name unusable; using \"" + name + "\"");
       }
       break;
     }
     case ReadResult::Bad:
-      moveAside(file, why);
+      moveAside(frame_, file, why);
       break;
     case ReadResult::Missing:
       break;
@@ -250,13 +251,13 @@ bool LocalGamesService::signInOnWorker() {
     id = newPlayerId();
     name = defaultDisplayName();
     write = true;
-    say("games service: new local player " + id + " (" + name + ")");
+    say(frame_, "games service: new local player " + id + " (" + name + ")");
   }
   if (write) {
     json out = {{"playerId", id}, {"displayName", name}};
     if (!writeFileAtomically(file, out.dump(2) + "\n")) {
       // Without a stored profile the id would change at every launch.
-      say(file.filename().string() + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + "); sign-in fails");
+      say(frame_, file.filename().string() + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + "); sign-in fails");
       return false;
     }
   }
@@ -290,7 +291,7 @@ void LocalGamesService::loadBoards() {
   if (read == ReadResult::Missing) return;
   const json* boards = read == ReadResult::Ok ? member(root, "boards") : nullptr;
   if (boards == nullptr || !boards->is_object()) {
-    moveAside(file, read == ReadResult::Bad ? why : "has no boards");
+    moveAside(frame_, file, read == ReadResult::Bad ? why : "has no boards");
     return;
   }
   std::map<std::string, Board, std::less<>> loaded;
@@ -331,7 +332,7 @@ void LocalGamesService::loadBoards() {
     loaded.emplace(id, std::move(board));
   }
   if (skipped > 0)
-    say(file.filename().string() + ": " + std::to_string(skipped) + " unusable entries passed over");
+    say(frame_, file.filename().string() + ": " + std::to_string(skipped) + " unusable entries passed over");
   std::lock_guard lock(mutex_);
   boards_ = std::move(loaded);
 }
@@ -352,7 +353,7 @@ bool LocalGamesService::saveBoards() {
   }
   json root = {{"version", 1}, {"boards", std::move(boards)}};
   if (writeFileAtomically(folder_ / kLeaderboardFile, root.dump() + "\n")) return true;
-  say(std::string(kLeaderboardFile) + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + ")");
+  say(frame_, std::string(kLeaderboardFile) + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + ")");
   return false;
 }
 
@@ -378,7 +379,7 @@ void LocalGamesService::reportScore(std::string_view leaderboardId, std::int64_t
       }
     }
     if (changed) ok = saveBoards();
-    eng::mainThread().post([done = std::move(done), ok] {
+    frame_.post([done = std::move(done), ok] {
       if (done) done(ok);
     });
   });

@@ -18,6 +18,10 @@
 #include "platform/GamesServiceSwitches.h"
 #include "platform/SavedGames.h"
 
+namespace eng {
+class MainThreadQueue;
+}
+
 namespace plat {
 
 // The desktop's games service. The player's profile (profile.json: an id made once,
@@ -26,8 +30,8 @@ namespace plat {
 // kHistoryLimit reports of each board) live in the data folder; saved games are files
 // in defaultSavedGamesFolder() (`<data folder>/cloud` or $PLANET_IDLE_CLOUD_DIR) or a
 // folder the player picks. File work runs on a thread of its own, so a report or a
-// save costs the frame nothing; its completion is posted to the frame thread after
-// the file is written.
+// save costs the frame nothing; its completion (and any line for the log) is posted
+// to the frame thread's queue `frame` after the file is written.
 class LocalGamesService final : public GamesService, public GamesServiceSwitches {
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
@@ -37,7 +41,8 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   static constexpr std::size_t kMaxPlayersPerBoard = 1000;
   static constexpr std::size_t kMaxDisplayNameBytes = 64;
 
-  explicit LocalGamesService(std::filesystem::path folder);
+  // `frame` must outlive the service.
+  LocalGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder);
   // Finishes the file work already handed over.
   ~LocalGamesService() override;
   LocalGamesService(const LocalGamesService&) = delete;
@@ -81,6 +86,7 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   [[nodiscard]] bool saveBoards();
   [[nodiscard]] bool signInOnWorker();
 
+  eng::MainThreadQueue& frame_;
   std::filesystem::path folder_;
 
   mutable std::mutex mutex_;

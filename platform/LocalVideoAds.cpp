@@ -29,6 +29,8 @@ enum class Playing { None, Rewarded, Placement };
 using local::Playing;
 
 struct LocalVideoAds::State : std::enable_shared_from_this<State> {
+  explicit State(eng::MainThreadQueue& q) : frame(q) {}
+  eng::MainThreadQueue& frame;
   std::function<LocalVideoSettings()> settings;
   VideoOverlayLook look;
 
@@ -78,7 +80,7 @@ struct LocalVideoAds::State : std::enable_shared_from_this<State> {
 
   void post(std::function<void()> RewardedVideoEvents::*which) {
     std::weak_ptr<State> w = weak_from_this();
-    eng::mainThread().post([w, which] {
+    frame.post([w, which] {
       auto s = w.lock();
       if (!s) return;
       // a handler may replace the handlers; run the one that was there
@@ -90,7 +92,7 @@ struct LocalVideoAds::State : std::enable_shared_from_this<State> {
   void postResult(std::function<void(ShowResult)> fn, ShowResult r) {
     if (!fn) return;
     std::weak_ptr<State> w = weak_from_this();
-    eng::mainThread().post([w, fn = std::move(fn), r] {
+    frame.post([w, fn = std::move(fn), r] {
       if (w.expired()) return;
       fn(r);
     });
@@ -419,8 +421,9 @@ struct LocalVideoAds::Services {
   explicit Services(State& s) : rewarded(s), placement(s) {}
 };
 
-LocalVideoAds::LocalVideoAds(std::function<LocalVideoSettings()> settings, VideoOverlayLook look)
-    : state_(std::make_shared<State>()) {
+LocalVideoAds::LocalVideoAds(eng::MainThreadQueue& frame, std::function<LocalVideoSettings()> settings,
+                             VideoOverlayLook look)
+    : state_(std::make_shared<State>(frame)) {
   state_->settings = std::move(settings);
   state_->look = std::move(look);
   services_ = std::make_unique<Services>(*state_);

@@ -9,6 +9,10 @@
 #include "engine/Sprite.h"
 #include "platform/VideoAds.h"
 
+namespace eng {
+class MainThreadQueue;
+}
+
 namespace plat {
 
 // What the overlay is drawn with; the game fills it from its pictures. Pictures are
@@ -44,10 +48,12 @@ enum class PlacementFill { Auto, Ready, None };
 // ("adOverlay", sorting order 1000) in the running world with a dark full-screen
 // panel, the animated video ("adVideo"), the countdown "광고 n초" ("adCountdown"),
 // a progress bar ("adProgress") and the close control "닫기" ("adCloseButton").
-// Time runs on the world's frames, so a headless run is deterministic.
+// Time runs on the world's frames, so a headless run is deterministic. Events and
+// results are posted to the frame thread's queue `frame`.
 class LocalVideoAds {
  public:
-  LocalVideoAds(std::function<LocalVideoSettings()> settings, VideoOverlayLook look);
+  // `frame` must outlive the network.
+  LocalVideoAds(eng::MainThreadQueue& frame, std::function<LocalVideoSettings()> settings, VideoOverlayLook look);
   ~LocalVideoAds();
   LocalVideoAds(const LocalVideoAds&) = delete;
   LocalVideoAds& operator=(const LocalVideoAds&) = delete;

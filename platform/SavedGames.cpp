@@ -29,8 +29,8 @@ constexpr std::size_t kMaxFileBytes = kHeaderBytes + SavedGames::kMaxDescription
 constexpr std::size_t kMaxCopies = 32;
 
 // File work runs off the frame thread, and the log belongs to the frame thread.
-void say(std::string line) {
-  eng::mainThread().post([line = std::move(line)] { eng::log(line); });
+void say(eng::MainThreadQueue& frame, std::string line) {
+  frame.post([line = std::move(line)] { eng::log(line); });
 }
 
 std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
@@ -80,17 +80,17 @@ FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t
   return in.bad() ? FileRead::Error : FileRead::Ok;
 }
 
-void moveAside(const std::filesystem::path& file, const std::string& why) {
+void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
   std::filesystem::path bad = file;
   bad += ".bad";
   std::error_code ec;
   std::filesystem::rename(file, bad, ec);
-  say("saved games: " + file.filename().string() + " " + why + "; " +
+  say(frame, "saved games: " + file.filename().string() + " " + why + "; " +
       (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
 }
 
 // Makes the folder (new levels for the player alone) without logging from this thread.
-bool ensureFolder(const std::filesystem::path& dir) {
+bool ensureFolder(eng::MainThreadQueue& frame, const std::filesystem::path& dir) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return true;
   std::filesystem::path partial;
@@ -101,7 +101,7 @@ bool ensureFolder(const std::filesystem::path& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    say("saved games: cannot create " + partial.string() + ": " +
+    say(frame, "saved games: cannot create " + partial.string() + ": " +
         (err == EEXIST ? std::string("exists and is not a folder") : std::strerror(err)));
     return false;
   }
@@ -109,8 +109,8 @@ bool ensureFolder(const std::filesystem::path& dir) {
 }
 
 template <class Done, class... Args>
-void complete(Done done, Args... args) {
-  eng::mainThread().post([done = std::move(done), ... args = std::move(args)]() mutable {
+void complete(eng::MainThreadQueue& frame, Done done, Args... args) {
+  frame.post([done = std::move(done), ... args = std::move(args)]() mutable {
     if (done) done(std::move(args)...);
   });
 }
@@ -225,8 +225,9 @@ std::filesystem::path defaultSavedGamesFolder(const std::filesystem::path& dataF
 
 // ---- FolderSavedGames ---------------------------------------------------------------
 
-FolderSavedGames::FolderSavedGames(std::filesystem::path folder, Post post, SignedIn signedIn)
-    : folder_(std::move(folder)), post_(std::move(post)), signedIn_(std::move(signedIn)) {}
+FolderSavedGames::FolderSavedGames(eng::MainThreadQueue& frame, std::filesystem::path folder, Post post,
+                                   SignedIn signedIn)
+    : frame_(frame), folder_(std::move(folder)), post_(std::move(post)), signedIn_(std::move(signedIn)) {}
 
 void FolderSavedGames::setFolder(std::filesystem::path folder) {
   std::lock_guard lock(mutex_);
@@ -246,7 +247,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
   if (!std::filesystem::exists(folder, ec)) {
     // Nothing saved yet anywhere: an empty game.
     if (!ec) return {};
-    say("saved games: cannot look into " + folder.string() + " (" + ec.message() + ")");
+    say(frame_, "saved games: cannot look into " + folder.string() + " (" + ec.message() + ")");
     return {SavedGameStatus::IoError, {}};
   }
   struct Copy {
@@ -266,24 +267,24 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
     std::vector<std::uint8_t> bytes;
     switch (readBounded(it->path(), bytes)) {
       case FileRead::Error:
-        say("saved games: " + file + " cannot be read");
+        say(frame_, "saved games: " + file + " cannot be read");
         return {SavedGameStatus::IoError, {}};
       case FileRead::TooLarge:
-        moveAside(it->path(), "is too large for a saved game");
+        moveAside(frame_, it->path(), "is too large for a saved game");
         continue;
       case FileRead::Ok:
         break;
     }
     auto game = decodeSavedGameFile(bytes);
     if (!game) {
-      moveAside(it->path(), "is no whole saved game");
+      moveAside(frame_, it->path(), "is no whole saved game");
       continue;
     }
     copies.push_back(Copy{it->path(), std::move(*game), it->last_write_time(fec), isCanonical});
     if (copies.size() >= kMaxCopies) break;
   }
   if (ec) {
-    say("saved games: cannot list " + folder.string() + " (" + ec.message() + ")");
+    say(frame_, "saved games: cannot list " + folder.string() + " (" + ec.message() + ")");
     return {SavedGameStatus::IoError, {}};
   }
   if (copies.empty()) return {};
@@ -315,7 +316,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
       std::filesystem::rename(best.path, folder / *canonical, rec);
       if (rec) line += "; could not take its place (" + rec.message() + ")";
     }
-    say(line);
+    say(frame_, line);
   }
   return {SavedGameStatus::Success, std::move(best.game)};
 }
@@ -324,9 +325,9 @@ SavedGameStatus FolderSavedGames::write(const std::string& name, const std::file
                                         const SavedGameFile& game) const {
   const auto canonical = savedGameFileName(name);
   if (!canonical) return SavedGameStatus::NotFound;
-  if (!ensureFolder(folder)) return SavedGameStatus::IoError;
+  if (!ensureFolder(frame_, folder)) return SavedGameStatus::IoError;
   if (!writeFileAtomically(folder / *canonical, encodeSavedGameFile(game))) {
-    say("saved games: " + *canonical + " cannot be written (" +
+    say(frame_, "saved games: " + *canonical + " cannot be written (" +
         std::error_code(errno, std::generic_category()).message() + ")");
     return SavedGameStatus::IoError;
   }
@@ -349,7 +350,7 @@ void FolderSavedGames::open(std::string name, Opened done) {
       info.playedTime = r.game.playedTime;
       info.description = std::move(r.game.description);
     }
-    complete(std::move(done), status, std::move(info));
+    complete(frame_, std::move(done), status, std::move(info));
   });
 }
 
@@ -364,13 +365,13 @@ void FolderSavedGames::commit(const SavedGameInfo& game, std::vector<std::uint8_
     } else if (!signedIn_()) {
       status = SavedGameStatus::NotSignedIn;
     } else if (bytes.size() > kMaxBytes || description.size() > kMaxDescriptionBytes || playedTime.count() < 0) {
-      say("saved games: a commit of " + std::to_string(bytes.size()) + " bytes with a description of " +
+      say(frame_, "saved games: a commit of " + std::to_string(bytes.size()) + " bytes with a description of " +
           std::to_string(description.size()) + " bytes is refused");
       status = SavedGameStatus::IoError;
     } else {
       status = write(name, folder, SavedGameFile{playedTime, std::move(description), std::move(bytes)});
     }
-    complete(std::move(done), status);
+    complete(frame_, std::move(done), status);
   });
 }
 
@@ -389,7 +390,7 @@ void FolderSavedGames::read(const SavedGameInfo& game, Read done) {
       status = r.status;
       bytes = std::move(r.game.bytes);
     }
-    complete(std::move(done), status, std::move(bytes));
+    complete(frame_, std::move(done), status, std::move(bytes));
   });
 }
 

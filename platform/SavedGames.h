@@ -1,7 +1,7 @@
 // Saved games, the cloud copy of the record: the interface a games service offers and
 // the desktop's folder of files (a synced folder makes it a real cloud); the scripted
-// fake for tests is FakeSavedGames. Every completion reaches the game through
-// eng::mainThread().
+// fake for tests is FakeSavedGames. Every completion reaches the game through the
+// frame thread's queue the saved games were given.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace eng {
+class MainThreadQueue;
+}
 
 namespace plat {
 
@@ -106,15 +110,15 @@ inline constexpr const char* kCloudDirVariable = "PLANET_IDLE_CLOUD_DIR";
 [[nodiscard]] std::filesystem::path defaultSavedGamesFolder(const std::filesystem::path& dataFolder);
 
 // Saved games as files in a folder, one per game. The file work runs where `post`
-// sends it (the games service's own thread, in order); completions are posted to the
-// frame thread. A file that cannot be read is moved aside as "<file>.bad"; a copy that
+// sends it (the games service's own thread, in order); completions and log lines are
+// posted to the frame thread's queue `frame`. A file that cannot be read is moved aside as "<file>.bad"; a copy that
 // loses a conflict is kept as "<file>.superseded".
 class FolderSavedGames final : public SavedGames, public SavedGameFailures {
  public:
   using Post = std::function<void(std::function<void()>)>;
   using SignedIn = std::function<bool()>;
 
-  FolderSavedGames(std::filesystem::path folder, Post post, SignedIn signedIn);
+  FolderSavedGames(eng::MainThreadQueue& frame, std::filesystem::path folder, Post post, SignedIn signedIn);
 
   void open(std::string name, Opened done) override;
   void commit(const SavedGameInfo& game, std::vector<std::uint8_t> bytes, std::chrono::milliseconds playedTime,
@@ -134,6 +138,7 @@ class FolderSavedGames final : public SavedGames, public SavedGameFailures {
   [[nodiscard]] SavedGameStatus write(const std::string& name, const std::filesystem::path& folder,
                                       const SavedGameFile& game) const;
 
+  eng::MainThreadQueue& frame_;
   mutable std::mutex mutex_;
   std::filesystem::path folder_;
   Post post_;

@@ -182,7 +182,7 @@ class LocalSavedGamesTest : public ::testing::Test {
   void TearDown() override { eng::mainThread().drain(); }
 
   std::unique_ptr<LocalGamesService> service(bool signIn = true) {
-    auto s = std::make_unique<LocalGamesService>(dir.path());
+    auto s = std::make_unique<LocalGamesService>(eng::mainThread(), dir.path());
     if (signIn) {
       bool ok = false;
       s->signIn([&](bool r) { ok = r; });
@@ -390,7 +390,7 @@ class FakeSavedGamesTest : public ::testing::Test {
   }
   void TearDown() override { eng::mainThread().drain(); }
 
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   plat::FakeSavedGames& fake = games.fakeSavedGames();
 };
 
@@ -436,7 +436,7 @@ TEST_F(FakeSavedGamesTest, ConflictsResolveByTheLongestPlayedTime) {
 TEST(FakeSavedGames, NotSignedInUntilTheSignInCompletes) {
   eng::World world;
   eng::mainThread().drain();
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   Opened o;
   games.savedGames()->open("p", o.callback());
   eng::mainThread().drain();
