@@ -1,7 +1,8 @@
 // The games service the game signs in with, reports scores to and keeps its cloud
 // copy in, as the interface a port swaps. The desktop's own service is
-// LocalGamesService and the scripted one for tests FakeGamesService. Every completion
-// reaches the game through the frame thread's queue the service was given.
+// LocalGamesService, the scripted one for tests FakeGamesService, and NullGamesService
+// the one of a build that has none. Every completion reaches the game through the
+// frame thread's queue the service was given.
 #pragma once
 #include <cstdint>
 #include <functional>

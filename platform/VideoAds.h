@@ -1,7 +1,7 @@
 // Video ad services: the rewarded-video service (load, show, seven events) and the
 // placement-based service (ready, show with a result), as interfaces a phone port
 // swaps. The local ones, which play a few-second full-screen overlay, are
-// LocalVideoAds.
+// LocalVideoAds; NullRewardedVideo and NullPlacementVideo never have a video.
 #pragma once
 #include <cstdint>
 #include <functional>
