@@ -101,8 +101,8 @@ void AdMobManager::ShowRewardedAd(Handler h) {
 }
 
 void AdMobManager::loadingfalse() {
-  GM.setLoading(false);
-  SM.setLoading(false);
+  if (ads::AdController* c = GM.get()) c->setAdLoading(false);
+  if (ads::AdController* c = SM.get()) c->setAdLoading(false);
 }
 
 void AdMobManager::Reward_complete() {
@@ -116,22 +116,22 @@ void AdMobManager::showInterstitialAd() { complete(); }
 
 void AdMobManager::complete() {
   Manager* m = Manager::instance.get();
-  if (GM) {
-    GM.setLoading(false);
+  if (ads::AdController* c = GM.get()) {
+    c->setAdLoading(false);
     if (m && m->_d1 == 1) {
       m->_d1 = 0;
-      GM.admob();
+      c->admob();
     }
     if (m) m->user.adTime = ads::kLockSeconds;
   }
-  if (SM) {
+  if (ads::AdController* c = SM.get()) {
     if (m && m->_d2 == 1) m->_d2 = 0;
     if (m) m->user.adTime = ads::kLockSeconds;
-    SM.setLoading(false);
-    SM.admob();
+    c->setAdLoading(false);
+    c->admob();
   }
-  if (BM) {
-    BM.Ad();
+  if (ads::BossAdController* c = BM.get()) {
+    c->Ad();
     if (m) m->user.adTime = ads::kLockSeconds;
   }
   if (m) m->SaveUserInfo();

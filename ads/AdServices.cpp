@@ -86,8 +86,9 @@ AdServiceSet adServices() {
 }
 
 void installLocalAdServices(plat::VideoOverlayLook look, eng::Probes& probes) {
-  auto& n = eng::World::current().slot<LocalNetwork>().network;
-  n = std::make_unique<plat::LocalVideoAds>(localSettings, std::move(look));
+  eng::World& w = eng::World::current();
+  auto& n = w.slot<LocalNetwork>().network;
+  n = std::make_unique<plat::LocalVideoAds>(w.posted(), localSettings, std::move(look));
   GameServices& s = services();
   s.rewarded = &n->rewarded();
   s.placement = &n->placement();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/Probes.h"
+#include "platform/LocalVideoAds.h"
 #include "platform/VideoAds.h"
 
 namespace ads {

@@ -165,4 +165,6 @@ eng::Task CsPanelController::PlayAdmob() {
 
 void CsPanelController::_AdsFail() { show(adsloading, false); }
 
+void CsPanelController::setAdLoading(bool on) { show(adsloading, on); }
+
 void CsPanelController::ShowFinished() { ads::ShowFinished(adsTpye); }

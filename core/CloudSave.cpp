@@ -12,7 +12,9 @@
 #include "core/Nrbf.h"
 #include "core/Services.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 #include "platform/GamesService.h"
+#include "platform/GamesServiceSwitches.h"
 
 namespace {
 
@@ -188,17 +190,18 @@ void Manager::OnSavedGameDataRead(SavedGameStatus status, std::vector<uint8_t> d
 }
 
 void registerCloudProbes(eng::Probes& probes) {
-  probes.addWriter("service:cloud", [](eng::World&, const std::string&, const std::string& arg) {
-    plat::SavedGames* sg = services().games ? services().games->savedGames() : nullptr;
-    if (sg == nullptr) return false;
+  probes.addWriter("service:cloud", [](eng::World& w, const std::string&, const std::string& arg) {
+    plat::GamesServiceSwitches* switches = w.slot<plat::ServiceSwitches>().games;
+    if (switches == nullptr) return false;
+    plat::SavedGameFailures& cloud = switches->savedGameFailures();
     if (arg == "ok") {
-      sg->injectFailure(std::nullopt);
+      cloud.injectFailure(std::nullopt);
     } else if (arg == "fail-open") {
-      sg->injectFailure(plat::SavedGameStep::Open);
+      cloud.injectFailure(plat::SavedGameStep::Open);
     } else if (arg == "fail-commit") {
-      sg->injectFailure(plat::SavedGameStep::Commit);
+      cloud.injectFailure(plat::SavedGameStep::Commit);
     } else if (arg == "fail-read") {
-      sg->injectFailure(plat::SavedGameStep::Read);
+      cloud.injectFailure(plat::SavedGameStep::Read);
     } else {
       return false;
     }

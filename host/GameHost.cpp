@@ -6,8 +6,10 @@
 #include "core/CoreProbes.h"
 #include "core/Manager.h"
 #include "field/FieldProbes.h"
+#include "platform/FakeGamesService.h"
 #include "platform/FileStore.h"
-#include "platform/GamesService.h"
+#include "platform/GamesServiceSwitches.h"
+#include "platform/LocalGamesService.h"
 #include "platform/LogSink.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
@@ -29,10 +31,16 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   } else {
     store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName);
   }
+  // the switches scripts and tests turn are the concrete service's own
+  plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
   if (o.fakeGames || !ok_) {
-    games_ = std::make_unique<plat::FakeGamesService>();
+    auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
+    switches = fake.get();
+    games_ = std::move(fake);
   } else {
-    games_ = std::make_unique<plat::LocalGamesService>(dataDir_);
+    auto local = std::make_unique<plat::LocalGamesService>(world_.posted(), dataDir_);
+    switches = local.get();
+    games_ = std::move(local);
   }
   GameServices& s = services();
   s.store = store_.get();
@@ -52,9 +60,10 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   registerCloudProbes(probes);
   registerStageProbes(probes);
   registerCollectionProbes(probes);
-  probes.addWriter("service:signin", [this](eng::World&, const std::string&, const std::string& v) {
-    if (v != "ok" && v != "fail") return false;
-    games_->setSignInResult(v == "ok");
+  probes.addWriter("service:signin", [](eng::World& w, const std::string&, const std::string& v) {
+    plat::GamesServiceSwitches* switches = w.slot<plat::ServiceSwitches>().games;
+    if (switches == nullptr || (v != "ok" && v != "fail")) return false;
+    switches->setSignInResult(v == "ok");
     return true;
   });
 }
@@ -66,8 +75,11 @@ GameHost::~GameHost() {
   GameServices& s = services();
   s.store = nullptr;
   s.games = nullptr;
+  world_.slot<plat::ServiceSwitches>() = {};
   if (logFile_) plat::removeLogSink();
 }
+
+plat::GamesServiceSwitches* GameHost::gameSwitches() noexcept { return world_.slot<plat::ServiceSwitches>().games; }
 
 void GameHost::boot() {
   auto scope = enter();

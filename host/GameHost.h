@@ -15,6 +15,7 @@
 
 namespace plat {
 class GamesService;
+class GamesServiceSwitches;
 class DataFolder;
 }  // namespace plat
 
@@ -55,6 +56,9 @@ class GameHost {
   plat::GamesService& games() noexcept { return *games_; }
   // This game's services (store, games service, ads, browser, exit, settings).
   GameServices& services() noexcept { return world_.slot<GameServices>(); }
+  // The switches of the games service when it is one of this machine's (the local
+  // one or the scripted fake); null for any other.
+  plat::GamesServiceSwitches* gameSwitches() noexcept;
   [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
 
   // The game asked to end (its exit dialog's confirm).

@@ -1,7 +1,7 @@
 // The game's scenes by name, as the scene loader knows them.
 #pragma once
 #include "engine/World.h"
-#include "platform/VideoAds.h"
+#include "platform/LocalVideoAds.h"
 
 namespace scenes {
 // Registers "Splash", "Game", "Stage", "Boss" and "Avata".

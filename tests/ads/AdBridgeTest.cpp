@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Services.h"
@@ -30,6 +31,13 @@ class AdBridgeTest : public AdFixture {
 };
 
 using Lines = std::vector<std::string>;
+
+// Only a component that offers every call of its link can be registered there.
+class NoController : public eng::Component {};
+static_assert(std::is_assignable_v<ads::ControllerLink<ads::AdController>&, StandIn*>);
+static_assert(std::is_assignable_v<ads::ControllerLink<ads::BossAdController>&, StandIn*>);
+static_assert(!std::is_assignable_v<ads::ControllerLink<ads::AdController>&, NoController*>);
+static_assert(!std::is_assignable_v<ads::ControllerLink<ads::BossAdController>&, eng::Component*>);
 
 TEST_F(AdBridgeTest, StartsOnceWithTheManagerRequestsAVideoAndSurvivesSceneChanges) {
   enterStandIn();

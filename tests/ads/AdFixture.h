@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ads/AdController.h"
 #include "ads/AdMobManager.h"
 #include "ads/AdRewards.h"
 #include "ads/AdServices.h"
@@ -24,14 +25,18 @@ struct Calls {
   std::vector<ads::ShowResult> results;
 };
 
-class StandIn : public eng::Component {
+// Stands in for any of the three controllers: it offers every call the bridge makes.
+class StandIn : public eng::Component, public ads::AdController, public ads::BossAdController {
  public:
   eng::Ref<eng::GameObject> adsloading;
   std::shared_ptr<Calls> calls = std::make_shared<Calls>();
   int32_t adsTpye = 0;
 
-  void admob() { ++calls->admob; }
-  void Ad() { ++calls->ad; }
+  void setAdLoading(bool on) override {
+    if (auto* o = adsloading.get()) o->setActive(on);
+  }
+  void admob() override { ++calls->admob; }
+  void Ad() override { ++calls->ad; }
 
   void adMobPlay(int32_t i) {
     adsTpye = i;

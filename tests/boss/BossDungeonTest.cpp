@@ -12,6 +12,7 @@
 #include "combat/CsBullet.h"
 #include "core/Manager.h"
 #include "engine/Physics.h"
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
 #include "tests/support/GameFixture.h"
 

@@ -7,6 +7,7 @@
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "engine/Log.h"
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
 #include "tests/support/GameFixture.h"
 

@@ -5,6 +5,7 @@
 #include "core/Manager.h"
 #include "engine/Ui.h"
 #include "platform/GamesService.h"
+#include "platform/GamesServiceSwitches.h"
 #include "startup/CsSplashManager.h"
 #include "tests/support/GameFixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(SplashTest, LaterLaunchOpensTheSceneNamedInTheRecordWithoutIntro) {
 }
 
 TEST_F(SplashTest, FailedSignInShowsFailPanelLeavesTheStoreAndLoadsNothing) {
-  host->games().setSignInResult(false);
+  host->gameSwitches()->setSignInResult(false);
   frames(2);
   EXPECT_TRUE(active("FailPanel"));
   EXPECT_FALSE(host->store().hasKey("id"));

@@ -15,7 +15,8 @@
 #include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "platform/GamesService.h"
+#include "platform/FakeGamesService.h"
+#include "platform/LocalGamesService.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -182,7 +183,7 @@ class LocalSavedGamesTest : public ::testing::Test {
   void TearDown() override { eng::mainThread().drain(); }
 
   std::unique_ptr<LocalGamesService> service(bool signIn = true) {
-    auto s = std::make_unique<LocalGamesService>(dir.path());
+    auto s = std::make_unique<LocalGamesService>(eng::mainThread(), dir.path());
     if (signIn) {
       bool ok = false;
       s->signIn([&](bool r) { ok = r; });
@@ -364,7 +365,7 @@ TEST_F(LocalSavedGamesTest, InjectedFailuresAnswerWithoutDoingTheWork) {
   auto s = service();
   const std::string id = s->playerId();
   ASSERT_EQ(commit(*s, id, "kept", 1h), SavedGameStatus::Success);
-  auto* games = s->savedGames();
+  auto* games = &s->savedGameFailures();
   games->injectFailure(SavedGameStep::Commit);
   EXPECT_EQ(open(*s, id).status, SavedGameStatus::Success);
   EXPECT_EQ(commit(*s, id, "lost", 2h), SavedGameStatus::IoError);
@@ -390,7 +391,7 @@ class FakeSavedGamesTest : public ::testing::Test {
   }
   void TearDown() override { eng::mainThread().drain(); }
 
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   plat::FakeSavedGames& fake = games.fakeSavedGames();
 };
 
@@ -436,7 +437,7 @@ TEST_F(FakeSavedGamesTest, ConflictsResolveByTheLongestPlayedTime) {
 TEST(FakeSavedGames, NotSignedInUntilTheSignInCompletes) {
   eng::World world;
   eng::mainThread().drain();
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   Opened o;
   games.savedGames()->open("p", o.callback());
   eng::mainThread().drain();

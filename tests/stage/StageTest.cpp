@@ -14,6 +14,7 @@
 #include "core/Services.h"
 #include "engine/Physics.h"
 #include "engine/Ui.h"
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
 #include "platform/SavedGames.h"
 #include "stage/CsRelicItem.h"

@@ -36,7 +36,6 @@ class ScriptedBoards final : public plat::GamesService {
     auto it = boards.find(id);
     return it == boards.end() ? std::vector<plat::LeaderboardEntry>{} : it->second;
   }
-  void setSignInResult(bool) override {}
 };
 
 class PanelsTest : public FieldFixture {
