@@ -299,7 +299,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
       case FileRead::NotAFile:
         // Said as what it is: the game's own name taken by something else is no
         // "record not yet saved".
-        say("saved games: " + file + " is " + kind + ", not a saved game");
+        say(frame_, "saved games: " + file + " is " + kind + ", not a saved game");
         if (isCanonical) return {SavedGameStatus::IoError, {}};
         continue;
       case FileRead::TooLarge:
