@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/cmake/IncludeLayers.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

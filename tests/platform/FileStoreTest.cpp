@@ -16,8 +16,8 @@
 
 #include "engine/Log.h"
 #include "platform/Paths.h"
-#include "tests/platform/OwnMounts.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/OwnMounts.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "platform/FileStore.h"
 #include "platform/Paths.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

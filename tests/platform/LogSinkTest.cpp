@@ -10,7 +10,7 @@
 
 #include "engine/Log.h"
 #include "platform/Paths.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

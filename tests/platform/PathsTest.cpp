@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/MainThread.h"
 #include "platform/FakeGamesService.h"
 #include "platform/LocalGamesService.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/Services.h"
 #include "engine/Log.h"
-#include "tests/ads/AdFixture.h"
+#include "tests/support/AdFixture.h"
 
 namespace {
 
