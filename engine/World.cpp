@@ -318,10 +318,16 @@ bool overlap(const ShapeW& a, const ShapeW& b) {
   const float dx = c.cx - qx, dy = c.cy - qy;
   return dx * dx + dy * dy <= c.r * c.r;
 }
-uint64_t pairKey(const Collider* a, const Collider* b) {
-  uint64_t x = a->handleId().slot, y = b->handleId().slot;
+// Both colliders of a pair by their full handles (slot and generation), lower first:
+// a collider that is given the slot of a destroyed one makes a new contact.
+std::pair<uint64_t, uint64_t> pairKey(const Collider* a, const Collider* b) {
+  const auto full = [](const Collider* c) {
+    const HandleRegistry::Id id = c->handleId();
+    return (uint64_t{id.slot} << 32) | id.gen;
+  };
+  uint64_t x = full(a), y = full(b);
   if (x > y) std::swap(x, y);
-  return (x << 32) | y;
+  return {x, y};
 }
 }  // namespace
 
@@ -334,7 +340,7 @@ void World::contacts() {
   live.reserve(colliders_.size());
   for (auto* c : colliders_)
     if (c->isActiveAndEnabled()) live.push_back({c, worldShape(*c)});
-  std::unordered_set<uint64_t> now;
+  std::vector<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (size_t i = 0; i < live.size(); ++i)
     for (size_t j = i + 1; j < live.size(); ++j) {
@@ -343,10 +349,11 @@ void World::contacts() {
       if (!((a->layer & b->mask) || (b->layer & a->mask))) continue;
       if (a->gameObject() == b->gameObject()) continue;
       if (!overlap(live[i].s, live[j].s)) continue;
-      const uint64_t k = pairKey(a, b);
-      now.insert(k);
-      if (!overlaps_.count(k)) entered.emplace_back(a, b);
+      const auto k = pairKey(a, b);
+      now.push_back(k);
+      if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
     }
+  std::sort(now.begin(), now.end());
   overlaps_.swap(now);
   Ref<Collider> ra, rb;
   for (auto& [a, b] : entered) {

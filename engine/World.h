@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -191,7 +192,8 @@ class World {
   bool backDown_ = false;
   bool paused_ = false;
   int building_ = 0;
-  std::unordered_set<uint64_t> overlaps_;
+  // The pairs that overlapped at the last fixed step, by full handles, sorted.
+  std::vector<std::pair<uint64_t, uint64_t>> overlaps_;
   Ref<Button> pressedButton_;
   Ref<GameObject> dragTarget_;
   Vec2 pointerStart_;
