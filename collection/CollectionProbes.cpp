@@ -38,7 +38,7 @@ bool switchBrowser(eng::World& w, const std::string&, const std::string& arg) {
     return true;
   }
   if (arg == "open") {
-    services().openUrl = plat::openUrl;
+    services().openUrl = [](const std::string& url) { return plat::openUrl(url); };
     return true;
   }
   return false;

@@ -11,14 +11,28 @@
 #include "platform/GamesServiceSwitches.h"
 #include "platform/LocalGamesService.h"
 #include "platform/LogSink.h"
+#include "platform/NullGamesService.h"
+#include "platform/NullVideoAds.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
 #include "scenes/Scenes.h"
 #include "stage/StageProbes.h"
 
-GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
+GameHost::GameHost(HostOptions o)
+    : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
+      nullRewarded_(std::make_unique<plat::NullRewardedVideo>(world_.posted())),
+      nullPlacement_(std::make_unique<plat::NullPlacementVideo>(world_.posted())),
+      deterministic_(o.deterministic) {
   // the world made here is the running one until another host runs
   world_.random().reseed(o.seed);
+  // null services first: whatever is not filled in below stays "not here"
+  {
+    GameServices& s = services();
+    s.store = &discardingStore_;
+    s.games = nullGames_.get();
+    s.rewarded = nullRewarded_.get();
+    s.placement = nullPlacement_.get();
+  }
   if (auto folder = plat::DataFolder::open(o.dataDir)) {
     dataDir_ = folder->path();
   } else {
@@ -44,8 +58,8 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
   }
   GameServices& s = services();
   s.store = store_.get();
-  s.games = games_.get();
-  s.openUrl = plat::openUrl;
+  s.games = o.noGamesService ? static_cast<plat::GamesService*>(nullGames_.get()) : games_.get();
+  s.openUrl = [](const std::string& url) { return plat::openUrl(url); };
   s.quit = [this] { requestQuit(); };
   s.platform = Platform::Other;
   // On the desktop the documents folder of the table overrides is the data folder.
@@ -70,11 +84,11 @@ GameHost::GameHost(HostOptions o) : deterministic_(o.deterministic) {
 
 GameHost::~GameHost() {
   auto scope = enter();
-  // The game's last hooks run with no store and no games service, as they did when
-  // a game ended before: nothing more reaches the disk once the host is going.
+  // The game's last hooks meet the null store and games service: nothing more
+  // reaches the disk or the profile once the host is going.
   GameServices& s = services();
-  s.store = nullptr;
-  s.games = nullptr;
+  s.store = &discardingStore_;
+  s.games = nullGames_.get();
   world_.slot<plat::ServiceSwitches>() = {};
   if (logFile_) plat::removeLogSink();
 }

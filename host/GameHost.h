@@ -16,6 +16,9 @@
 namespace plat {
 class GamesService;
 class GamesServiceSwitches;
+class NullGamesService;
+class NullRewardedVideo;
+class NullPlacementVideo;
 class DataFolder;
 }  // namespace plat
 
@@ -28,6 +31,8 @@ struct HostOptions {
   bool memoryStore = false;
   // Scripted games service instead of the local profile.
   bool fakeGames = false;
+  // No games service at all (the null one: never signed in, no cloud, no boards).
+  bool noGamesService = false;
   // Also write the debug log to log.txt in the data folder.
   bool logFile = true;
   // Each frame first waits for the services' background work handed over so far,
@@ -74,6 +79,12 @@ class GameHost {
   std::filesystem::path dataDir_;
   std::unique_ptr<eng::KeyValueStore> store_;
   std::unique_ptr<plat::GamesService> games_;
+  // What each service falls back to: before the real ones are in, when one is
+  // switched off, and for the game's last hooks while the host goes.
+  eng::MemoryStore discardingStore_;
+  std::unique_ptr<plat::NullGamesService> nullGames_;
+  std::unique_ptr<plat::NullRewardedVideo> nullRewarded_;
+  std::unique_ptr<plat::NullPlacementVideo> nullPlacement_;
   bool ok_ = true;
   bool logFile_ = false;
   bool deterministic_ = true;

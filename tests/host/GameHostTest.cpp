@@ -147,3 +147,25 @@ TEST_F(TwoGamesTest, RunFrameDrivesOneFrameAndStopsWhenClosedOrAskedToQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a games service the game meets the null one: sign-in fails at once and the
+// splash stops at its failure panel, exactly as when a real sign-in fails.
+TEST(GameHostServices, WithoutAGamesServiceTheSplashStopsAtTheFailurePanel) {
+  HostOptions o;
+  o.memoryStore = true;
+  o.noGamesService = true;
+  o.logFile = false;
+  o.dataDir = freshDir("null");
+  GameHost game(o);
+  game.boot();
+  for (int i = 0; i < 120; ++i) game.frame(1.0f / 60.0f);
+  eng::GameObject* fail = game.world().find("FailPanel", true);
+  ASSERT_NE(fail, nullptr);
+  EXPECT_TRUE(fail->activeInHierarchy());
+  EXPECT_FALSE(game.store().hasKey("json"));
+  std::filesystem::remove_all(*o.dataDir);
+}
+
+}  // namespace

@@ -105,10 +105,12 @@ TEST_F(PanelsTest, ConfirmingHandsOverToTheControllersCloudEntryPoints) {
 
 TEST_F(PanelsTest, TheWebButtonOpensTheConfiguredAddressAndNothingElse) {
   std::vector<std::string> opened;
-  plat::setUrlLauncher([&](const std::string& u) {
-    opened.push_back(u);
-    return true;
-  });
+  services().openUrl = [&](const std::string& u) {
+    return plat::openUrl(u, [&](const std::string& checked) {
+      opened.push_back(checked);
+      return true;
+    });
+  };
   play();
   click("settingButton");
   click("settingPanel/urlButton");
@@ -121,7 +123,7 @@ TEST_F(PanelsTest, TheWebButtonOpensTheConfiguredAddressAndNothingElse) {
 }
 
 TEST_F(PanelsTest, AFailedBrowserStartIsLoggedNotHidden) {
-  plat::setUrlLauncher([](const std::string&) { return false; });
+  services().openUrl = [](const std::string& u) { return plat::openUrl(u, [](const std::string&) { return false; }); };
   play();
   eng::LogCapture log;
   settings()->url("https://example.com/x");

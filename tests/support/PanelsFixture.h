@@ -15,8 +15,6 @@
 class PanelsTest : public FieldFixture {
  protected:
   void TearDown() override {
-    plat::setUrlLauncher({});
-    plat::clearQuitRequest();
     FieldFixture::TearDown();
   }
   CsSettingPanel* settings() { return find("settingPanel")->getComponent<CsSettingPanel>(); }
