@@ -234,6 +234,9 @@ void World::runStarts() {
 // --- frame ---
 
 void World::tick(float dt) {
+  // a frame never starts inside another (a hook that ticks its own world)
+  assert(!ticking_ && "World::tick called from inside a frame");
+  ticking_ = true;
   deltaTime_ = dt;
   clock_.set(time_, frame_);
   posted_.drain();
@@ -272,6 +275,7 @@ void World::tick(float dt) {
   // Between frames the clock names the frame just run, so a sequence started
   // now waits for the next one.
   ++frame_;
+  ticking_ = false;
 }
 
 void World::fixedStep() {

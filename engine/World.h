@@ -191,6 +191,7 @@ class World {
   uint64_t frame_ = 0;
   bool backDown_ = false;
   bool paused_ = false;
+  bool ticking_ = false;
   int building_ = 0;
   // The pairs that overlapped at the last fixed step, by full handles, sorted.
   std::vector<std::pair<uint64_t, uint64_t>> overlaps_;
