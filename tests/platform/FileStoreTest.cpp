@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "platform/Paths.h"
 #include "tests/support/OwnMounts.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -27,17 +28,8 @@ using plat::StoreLoad;
 
 constexpr FileStoreOptions kNoSyncThread{false, std::chrono::milliseconds(0)};
 
-std::string readBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using plat::testing::readBytes;
+using plat::testing::writeBytes;
 
 bool anyLineContains(const eng::LogCapture& log, std::string_view part) {
   for (auto& line : log.lines())

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "platform/FileStore.h"
 #include "platform/Paths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -25,17 +26,8 @@ using plat::StoreLoad;
 
 constexpr plat::FileStoreOptions kNoSyncThread{false, std::chrono::milliseconds(0)};
 
-std::string readBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using plat::testing::readBytes;
+using plat::testing::writeBytes;
 
 std::string loadName(StoreLoad l) {
   switch (l) {
