@@ -2,6 +2,8 @@
 // its seven logged events, and the scene-change completion step.
 #include "ads/AdMobManager.h"
 
+#include "engine/WorldLink.h"
+
 #include "ads/AdRewards.h"
 #include "ads/AdServices.h"
 #include "core/Manager.h"
@@ -11,7 +13,8 @@
 
 namespace {
 // The one bridge of the run.
-eng::Ref<AdMobManager> g_bridge;
+// the bridge of the running game; each game has its own
+eng::WorldLink<AdMobManager> g_bridge;
 
 // Every load request names these devices; the first is the emulator.
 const char* const kTestDevices[] = {
@@ -98,8 +101,8 @@ void AdMobManager::ShowRewardedAd(Handler h) {
 }
 
 void AdMobManager::loadingfalse() {
-  GM.setLoading(false);
-  SM.setLoading(false);
+  if (ads::AdController* c = GM.get()) c->setAdLoading(false);
+  if (ads::AdController* c = SM.get()) c->setAdLoading(false);
 }
 
 void AdMobManager::Reward_complete() {
@@ -113,22 +116,22 @@ void AdMobManager::showInterstitialAd() { complete(); }
 
 void AdMobManager::complete() {
   Manager* m = Manager::instance.get();
-  if (GM) {
-    GM.setLoading(false);
+  if (ads::AdController* c = GM.get()) {
+    c->setAdLoading(false);
     if (m && m->_d1 == 1) {
       m->_d1 = 0;
-      GM.admob();
+      c->admob();
     }
     if (m) m->user.adTime = ads::kLockSeconds;
   }
-  if (SM) {
+  if (ads::AdController* c = SM.get()) {
     if (m && m->_d2 == 1) m->_d2 = 0;
     if (m) m->user.adTime = ads::kLockSeconds;
-    SM.setLoading(false);
-    SM.admob();
+    c->setAdLoading(false);
+    c->admob();
   }
-  if (BM) {
-    BM.Ad();
+  if (ads::BossAdController* c = BM.get()) {
+    c->Ad();
     if (m) m->user.adTime = ads::kLockSeconds;
   }
   if (m) m->SaveUserInfo();

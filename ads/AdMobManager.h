@@ -7,23 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdController.h"
 #include "ads/ControllerLink.h"
 #include "engine/GameObject.h"
 #include "platform/VideoAds.h"
-
-class CsGameManager;
-class CsStageManager;
-class CsBossManager;
 
 class AdMobManager : public eng::Component {
  public:
   using Handler = std::function<void()>;
 
-  // The live controller of each play scene, registered when its scene starts;
-  // each reads as empty once that scene has ended.
-  ads::ControllerLink<CsGameManager> GM;
-  ads::ControllerLink<CsStageManager> SM;
-  ads::ControllerLink<CsBossManager> BM;
+  // The live controller of each play scene (planet field, stage, boss dungeon),
+  // registered when its scene starts; each reads as empty once that scene has ended.
+  ads::ControllerLink<ads::AdController> GM;
+  ads::ControllerLink<ads::AdController> SM;
+  ads::ControllerLink<ads::BossAdController> BM;
   std::string appId;
   // Runs when the video now showing grants its reward.
   Handler rewardedAdHandler;

@@ -1,12 +1,11 @@
-// The live ad services, the local network drawn with the game's pictures, and the
-// scenario switches and reader that drive it.
+// The running game's ad services, the local network and the scenario switches and
+// reader that drive it.
 #include "ads/AdServices.h"
 
 #include <memory>
 
 #include "core/Services.h"
-#include "headless/Scenario.h"
-#include "scenes/Art.h"
+#include "engine/World.h"
 
 namespace ads {
 
@@ -15,20 +14,10 @@ namespace {
 // How long the local network takes to load a video.
 constexpr float kLocalLoadSeconds = 0.5f;
 
-std::unique_ptr<plat::LocalVideoAds>& localNetwork() {
-  static std::unique_ptr<plat::LocalVideoAds> n;
-  return n;
-}
-
-plat::VideoOverlayLook gameLook() {
-  plat::VideoOverlayLook look;
-  look.backdrop = art::storyPage(0);
-  look.actors = {art::boss(4), art::planet(4, 3), art::planet(1, 3), art::planet(5, 3), art::planet(2, 3),
-                 art::bullet(3)};
-  look.closeButton = art::button(150, 56, art::kButtonGrey);
-  look.caption = "행성을 부수고 보스를 쓰러뜨리세요!";
-  return look;
-}
+// The local network of one game, owned by its world.
+struct LocalNetwork {
+  std::unique_ptr<plat::LocalVideoAds> network;
+};
 
 plat::LocalVideoSettings localSettings() {
   const GameSettings& s = services().settings;
@@ -39,45 +28,47 @@ plat::LocalVideoSettings localSettings() {
   return out;
 }
 
-using scenario::Value;
+using Value = eng::ProbeValue;
 
-std::optional<Value> switchRewarded(GameHost&, const std::string& arg) {
-  plat::LocalVideoAds* n = adServices().local;
-  if (!n) return std::nullopt;
+plat::LocalVideoAds* localOf(eng::World& w) { return w.slot<LocalNetwork>().network.get(); }
+
+bool switchRewarded(eng::World& w, const std::string&, const std::string& arg) {
+  plat::LocalVideoAds* n = localOf(w);
+  if (!n) return false;
   if (arg == "ready") n->setRewardedFill(plat::RewardedFill::Fill);
   else if (arg == "none") n->setRewardedFill(plat::RewardedFill::NoFill);
   else if (arg == "fail-load") n->setRewardedFill(plat::RewardedFill::FailLoad);
-  else return std::nullopt;
-  return Value::flag(true);
+  else return false;
+  return true;
 }
 
-std::optional<Value> switchPlacement(GameHost&, const std::string& arg) {
-  plat::LocalVideoAds* n = adServices().local;
-  if (!n) return std::nullopt;
+bool switchPlacement(eng::World& w, const std::string&, const std::string& arg) {
+  plat::LocalVideoAds* n = localOf(w);
+  if (!n) return false;
   if (arg == "ready") n->setPlacementFill(plat::PlacementFill::Ready);
   else if (arg == "none") n->setPlacementFill(plat::PlacementFill::None);
   else if (arg == "auto") n->setPlacementFill(plat::PlacementFill::Auto);
-  else return std::nullopt;
-  return Value::flag(true);
+  else return false;
+  return true;
 }
 
-std::optional<Value> switchVideo(GameHost&, const std::string& arg) {
-  plat::LocalVideoAds* n = adServices().local;
-  if (!n) return std::nullopt;
+bool switchVideo(eng::World& w, const std::string&, const std::string& arg) {
+  plat::LocalVideoAds* n = localOf(w);
+  if (!n) return false;
   if (arg == "finish") n->setNextEnding(plat::VideoEnding::Finish);
   else if (arg == "close") n->setNextEnding(plat::VideoEnding::Close);
   else if (arg == "skip") n->setNextEnding(plat::VideoEnding::Skip);
   else if (arg == "fail") n->setNextEnding(plat::VideoEnding::Fail);
   else if (arg == "watch") n->setNextEnding(plat::VideoEnding::Watch);
-  else return std::nullopt;
-  return Value::flag(true);
+  else return false;
+  return true;
 }
 
-std::optional<Value> readAds(GameHost&, const std::string& arg) {
-  const AdServiceSet& s = adServices();
+std::optional<Value> readAds(eng::World& w, const std::string& arg) {
+  const AdServiceSet s = adServices();
   if (arg == "rewardedLoaded") return Value::flag(s.rewarded && s.rewarded->isLoaded());
   if (arg == "placementReady") return Value::flag(placementReady());
-  plat::LocalVideoAds* n = s.local;
+  plat::LocalVideoAds* n = localOf(w);
   if (!n) return std::nullopt;
   if (arg == "playing") return Value::flag(n->playing());
   if (arg == "secondsLeft") return Value::real(n->secondsLeft());
@@ -86,41 +77,36 @@ std::optional<Value> readAds(GameHost&, const std::string& arg) {
   return std::nullopt;
 }
 
-void registerAdProbes() {
-  scenario::registerProbe("service:rewarded", switchRewarded);
-  scenario::registerProbe("service:placement", switchPlacement);
-  scenario::registerProbe("service:video", switchVideo);
-  scenario::registerProbe("ads", readAds);
-}
-
 }  // namespace
 
-AdServiceSet& adServices() {
-  static AdServiceSet s;
-  return s;
+AdServiceSet adServices() {
+  const GameServices& s = services();
+  eng::World* w = eng::World::currentOrNull();
+  return {s.rewarded, s.placement, w ? localOf(*w) : nullptr};
 }
 
-void installLocalAdServices() {
-  auto& n = localNetwork();
-  AdServiceSet& s = adServices();
-  s = {};
-  n = std::make_unique<plat::LocalVideoAds>(localSettings, gameLook());
+void installLocalAdServices(plat::VideoOverlayLook look, eng::Probes& probes) {
+  eng::World& w = eng::World::current();
+  auto& n = w.slot<LocalNetwork>().network;
+  n = std::make_unique<plat::LocalVideoAds>(w.posted(), localSettings, std::move(look));
+  GameServices& s = services();
   s.rewarded = &n->rewarded();
   s.placement = &n->placement();
-  s.local = n.get();
-  registerAdProbes();
+  probes.addWriter("service:rewarded", switchRewarded);
+  probes.addWriter("service:placement", switchPlacement);
+  probes.addWriter("service:video", switchVideo);
+  probes.addReader("ads", readAds);
 }
 
 void installAdServices(plat::RewardedVideoService* rewarded, plat::PlacementVideoService* placement) {
-  AdServiceSet& s = adServices();
-  s = {};
+  GameServices& s = services();
   s.rewarded = rewarded;
   s.placement = placement;
-  localNetwork().reset();
+  eng::World::current().slot<LocalNetwork>().network.reset();
 }
 
 bool placementReady(std::string_view placement) {
-  plat::PlacementVideoService* p = adServices().placement;
+  plat::PlacementVideoService* p = services().placement;
   return p && p->isReady(placement);
 }
 

@@ -1,9 +1,12 @@
 // The two video ad services as the game reaches them: the rewarded-video service
 // behind the ad bridge and the placement-based service the scene controllers ask
-// directly. On this machine both are the local overlay services of platform/.
+// directly. They are the running game's services (services().rewarded and
+// .placement); on this machine both are the local overlay services of platform/.
 #pragma once
 #include <string_view>
 
+#include "engine/Probes.h"
+#include "platform/LocalVideoAds.h"
 #include "platform/VideoAds.h"
 
 namespace ads {
@@ -20,14 +23,14 @@ struct AdServiceSet {
   plat::LocalVideoAds* local = nullptr;
 };
 
-// The live services; empty until installed (then every ad path reads "not ready").
-[[nodiscard]] AdServiceSet& adServices();
+// The running game's services; every ad path reads "not ready" where one is missing.
+[[nodiscard]] AdServiceSet adServices();
 
-// Fresh local services for a new game, drawn with the game's pictures and reading
-// the ad settings (services().settings.videoSeconds, adsEnabled) on every use; also
-// registers the scenario switches `service rewarded|placement|video ...` and the
-// reader `ads(...)`. The game host calls it once per game.
-void installLocalAdServices();
+// Fresh local services for the running game, drawn with `look` (the host passes the
+// game's pictures) and reading the ad settings (services().settings.videoSeconds,
+// adsEnabled) on every use; owned by the running world. Also registers the scenario
+// switches `service rewarded|placement|video ...` and the reader `ads(...)`.
+void installLocalAdServices(plat::VideoOverlayLook look, eng::Probes& probes);
 
 // Services a test or a port supplies; they must outlive their use.
 void installAdServices(plat::RewardedVideoService* rewarded, plat::PlacementVideoService* placement);

@@ -1,34 +1,26 @@
 // The ad bridge's link to a play-scene controller: a weak link that reads as empty
-// once the controller's scene has ended, carrying the few calls the bridge makes on
-// it (hide `adsloading`, `admob`, `Ad`). The calls are bound where the controller
-// registers (`adMob->GM = this;`), so the bridge compiles without the controllers'
-// headers.
+// once the controller's scene has ended, and while it lives gives the controller as
+// the interface `I` the bridge calls (ads/AdController.h). Only a component that
+// implements `I` can be linked, so a controller that lacks a call does not compile.
 #pragma once
-#include <functional>
-#include <memory>
+#include <concepts>
+#include <cstddef>
 
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 
 namespace ads {
 
-namespace detail {
-inline eng::GameObject* objectOf(eng::GameObject* o) noexcept { return o; }
-inline eng::GameObject* objectOf(eng::Component* c) noexcept { return c ? c->gameObject() : nullptr; }
-template <class T>
-eng::GameObject* objectOf(const eng::Ref<T>& r) noexcept {
-  return objectOf(r.get());
-}
-}  // namespace detail
-
-template <class C>
+template <class I>
 class ControllerLink {
  public:
   ControllerLink() = default;
   ControllerLink(std::nullptr_t) {}
 
-  // Registration overwrites. Needs the controller's full type (its own source).
-  ControllerLink& operator=(C* c) {
+  // Registration overwrites (`adMob->GM = this;` where the controller registers).
+  template <class T>
+    requires std::derived_from<T, eng::Component> && std::derived_from<T, I>
+  ControllerLink& operator=(T* c) {
     bind(c);
     return *this;
   }
@@ -36,61 +28,29 @@ class ControllerLink {
     reset();
     return *this;
   }
-  // Binds any component that offers the members the bridge calls (a port's own
-  // controller, a test's stand-in); `get()` then reads null unless it is a C.
   template <class T>
+    requires std::derived_from<T, eng::Component> && std::derived_from<T, I>
   void bind(T* c) {
-    reset();
-    if (!c) return;
-    eng::Ref<T> ref(c);
     ref_ = static_cast<eng::Component*>(c);
-    auto h = std::make_shared<Hooks>();
-    if constexpr (requires(T & x) { detail::objectOf(x.adsloading); })
-      h->setLoading = [ref](bool on) {
-        if (T* p = ref.get())
-          if (eng::GameObject* o = detail::objectOf(p->adsloading)) o->setActive(on);
-      };
-    if constexpr (requires(T & x) { x.admob(); })
-      h->admob = [ref] {
-        if (T* p = ref.get()) p->admob();
-      };
-    if constexpr (requires(T & x) { x.Ad(); })
-      h->ad = [ref] {
-        if (T* p = ref.get()) p->Ad();
-      };
-    hooks_ = std::move(h);
+    target_ = c;
   }
 
   // True while the controller lives (its scene has not ended).
   [[nodiscard]] bool live() const { return static_cast<bool>(ref_); }
   explicit operator bool() const { return live(); }
-  // The controller; needs its full type.
-  [[nodiscard]] C* get() const { return dynamic_cast<C*>(ref_.get()); }
-  C* operator->() const { return get(); }
+  // The controller while it lives, else null.
+  [[nodiscard]] I* get() const { return live() ? target_ : nullptr; }
+  I* operator->() const { return get(); }
   void reset() {
     ref_.reset();
-    hooks_.reset();
-  }
-
-  // The bridge's calls; each does nothing once the controller is gone.
-  void setLoading(bool on) const {
-    if (live() && hooks_ && hooks_->setLoading) hooks_->setLoading(on);
-  }
-  void admob() const {
-    if (live() && hooks_ && hooks_->admob) hooks_->admob();
-  }
-  void Ad() const {
-    if (live() && hooks_ && hooks_->ad) hooks_->ad();
+    target_ = nullptr;
   }
 
  private:
-  struct Hooks {
-    std::function<void(bool)> setLoading;
-    std::function<void()> admob;
-    std::function<void()> ad;
-  };
+  // The link decides whether the controller still lives; the interface pointer is
+  // only read while it does.
   eng::Ref<eng::Component> ref_;
-  std::shared_ptr<const Hooks> hooks_;
+  I* target_ = nullptr;
 };
 
 }  // namespace ads

@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "headless/GameHost.h"
 #include "headless/Scenario.h"
+#include "host/FrontEnd.h"
+#include "host/GameHost.h"
 #include "platform/AppExit.h"
 #ifdef PI_HAVE_SDL
 #include "sdl/Window.h"
@@ -113,16 +114,11 @@ int run(const Args& a) {
   }
   if (a.script) {
     scenario::RunnerHooks hooks;
-    hooks.frame = [&](float dt) {
-      window->pumpEvents(hostPtr->world());
-      hostPtr->frame(dt);
-      window->render(hostPtr->world());
-    };
-    hooks.screenshot = [&](const std::string& path) { return window->screenshot(path); };
+    hooks.frontEnd = window.get();
     return runScript(hostPtr, o, a, std::move(hooks));
   }
   hostPtr->boot();
-  while (!plat::quitRequested() && front::runFrame(*window, hostPtr->world())) {
+  while (host::runFrame(*hostPtr, *window)) {
   }
   return 0;
 #else

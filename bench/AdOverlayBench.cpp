@@ -20,7 +20,7 @@
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "engine/Log.h"
-#include "headless/GameHost.h"
+#include "host/GameHost.h"
 #include "sdl/Window.h"
 
 namespace {

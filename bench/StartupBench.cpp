@@ -12,7 +12,7 @@
 #include "core/Manager.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
-#include "headless/GameHost.h"
+#include "host/GameHost.h"
 
 namespace {
 

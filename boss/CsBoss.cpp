@@ -2,8 +2,6 @@
 // chain and the repeating death shake.
 #include "boss/CsBoss.h"
 
-#include <limits>
-
 #include "boss/CsBossManager.h"
 #include "combat/Damage.h"
 #include "combat/Shake.h"
@@ -58,8 +56,8 @@ void CsBoss::onTriggerEnter(eng::Collider& other) {
     c = 0;
     d = inc_d();
   }
-  // a table's hit points near the bottom of the range stop there instead of wrapping
-  planetHP = planetHP < std::numeric_limits<int64_t>::min() + d ? std::numeric_limits<int64_t>::min() : planetHP - d;
+  // hit points near either end of the range stop there instead of wrapping
+  planetHP = combat::subSaturating(planetHP, d);
   const eng::Vec3 at = hitter->worldPosition();
   m->Hud_On(at, d, c);
   Shake();

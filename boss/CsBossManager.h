@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdController.h"
 #include "combat/CsPlayController.h"
 #include "engine/Coroutine.h"
 #include "engine/Sprite.h"
@@ -16,7 +17,7 @@
 class AdMobManager;
 class CsBoss;
 
-class CsBossManager : public CsPlayController {
+class CsBossManager : public CsPlayController, public ads::BossAdController {
  public:
   // --- scene wiring ---
   eng::Prefab effect;
@@ -72,7 +73,8 @@ class CsBossManager : public CsPlayController {
   void BossClear();
   void BossFail();
   void LoadScene();
-  void Ad();
+  // The way back to the planet field (the ad bridge runs it after the dungeon's ad).
+  void Ad() override;
   void admobCount();
 
  private:

@@ -2,63 +2,56 @@
 // and the switch `service browser record|open`.
 #include "collection/CollectionProbes.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "collection/CsAvataManager.h"
 #include "engine/Renderers.h"
 #include "engine/Ui.h"
-#include "headless/Scenario.h"
+#include "core/Services.h"
+#include "engine/World.h"
 #include "platform/OpenUrl.h"
 
 namespace {
 
-using scenario::Value;
+using Value = eng::ProbeValue;
 
-eng::GameObject* findAny(GameHost& h, const std::string& name) {
-  if (auto* o = h.world().find(name, false)) return o;
-  return h.world().find(name, true);
+eng::GameObject* findAny(eng::World& w, const std::string& name) {
+  if (auto* o = w.find(name, false)) return o;
+  return w.find(name, true);
 }
 
-// The addresses handed to the browser while scripts record them.
-struct Browser {
-  std::mutex mutex;
+// The addresses this game handed to the browser while scripts record them.
+struct OpenedAddresses {
   std::vector<std::string> opened;
 };
-Browser& browser() {
-  static Browser b;
-  return b;
-}
 
-std::optional<Value> switchBrowser(GameHost&, const std::string& arg) {
+bool switchBrowser(eng::World& w, const std::string&, const std::string& arg) {
   if (arg == "record") {
-    {
-      std::lock_guard lock(browser().mutex);
-      browser().opened.clear();
-    }
-    plat::setUrlLauncher([](const std::string& url) {
-      std::lock_guard lock(browser().mutex);
-      browser().opened.push_back(url);
+    w.slot<OpenedAddresses>().opened.clear();
+    // the address still passes the same check before it is recorded
+    services().openUrl = [&w](const std::string& url) {
+      if (!plat::isOpenableUrl(url)) return false;
+      w.slot<OpenedAddresses>().opened.push_back(url);
       return true;
-    });
-    return Value::flag(true);
+    };
+    return true;
   }
   if (arg == "open") {
-    plat::setUrlLauncher({});
-    return Value::flag(true);
+    services().openUrl = [](const std::string& url) { return plat::openUrl(url); };
+    return true;
   }
+  return false;
+}
+
+std::optional<Value> readBrowser(eng::World& w, const std::string& arg) {
+  const auto& opened = w.slot<OpenedAddresses>().opened;
+  if (arg == "count") return Value::integer(static_cast<int64_t>(opened.size()));
+  if (arg == "last") return opened.empty() ? Value::missing() : Value::text(opened.back());
   return std::nullopt;
 }
 
-std::optional<Value> readBrowser(GameHost&, const std::string& arg) {
-  std::lock_guard lock(browser().mutex);
-  if (arg == "count") return Value::integer(static_cast<int64_t>(browser().opened.size()));
-  if (arg == "last") return browser().opened.empty() ? Value::missing() : Value::text(browser().opened.back());
-  return std::nullopt;
-}
-
-std::optional<Value> readValue(GameHost& h, const std::string& name) {
+std::optional<Value> readValue(eng::World& h, const std::string& name) {
   eng::GameObject* o = findAny(h, name);
   if (!o) return std::nullopt;
   if (auto* s = o->getComponent<eng::Slider>()) return Value::real(s->value);
@@ -66,7 +59,7 @@ std::optional<Value> readValue(GameHost& h, const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<Value> readBlack(GameHost& h, const std::string& name) {
+std::optional<Value> readBlack(eng::World& h, const std::string& name) {
   eng::GameObject* o = findAny(h, name);
   if (!o) return std::nullopt;
   auto black = [](eng::Color c) { return c.r == 0 && c.g == 0 && c.b == 0; };
@@ -75,7 +68,7 @@ std::optional<Value> readBlack(GameHost& h, const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<Value> readSprite(GameHost& h, const std::string& name) {
+std::optional<Value> readSprite(eng::World& h, const std::string& name) {
   eng::GameObject* o = findAny(h, name);
   if (!o) return std::nullopt;
   eng::Sprite s;
@@ -85,8 +78,8 @@ std::optional<Value> readSprite(GameHost& h, const std::string& name) {
   return s ? Value::text(s->key) : Value::missing();
 }
 
-std::optional<Value> readWardrobe(GameHost& h, const std::string& arg) {
-  CsAvataManager* m = h.world().findComponent<CsAvataManager>(false);
+std::optional<Value> readWardrobe(eng::World& h, const std::string& arg) {
+  CsAvataManager* m = h.findComponent<CsAvataManager>(false);
   if (!m) return std::nullopt;
   if (arg == "avatars") return Value::integer(static_cast<int64_t>(m->csAvataItems.size()));
   if (arg == "bullets") return Value::integer(static_cast<int64_t>(m->csBulletItems.size()));
@@ -96,11 +89,11 @@ std::optional<Value> readWardrobe(GameHost& h, const std::string& arg) {
 
 }  // namespace
 
-void registerCollectionProbes() {
-  scenario::registerProbe("value", readValue);
-  scenario::registerProbe("black", readBlack);
-  scenario::registerProbe("sprite", readSprite);
-  scenario::registerProbe("wardrobe", readWardrobe);
-  scenario::registerProbe("browser", readBrowser);
-  scenario::registerProbe("service:browser", switchBrowser);
+void registerCollectionProbes(eng::Probes& probes) {
+  probes.addReader("value", readValue);
+  probes.addReader("black", readBlack);
+  probes.addReader("sprite", readSprite);
+  probes.addReader("wardrobe", readWardrobe);
+  probes.addReader("browser", readBrowser);
+  probes.addWriter("service:browser", switchBrowser);
 }

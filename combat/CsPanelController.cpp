@@ -6,7 +6,7 @@
 
 #include "ads/AdRewards.h"
 #include "core/Manager.h"
-#include "platform/AppExit.h"
+#include "core/Services.h"
 
 namespace {
 int32_t parseInt(std::string_view s) {
@@ -132,7 +132,7 @@ void CsPanelController::Fail() {
   if (panelList.size() > 2) openPanel(panelList[2].get());
 }
 
-void CsPanelController::GameExit() { plat::requestQuit(); }
+void CsPanelController::GameExit() { if (services().quit) services().quit(); }
 
 // --- ad buttons and buff marks ---
 
@@ -164,5 +164,7 @@ eng::Task CsPanelController::PlayAdmob() {
 }
 
 void CsPanelController::_AdsFail() { show(adsloading, false); }
+
+void CsPanelController::setAdLoading(bool on) { show(adsloading, on); }
 
 void CsPanelController::ShowFinished() { ads::ShowFinished(adsTpye); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/AdController.h"
 #include "combat/CsPlayController.h"
 #include "engine/Coroutine.h"
 #include "engine/Tween.h"
@@ -18,7 +19,7 @@
 
 class AdMobManager;
 
-class CsPanelController : public CsPlayController {
+class CsPanelController : public CsPlayController, public ads::AdController {
  public:
   // --- scene wiring ---
   eng::Ref<eng::EventSystem> eventSystem;
@@ -65,7 +66,9 @@ class CsPanelController : public CsPlayController {
 
   // --- ad buttons and buff marks ---
   // Play starts (or goes on) once the loading indicator or the ad is out of the way.
-  virtual void admob() = 0;
+  void admob() override = 0;
+  // Shows or hides `adsloading` (the ad bridge hides it when the video opens).
+  void setAdLoading(bool on) override;
   void buffMark1();
   void buffMark2();
   void adMobPlay(int32_t i);

@@ -5,6 +5,7 @@
 #include "combat/CsEffect.h"
 #include "combat/CsFont.h"
 #include "combat/CsPlayer.h"
+#include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Format.h"
 
@@ -98,7 +99,7 @@ void CsPlayController::returnText(eng::Text* t) {
 
 void CsPlayController::pressButton() {
   if (Manager* m = Manager::instance.get()) {
-    m->user.cTouch += 1;
+    combat::countUp(m->user.cTouch);
     m->achievement4();
     m->achievement14();
   }

@@ -33,6 +33,13 @@ int64_t mulSaturating(int64_t a, int64_t b) noexcept {
   return r;
 }
 
+int64_t subSaturating(int64_t a, int64_t b) noexcept {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r))
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  return r;
+}
+
 int64_t achievedSum(const userInfo& u) noexcept {
   int64_t s = 0;
   for (int32_t v : u.achievements) s += v;

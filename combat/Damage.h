@@ -3,6 +3,7 @@
 // saturate instead of wrapping. Pure functions, shared by every play scene.
 #pragma once
 #include <cstdint>
+#include <limits>
 
 struct userInfo;
 struct userReinforce;
@@ -21,6 +22,13 @@ inline constexpr int64_t kGoldBonus = 7;
 // 64-bit sums and products that stop at the ends of the range instead of wrapping.
 [[nodiscard]] int64_t addSaturating(int64_t a, int64_t b) noexcept;
 [[nodiscard]] int64_t mulSaturating(int64_t a, int64_t b) noexcept;
+[[nodiscard]] int64_t subSaturating(int64_t a, int64_t b) noexcept;
+
+// One more, staying at the largest value: a counter read from a record may sit there.
+template <class Int>
+constexpr void countUp(Int& v) noexcept {
+  if (v < std::numeric_limits<Int>::max()) ++v;
+}
 
 // The number of achievements done: the sum of the record's twenty entries.
 [[nodiscard]] int64_t achievedSum(const userInfo& u) noexcept;

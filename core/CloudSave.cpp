@@ -12,8 +12,9 @@
 #include "core/Nrbf.h"
 #include "core/Services.h"
 #include "engine/Log.h"
-#include "headless/Scenario.h"
+#include "engine/World.h"
 #include "platform/GamesService.h"
+#include "platform/GamesServiceSwitches.h"
 
 namespace {
 
@@ -188,21 +189,22 @@ void Manager::OnSavedGameDataRead(SavedGameStatus status, std::vector<uint8_t> d
   LoadScene();
 }
 
-void registerCloudProbes() {
-  scenario::registerProbe("service:cloud", [](GameHost& host, const std::string& arg) -> std::optional<scenario::Value> {
-    plat::SavedGames* sg = host.games().savedGames();
-    if (sg == nullptr) return std::nullopt;
+void registerCloudProbes(eng::Probes& probes) {
+  probes.addWriter("service:cloud", [](eng::World& w, const std::string&, const std::string& arg) {
+    plat::GamesServiceSwitches* switches = w.slot<plat::ServiceSwitches>().games;
+    if (switches == nullptr) return false;
+    plat::SavedGameFailures& cloud = switches->savedGameFailures();
     if (arg == "ok") {
-      sg->injectFailure(std::nullopt);
+      cloud.injectFailure(std::nullopt);
     } else if (arg == "fail-open") {
-      sg->injectFailure(plat::SavedGameStep::Open);
+      cloud.injectFailure(plat::SavedGameStep::Open);
     } else if (arg == "fail-commit") {
-      sg->injectFailure(plat::SavedGameStep::Commit);
+      cloud.injectFailure(plat::SavedGameStep::Commit);
     } else if (arg == "fail-read") {
-      sg->injectFailure(plat::SavedGameStep::Read);
+      cloud.injectFailure(plat::SavedGameStep::Read);
     } else {
-      return std::nullopt;
+      return false;
     }
-    return scenario::Value::text(arg);
+    return true;
   });
 }

@@ -2,6 +2,7 @@
 // achievements and leaderboards.
 #include "core/Manager.h"
 
+#include <cassert>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,12 +13,8 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/GamesService.h"
-#include "startup/CsSplashManager.h"
 
-GameServices& services() {
-  static GameServices s;
-  return s;
-}
+GameServices& services() { return eng::World::current().slot<GameServices>(); }
 
 Manager::Manager() = default;
 
@@ -72,7 +69,12 @@ void Manager::CreateUserInfo() {
     user.userName = g->displayName();
   }
   SaveUserInfo();
-  if (CsSplashManager* s = csSplash.get()) s->_Splash();
+  // the splash is a higher layer: reached through its operation, not its class
+  if (auto* s = dynamic_cast<eng::Component*>(csSplash.entity())) {
+    const bool ran = s->invoke("_Splash");
+    assert(ran && "the splash controller offers _Splash");
+    (void)ran;
+  }
   if (auto* st = services().store) {
     st->setString("id", user.Id);
     st->flush();
@@ -130,30 +132,19 @@ std::string Manager::pathForDocumentsFile(std::string_view filename) const {
 }
 
 namespace {
-constexpr size_t kMaxTableFile = 16u << 20;
-
-std::optional<std::string> readSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxTableFile) return std::nullopt;
-  }
-  return text;
-}
-
 template <class Root>
 TableOrigin loadTable(const Manager& m, std::string_view name, Root& out) {
   const std::string file = "xml_" + std::string(name);
-  if (auto text = readSmallFile(m.pathForDocumentsFile(file + ".xml"))) {
+  std::string why;
+  if (auto text = readTableFile(m.pathForDocumentsFile(file + ".xml"), &why)) {
     std::string err;
     if (auto t = parseTable<Root>(*text, &err)) {
       out = std::move(*t);
       return TableOrigin::Documents;
     }
     eng::log("table " + file + ".xml in the documents folder cannot be read (" + err + "); using the built-in one");
+  } else if (why != "absent") {
+    eng::log("table " + file + ".xml in the documents folder " + why + "; using the built-in one");
   }
   const auto builtin = builtin_tables::find(file);
   std::string err = "missing";

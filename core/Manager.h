@@ -13,6 +13,8 @@
 #include "core/UserInfo.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
+#include "engine/Probes.h"
+#include "engine/WorldLink.h"
 
 class CsSplashManager;
 class CsGameManager;
@@ -28,8 +30,9 @@ enum class TableOrigin { None, Documents, BuiltIn };
 
 class Manager : public eng::Component {
  public:
-  // The one live manager; reads as empty once it is gone.
-  static inline eng::Ref<Manager> instance;
+  // The one live manager of the running game; reads as empty once it is gone. Each
+  // game (world) has its own.
+  static inline eng::WorldLink<Manager> instance;
 
   eng::Ref<CsSplashManager> csSplash;
   eng::Ref<CsGameManager> csGame;
@@ -121,4 +124,4 @@ class Manager : public eng::Component {
 // The built-in thresholds of achievements 1..19 and the list items' targets 1..20.
 [[nodiscard]] std::array<int32_t, 19> defaultAchievementThresholds();
 // The scenario switches of the cloud copy (`service cloud ok|fail-open|...`).
-void registerCloudProbes();
+void registerCloudProbes(eng::Probes& probes);

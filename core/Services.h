@@ -1,8 +1,10 @@
 // The outside services the game reaches: the preference store, the games service,
-// the documents folder and the game's settings. main() fills them in; tests swap fakes.
+// the video ads, the web browser, leaving the app, the documents folder and the
+// game's settings. Each game's host owns them and fills them in; tests swap fakes.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Paths.h"
@@ -10,6 +12,8 @@
 
 namespace plat {
 class GamesService;
+class RewardedVideoService;
+class PlacementVideoService;
 }
 
 // Values that a shipped build configures rather than codes.
@@ -27,9 +31,18 @@ struct GameSettings {
   std::string nrbfLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 };
 
+// What one game reaches. Empty links read as "no such service here": no store keeps
+// nothing, no games service never signs in, no video is ever ready, no browser opens
+// nothing; the host fills in what this machine has.
 struct GameServices {
   eng::KeyValueStore* store = nullptr;
   plat::GamesService* games = nullptr;
+  plat::RewardedVideoService* rewarded = nullptr;
+  plat::PlacementVideoService* placement = nullptr;
+  // Opens a checked web address in the player's browser; false when it could not.
+  std::function<bool(const std::string& url)> openUrl;
+  // Asks the front end to end the game (the exit dialog's confirm).
+  std::function<void()> quit;
   Platform platform = Platform::Other;
   // The engine's data path and persistent-data path; on the desktop both are the
   // player's data folder.
@@ -39,5 +52,6 @@ struct GameServices {
   GameSettings settings;
 };
 
-// The live services; empty pointers until main() or a test fills them in.
+// The running game's services (they belong to its world); empty until its host
+// fills them in.
 GameServices& services();

@@ -57,11 +57,21 @@ struct userMonster {
   std::vector<user_Monster> r;
 };
 
-// One column of a row: its element name and where its value lives.
+// The bounds every table value must keep. Tables come from outside (the documents
+// folder): a negative price would pay the player and a negative hit point count would
+// never fall, and far beyond the shipped values the hit and reward arithmetic (sums,
+// products by 7, by 10 and by percents) would only saturate. The shipped tables stay
+// far inside: their largest whole number is 5.1e13, their largest fraction 10,050.
+inline constexpr int64_t kTableWholeMax = 10'000'000'000'000'000;  // 10^16
+inline constexpr float kTableFractionMax = 1'000'000.0f;
+
+// One column of a row: its element name, where its value lives, and the largest value
+// it may hold (the smallest is 0 for every column).
 template <class Row>
 struct TableColumn {
   std::string_view name;
   std::variant<int64_t Row::*, float Row::*> member;
+  double max = -1;  // below 0: kTableWholeMax or kTableFractionMax by the member's type
 };
 
 // What the reader needs to know about each table: the row type, the row element's
@@ -81,7 +91,7 @@ struct TableTraits<userReinforce> {
       {"increase", &Row::increase},
       {"_increase", &Row::_increase},
       {"probability", &Row::probability},
-      {"percent", &Row::percent},
+      {"percent", &Row::percent, 100.0},  // a chance in percent
       {"gold", &Row::gold},
       {"pgold", &Row::pgold},
   }};
@@ -118,7 +128,7 @@ struct TableTraits<userPat> {
   static constexpr size_t minRows = 1;
   static constexpr std::array<TableColumn<Row>, 5> columns{{
       {"pat1", &Row::pat1},
-      {"pat2", &Row::pat2},
+      {"pat2", &Row::pat2, 100.0},  // a share of the monster's hit points
       {"pat3", &Row::pat3},
       {"skin", &Row::skin},
       {"stone", &Row::stone},
@@ -143,8 +153,9 @@ struct TableTraits<userMonster> {
 // missing column leaves 0 (the first of repeated ones counts), white space around a
 // value is trimmed. Strict about what would: a wrong document element, no `Unit`, a
 // value that is not a number of its column's type (empty, a fraction for an integer,
-// out of range, not finite) and fewer rows than TableTraits::minRows all give nothing,
-// with the reason in `*error` when `error` is not null.
+// out of range, not finite), a value outside its column's bounds (below 0, above
+// TableColumn::max) and fewer rows than TableTraits::minRows all give nothing, with
+// the reason (naming the row and the column) in `*error` when `error` is not null.
 template <class Root>
 [[nodiscard]] std::optional<Root> parseTable(std::string_view xml, std::string* error = nullptr);
 
@@ -156,6 +167,13 @@ extern template std::optional<userBoss> parseTable<userBoss>(std::string_view, s
 extern template std::optional<userPat> parseTable<userPat>(std::string_view, std::string*);
 extern template std::optional<userMonster> parseTable<userMonster>(std::string_view,
                                                                    std::string*);
+
+// Reads a balance-table override from the documents folder: only a regular file (a
+// FIFO or a device is never opened for reading, nor followed through a link), opened
+// without blocking, of at most kMaxTableFileBytes. Empty with the reason in `*why`
+// ("absent" when there is no such file) otherwise.
+inline constexpr size_t kMaxTableFileBytes = 16u << 20;
+[[nodiscard]] std::optional<std::string> readTableFile(const std::string& path, std::string* why);
 
 // The row at `index` clamped into the table, for levels and stages taken from a save
 // record. A table that parsed is never empty; an empty one gives a row of zeros.

@@ -3,29 +3,29 @@
 
 #include <algorithm>
 
-#include "engine/Clock.h"
 #include "engine/GameObject.h"
+#include "engine/World.h"
 
 namespace eng {
 
 WaitAwaiter seconds(float s) {
   Wait w;
   w.kind = Wait::Kind::Seconds;
-  w.wakeTime = Clock::now() + static_cast<double>(s);
+  w.wakeTime = World::current().clock().now() + static_cast<double>(s);
   return WaitAwaiter{std::move(w)};
 }
 
 WaitAwaiter nextFrame() {
   Wait w;
   w.kind = Wait::Kind::Frame;
-  w.afterFrame = Clock::frame();
+  w.afterFrame = World::current().clock().frame();
   return WaitAwaiter{std::move(w)};
 }
 
 WaitAwaiter until(std::function<bool()> pred) {
   Wait w;
   w.kind = Wait::Kind::Until;
-  w.afterFrame = Clock::frame();
+  w.afterFrame = World::current().clock().frame();
   w.until = std::move(pred);
   return WaitAwaiter{std::move(w)};
 }

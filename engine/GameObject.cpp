@@ -1,6 +1,8 @@
 // Objects, transforms, active flags and component bookkeeping.
 #include "engine/GameObject.h"
 
+#include <cassert>
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +93,10 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 
 void GameObject::setParent(GameObject* p, bool worldPositionStays) {
   if (p == parent_ || p == this) return;
+#ifndef NDEBUG
+  // a transform tree has no loops: an object is never put under its own child
+  for (const GameObject* q = p; q; q = q->parent_) assert(q != this && "an object put under its own descendant");
+#endif
   const Vec3 wp = worldPosition();
   const float wr = worldRotationZ();
   if (parent_) std::erase(parent_->children_, this);

@@ -1,6 +1,8 @@
 // The registry behind weak links.
 #include "engine/Handle.h"
 
+#include <cassert>
+
 namespace eng {
 
 HandleRegistry::Id HandleRegistry::add(Entity* e) {
@@ -16,6 +18,8 @@ HandleRegistry::Id HandleRegistry::add(Entity* e) {
 }
 
 void HandleRegistry::remove(Id id) {
+  // only an entity retires its own id, once
+  assert(id.slot < ptrs_.size() && gens_[id.slot] == id.gen && "a handle is retired twice or was never made");
   if (id.slot >= ptrs_.size() || gens_[id.slot] != id.gen) return;
   ptrs_[id.slot] = nullptr;
   ++gens_[id.slot];

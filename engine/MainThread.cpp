@@ -1,6 +1,8 @@
 // The frame thread's queue of posted work.
 #include "engine/MainThread.h"
 
+#include "engine/World.h"
+
 namespace eng {
 
 void MainThreadQueue::post(std::function<void()> fn) {
@@ -22,9 +24,6 @@ bool MainThreadQueue::empty() const {
   return pending_.empty();
 }
 
-MainThreadQueue& mainThread() {
-  static MainThreadQueue q;
-  return q;
-}
+MainThreadQueue& mainThread() { return World::current().posted(); }
 
 }  // namespace eng

@@ -21,7 +21,8 @@ class MainThreadQueue {
   std::vector<std::function<void()>> pending_;
 };
 
-// The one queue of the running game.
+// The queue of the running world (World::current().posted()). Frame thread only:
+// a service that completes on another thread posts to the queue it was given.
 MainThreadQueue& mainThread();
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 // xorshift128+ with splitmix64 seeding: fast, small and the same everywhere.
 #include "engine/Random.h"
 
+#include "engine/World.h"
+
 namespace eng {
 namespace {
 uint64_t splitmix(uint64_t& x) {
@@ -55,9 +57,6 @@ Vec2 Random::insideUnitCircle() {
   }
 }
 
-Random& random() {
-  static Random r(1);
-  return r;
-}
+Random& random() { return World::current().random(); }
 
 }  // namespace eng

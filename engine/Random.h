@@ -26,7 +26,7 @@ class Random {
   uint64_t draws_ = 0;
 };
 
-// The game's stream.
+// The running world's stream (World::current().random()).
 Random& random();
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/World.h"
 
 namespace eng {
 
@@ -27,11 +28,7 @@ float applyEase(Ease e, float t) noexcept {
   return t;
 }
 
-TweenManager& tweens() {
-  // Never destroyed, like the handle registry its tweens link through.
-  static TweenManager* m = new TweenManager;
-  return *m;
-}
+TweenManager& tweens() { return World::current().tweens(); }
 
 TweenManager::Item* TweenManager::find(uint32_t id) {
   for (auto& it : tweens_)

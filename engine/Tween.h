@@ -89,6 +89,7 @@ Tween doFade(C* c, float alpha, float duration);
 // Resume a sequence when the tween has completed or been killed.
 WaitAwaiter tweenDone(Tween t);
 
+// The running world's tweens (World::current().tweens()).
 TweenManager& tweens();
 
 template <class C>

@@ -2,27 +2,27 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
-#include "engine/Clock.h"
-#include "engine/MainThread.h"
 #include "engine/Physics.h"
-#include "engine/Tween.h"
+#include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/Wiring.h"
 
 namespace eng {
 namespace {
 World* g_current = nullptr;
 }
 
-World::World() {
-  g_current = this;
-  Clock::set(0, 0);
-}
+World::World() { g_current = this; }
 
 World::~World() {
+  // the objects' last hooks run in this world, whichever one a host made current
+  World* const previous = g_current;
+  g_current = this;
   scheduler_.clear();
-  tweens().clear();
+  tweens_.clear();
   for (auto* o : objects_) {
     for (auto& c : o->components_) c->retire();
     o->retire();
@@ -30,11 +30,17 @@ World::~World() {
   for (auto* o : objects_) delete o;
   for (auto* o : dead_)
     if (std::find(objects_.begin(), objects_.end(), o) == objects_.end()) delete o;
-  if (g_current == this) g_current = nullptr;
+  g_current = previous == this ? nullptr : previous;
 }
 
-World& World::current() { return *g_current; }
+World& World::current() {
+  assert(g_current && "no world is running");
+  return *g_current;
+}
 World* World::currentOrNull() noexcept { return g_current; }
+
+World::Scope::Scope(World& w) noexcept : previous_(g_current) { g_current = &w; }
+World::Scope::~Scope() { g_current = previous_; }
 
 // --- objects ---
 
@@ -96,12 +102,12 @@ void World::destroyRecursive(GameObject* obj) {
     }
     if (c->awoken_) c->onDestroy();
     scheduler_.killOwner(c.get());
-    tweens().killTarget(c.get());
+    tweens_.killTarget(c.get());
     if (auto* col = dynamic_cast<Collider*>(c.get())) std::erase(colliders_, col);
     std::erase(pendingLifecycle_, c.get());
     c->retire();
   }
-  tweens().killTarget(obj);
+  tweens_.killTarget(obj);
   obj->retire();
   dead_.push_back(obj);
 }
@@ -228,9 +234,12 @@ void World::runStarts() {
 // --- frame ---
 
 void World::tick(float dt) {
+  // a frame never starts inside another (a hook that ticks its own world)
+  assert(!ticking_ && "World::tick called from inside a frame");
+  ticking_ = true;
   deltaTime_ = dt;
-  Clock::set(time_, frame_);
-  mainThread().drain();
+  clock_.set(time_, frame_);
+  posted_.drain();
   runStarts();
 
   fixedAccumulator_ += dt;
@@ -255,9 +264,9 @@ void World::tick(float dt) {
 
   // Sequences see the clock of the frame they resume in.
   time_ += dt;
-  Clock::set(time_, frame_);
+  clock_.set(time_, frame_);
   scheduler_.tick(time_, frame_);
-  tweens().tick(dt);
+  tweens_.tick(dt);
   flushLifecycle();
 
   activatePending();
@@ -266,6 +275,7 @@ void World::tick(float dt) {
   // Between frames the clock names the frame just run, so a sequence started
   // now waits for the next one.
   ++frame_;
+  ticking_ = false;
 }
 
 void World::fixedStep() {
@@ -312,10 +322,16 @@ bool overlap(const ShapeW& a, const ShapeW& b) {
   const float dx = c.cx - qx, dy = c.cy - qy;
   return dx * dx + dy * dy <= c.r * c.r;
 }
-uint64_t pairKey(const Collider* a, const Collider* b) {
-  uint64_t x = a->handleId().slot, y = b->handleId().slot;
+// Both colliders of a pair by their full handles (slot and generation), lower first:
+// a collider that is given the slot of a destroyed one makes a new contact.
+std::pair<uint64_t, uint64_t> pairKey(const Collider* a, const Collider* b) {
+  const auto full = [](const Collider* c) {
+    const HandleRegistry::Id id = c->handleId();
+    return (uint64_t{id.slot} << 32) | id.gen;
+  };
+  uint64_t x = full(a), y = full(b);
   if (x > y) std::swap(x, y);
-  return (x << 32) | y;
+  return {x, y};
 }
 }  // namespace
 
@@ -328,7 +344,7 @@ void World::contacts() {
   live.reserve(colliders_.size());
   for (auto* c : colliders_)
     if (c->isActiveAndEnabled()) live.push_back({c, worldShape(*c)});
-  std::unordered_set<uint64_t> now;
+  std::vector<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (size_t i = 0; i < live.size(); ++i)
     for (size_t j = i + 1; j < live.size(); ++j) {
@@ -337,10 +353,11 @@ void World::contacts() {
       if (!((a->layer & b->mask) || (b->layer & a->mask))) continue;
       if (a->gameObject() == b->gameObject()) continue;
       if (!overlap(live[i].s, live[j].s)) continue;
-      const uint64_t k = pairKey(a, b);
-      now.insert(k);
-      if (!overlaps_.count(k)) entered.emplace_back(a, b);
+      const auto k = pairKey(a, b);
+      now.push_back(k);
+      if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
     }
+  std::sort(now.begin(), now.end());
   overlaps_.swap(now);
   Ref<Collider> ra, rb;
   for (auto& [a, b] : entered) {
@@ -379,6 +396,12 @@ void World::loadScene(const std::string& name) {
   SceneBuilder builder = it->second;
   builder(*this);
   --building_;
+  // a button or an event that names an operation its target lacks is a programming
+  // error in the scene: said loudly at once rather than at the first touch
+  for (const std::string& problem : checkWiring(*this)) {
+    log("wiring: scene " + name + ": " + problem);
+    assert(false && "a scene names an operation its target does not offer");
+  }
   flushLifecycle();
 }
 

@@ -6,11 +6,17 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
+#include "engine/MainThread.h"
+#include "engine/Probes.h"
+#include "engine/Random.h"
 #include "engine/Renderers.h"
+#include "engine/Tween.h"
 
 namespace eng {
 
@@ -35,15 +41,53 @@ struct AsyncOperation {
 
 using SceneBuilder = std::function<void(World&)>;
 
+// One running game's engine: its objects and scenes, and everything that used to be
+// process-wide in such engines (tweens, the random stream, the clock, the scheduler
+// of timed sequences, the queue of posted work, the registry of named readers and
+// the game's own per-run slots). Several worlds can live in one process; the one a
+// host is running is the current world.
 class World {
  public:
   World();
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
-  // The world that objects are created in and that sequences resume in.
+  // The world that objects are created in and that sequences resume in: the one made
+  // last, or the one a Scope has made current.
   static World& current();
   [[nodiscard]] static World* currentOrNull() noexcept;
+
+  // Makes a world current for the scope's lifetime, then puts back the one before.
+  class Scope {
+   public:
+    explicit Scope(World& w) noexcept;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    World* previous_;
+  };
+
+  // --- what this world owns ---
+  TweenManager& tweens() noexcept { return tweens_; }
+  Random& random() noexcept { return random_; }
+  [[nodiscard]] const Clock& clock() const noexcept { return clock_; }
+  // Work handed to this world's frame thread; services post their completions here.
+  MainThreadQueue& posted() noexcept { return posted_; }
+  Probes& probes() noexcept { return probes_; }
+  // A value of type T that belongs to this world (made on first use, destroyed with
+  // the world): the game keeps its per-run links and services here.
+  template <class T>
+  T& slot() {
+    static const char tag = 0;
+    for (auto& s : slots_)
+      if (s.tag == &tag) return *static_cast<T*>(s.value.get());
+    auto v = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    T* raw = static_cast<T*>(v.get());
+    slots_.push_back({&tag, std::move(v)});
+    return *raw;
+  }
 
   // --- objects ---
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -117,6 +161,18 @@ class World {
   void destroyRecursive(GameObject* obj);
   void wake(Component* c);
 
+  // Destroyed after the objects (the destructor deletes those first), so that their
+  // last hooks still find the tweens, the stream and the slots.
+  struct Slot {
+    const void* tag;
+    std::shared_ptr<void> value;
+  };
+  std::vector<Slot> slots_;
+  TweenManager tweens_;
+  Random random_{1};
+  Clock clock_;
+  MainThreadQueue posted_;
+  Probes probes_;
   std::vector<GameObject*> objects_;  // creation order; owned
   std::vector<GameObject*> dead_;
   std::vector<Component*> pendingLifecycle_;
@@ -135,8 +191,10 @@ class World {
   uint64_t frame_ = 0;
   bool backDown_ = false;
   bool paused_ = false;
+  bool ticking_ = false;
   int building_ = 0;
-  std::unordered_set<uint64_t> overlaps_;
+  // The pairs that overlapped at the last fixed step, by full handles, sorted.
+  std::vector<std::pair<uint64_t, uint64_t>> overlaps_;
   Ref<Button> pressedButton_;
   Ref<GameObject> dragTarget_;
   Vec2 pointerStart_;

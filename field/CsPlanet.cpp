@@ -91,7 +91,7 @@ void CsPlanet::onTriggerEnter(eng::Collider& other) {
 }
 
 void CsPlanet::takeHit(int64_t damage, int32_t marker, eng::Vec3 hitPoint) {
-  planetHP = combat::addSaturating(planetHP, -damage);
+  planetHP = combat::subSaturating(planetHP, damage);
   CsGameManager* g = csGame.get();
   if (g) {
     const Manager* m = Manager::instance.get();
@@ -138,12 +138,13 @@ void CsPlanet::destroyed() {
     if (auto* pool = g->planetPool(kind)) pool->emplace_back(gameObject());
   if (m) {
     userInfo& u = m->user;
+    // counts read from a record may already sit at their type's largest value
     switch (kind) {
-      case 1: u.planet1 += 1; u.tPlanet1 += 1; break;
-      case 2: u.planet2 += 1; u.tPlanet2 += 1; break;
-      case 3: u.planet3 += 1; u.tPlanet3 += 1; break;
-      case 4: u.planet4 += 1; u.tPlanet4 += 1; break;
-      case 5: u.planet5 += 1; u.tPlanet5 += 1; break;
+      case 1: combat::countUp(u.planet1); combat::countUp(u.tPlanet1); break;
+      case 2: combat::countUp(u.planet2); combat::countUp(u.tPlanet2); break;
+      case 3: combat::countUp(u.planet3); combat::countUp(u.tPlanet3); break;
+      case 4: combat::countUp(u.planet4); combat::countUp(u.tPlanet4); break;
+      case 5: combat::countUp(u.planet5); combat::countUp(u.tPlanet5); break;
       default: break;
     }
     // gold that would pass the largest 64-bit value stays there

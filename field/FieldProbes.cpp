@@ -9,13 +9,13 @@
 #include "field/FieldProbes.h"
 
 #include "field/CsGameManager.h"
-#include "headless/Scenario.h"
+#include "engine/World.h"
 
 namespace {
 
-CsGameManager* liveField(GameHost& h) { return h.world().findComponent<CsGameManager>(false); }
+CsGameManager* liveField(eng::World& w) { return w.findComponent<CsGameManager>(false); }
 // The live play-scene controller of any scene (its shared pools).
-CsPlayController* livePlay(GameHost& h) { return h.world().findComponent<CsPlayController>(false); }
+CsPlayController* livePlay(eng::World& w) { return w.findComponent<CsPlayController>(false); }
 
 std::vector<eng::Ref<eng::GameObject>>* objectPool(CsGameManager& g, const std::string& name) {
   if (name.size() == 9 && name.rfind("planets_", 0) == 0) return g.planetPool(name[8] - '0');
@@ -26,31 +26,31 @@ std::vector<eng::Ref<eng::GameObject>>* objectPool(CsGameManager& g, const std::
 
 }  // namespace
 
-void registerFieldProbes() {
-  using scenario::Value;
-  scenario::registerProbe("count", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+void registerFieldProbes(eng::Probes& probes) {
+  using Value = eng::ProbeValue;
+  probes.addReader("count", [](eng::World& w, const std::string& arg) -> std::optional<Value> {
     // the shared pools of whichever play scene runs
-    if (CsPlayController* c = livePlay(h)) {
+    if (CsPlayController* c = livePlay(w)) {
       if (arg == "hud_texts") return Value::integer(liveCount(c->hud_texts));
       if (arg == "bullets") return Value::integer(liveCount(c->bullets));
       if (arg == "effects") return Value::integer(liveCount(c->effects));
     }
-    CsGameManager* g = liveField(h);
+    CsGameManager* g = liveField(w);
     if (!g) return std::nullopt;
     if (auto* pool = objectPool(*g, arg)) return Value::integer(liveCount(*pool));
     return std::nullopt;
   });
-  scenario::registerProbe("inflight", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
+  probes.addReader("inflight", [](eng::World& w, const std::string& arg) -> std::optional<Value> {
     std::string name;
     if (arg.size() == 9 && arg.rfind("planets_", 0) == 0) name = std::string("planet") + arg[8];
     else if (arg == "bullets") name = "bullet";
     else return std::nullopt;
     int64_t n = 0;
-    for (eng::GameObject* o : h.world().findAll(name, false)) n += o->sceneId() == h.world().sceneId() ? 1 : 0;
+    for (eng::GameObject* o : w.findAll(name, false)) n += o->sceneId() == w.sceneId() ? 1 : 0;
     return Value::integer(n);
   });
-  scenario::registerProbe("field", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
-    CsGameManager* g = liveField(h);
+  probes.addReader("field", [](eng::World& w, const std::string& arg) -> std::optional<Value> {
+    CsGameManager* g = liveField(w);
     if (!g) return std::nullopt;
     if (arg == "isloading") return Value::flag(g->isloading);
     if (arg == "press") return Value::flag(g->press);

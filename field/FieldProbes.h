@@ -1,6 +1,7 @@
 // Scenario readers of the planet field: pool counts, planets in flight and the
 // controller's play state.
 #pragma once
+#include "engine/Probes.h"
 
-// Registers count(...), inflight(...) and field(...) with the scenario runner.
-void registerFieldProbes();
+// Registers count(...), inflight(...) and field(...).
+void registerFieldProbes(eng::Probes& probes);

@@ -1,5 +1,6 @@
 // The reinforcement panel (texts, buttons, buying and hold-to-repeat) and the
 // dimension shift with the planet-dungeon button.
+#include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Format.h"
 #include "field/CsGameManager.h"
@@ -22,8 +23,8 @@ void buy(int64_t& level, float& timer) {
   if (!m) return;
   const field::Upgrade up = field::upgradeAt(level, m->user.gold, m->UserReinforce);
   if (up.maxed || !up.affordable) return;
-  m->user.gold -= up.price;
-  level += 1;
+  m->user.gold = combat::subSaturating(m->user.gold, up.price);
+  combat::countUp(level);
   m->SaveUserInfo();
 }
 
@@ -123,8 +124,8 @@ void CsGameManager::dimention() {
   }
   if (t) t->text = eng::formatGrouped(d.price) + "골드 소모";
   if (u.gold < d.price) return;
-  u.gold -= d.price;
-  u._dim += 1;
+  u.gold = combat::subSaturating(u.gold, d.price);
+  combat::countUp(u._dim);
   m->achievement5();
   m->SaveUserInfo();
   closePanel();

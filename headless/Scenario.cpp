@@ -9,68 +9,14 @@
 #include <sstream>
 #include <utility>
 
-#include "core/Manager.h"
-#include "core/Services.h"
-#include "core/UserInfo.h"
 #include "engine/FloatChars.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "platform/AppExit.h"
-#include "platform/GamesService.h"
 
 namespace scenario {
 
-// --- values ---
-
-Value Value::integer(int64_t v) {
-  Value x;
-  x.kind = Kind::Int;
-  x.i = v;
-  x.d = static_cast<double>(v);
-  return x;
-}
-Value Value::real(double v) {
-  Value x;
-  x.kind = Kind::Real;
-  x.d = v;
-  return x;
-}
-Value Value::flag(bool v) {
-  Value x;
-  x.kind = Kind::Bool;
-  x.b = v;
-  return x;
-}
-Value Value::text(std::string v) {
-  Value x;
-  x.kind = Kind::Text;
-  x.s = std::move(v);
-  return x;
-}
-Value Value::missing() { return Value{}; }
-
-std::string Value::show() const {
-  switch (kind) {
-    case Kind::Int: return std::to_string(i);
-    case Kind::Real: {
-      std::ostringstream o;
-      o.precision(9);
-      o << d;
-      return o.str();
-    }
-    case Kind::Bool: return b ? "true" : "false";
-    case Kind::Text: return nlohmann::json(s).dump();
-    case Kind::Missing: return "missing";
-  }
-  return "";
-}
-
 namespace {
-
-std::map<std::string, Probe>& probes() {
-  static std::map<std::string, Probe> p;
-  return p;
-}
 
 std::string trim(std::string_view s) {
   size_t a = 0, b = s.size();
@@ -109,6 +55,14 @@ std::optional<std::string> callArg(const std::string& s, std::string_view name) 
   return s.substr(name.size() + 1, s.size() - name.size() - 2);
 }
 
+// Letters, digits and underscores: the name part of `name.arg`.
+bool isName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
 std::vector<std::string> words(const std::string& s) {
   std::vector<std::string> out;
   std::istringstream in(s);
@@ -129,8 +83,6 @@ eng::Text* textOf(eng::GameObject* o) {
 }
 
 }  // namespace
-
-void registerProbe(const std::string& name, Probe probe) { probes()[name] = std::move(probe); }
 
 bool splitComparison(const std::string& expr, std::string& lhs, std::string& op, std::string& rhs) {
   static const char* const ops[] = {"==", "!=", "<=", ">=", "<", ">"};
@@ -212,13 +164,13 @@ bool compare(const Value& a, const std::string& op, const Value& b) {
 // --- runner ---
 
 Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks)
-    : host_(&host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)) {
-  if (!hooks_.frame) hooks_.frame = [this](float dt) { host_->frame(dt); };
-}
+    : host_(&host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)), headless_(fps_) {}
 
 void Runner::advance(int frames) {
   const float dt = 1.0f / static_cast<float>(fps_);
-  for (int i = 0; i < frames; ++i) hooks_.frame(dt);
+  // a closed window does not end the script: its expectations still decide; a signal
+  // (Ctrl-C, a polite kill) does, between two frames
+  for (int i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
@@ -241,64 +193,16 @@ eng::Component* Runner::controllerWith(const std::string& op) {
 }
 
 Value Runner::read(const std::string& lhs) {
+  auto scope = host_->enter();
   eng::World& w = host_->world();
-  Manager* m = Manager::instance.get();
   if (lhs == "scene") return Value::text(w.sceneName());
   if (lhs == "time") return Value::real(w.time());
-  if (lhs == "quit") return Value::flag(plat::quitRequested());
+  if (lhs == "quit") return Value::flag(host_->quitRequested());
   if (lhs == "frame") return Value::integer(static_cast<int64_t>(w.frameCount()));
-  if (lhs.rfind("record.", 0) == 0) {
-    if (!m) return Value::missing();
-    const std::string path = lhs.substr(7);
-    auto v = userInfoGet(m->user, path);
-    if (!v) return Value::missing();
-    for (auto& f : userInfoFields)
-      if (f.name == path && f.kind() == UserInfoFieldKind::String) return Value::text(*v);
-    return numberOrText(*v);
-  }
-  if (lhs.rfind("manager.", 0) == 0) {
-    if (!m) return Value::missing();
-    const std::string f = lhs.substr(8);
-    if (f == "_d1") return Value::integer(m->_d1);
-    if (f == "_d2") return Value::integer(m->_d2);
-    if (f == "sceneName") return Value::text(m->sceneName);
-    if (f == "gameVersion") return Value::text(m->gameVersion);
-    if (f == "saves") return Value::integer(static_cast<int64_t>(m->saves()));
-    if (f == "music") {
-      auto* a = m->audioSource.get();
-      for (size_t i = 0; a && i < m->audioClips.size(); ++i)
-        if (a->clip == m->audioClips[i]) return Value::integer(static_cast<int64_t>(i));
-      return Value::integer(-1);
-    }
-    if (f == "musicMuted") return Value::flag(m->audioSource && m->audioSource->mute);
-    if (f == "musicStarts") return Value::integer(m->audioSource ? m->audioSource->playCount() : 0);
-    return Value::missing();
-  }
-  if (lhs.rfind("store.", 0) == 0) {
-    auto v = host_->store().getString(lhs.substr(6));
-    return v ? Value::text(*v) : Value::missing();
-  }
-  if (lhs.rfind("table.", 0) == 0) {
-    if (!m) return Value::missing();
-    const std::string rest = lhs.substr(6);
-    const auto dot = rest.find('.');
-    if (dot == std::string::npos) return Value::missing();
-    const std::string name = rest.substr(0, dot), what = rest.substr(dot + 1);
-    if (what == "source") {
-      switch (m->tableOrigin(name)) {
-        case TableOrigin::Documents: return Value::text("documents");
-        case TableOrigin::BuiltIn: return Value::text("built-in");
-        case TableOrigin::None: return Value::missing();
-      }
-    }
-    if (what == "rows") {
-      if (name == "UserReinforce") return Value::integer(static_cast<int64_t>(m->UserReinforce.r.size()));
-      if (name == "UserDimention") return Value::integer(static_cast<int64_t>(m->UserDimention.r.size()));
-      if (name == "UserBoss") return Value::integer(static_cast<int64_t>(m->UserBoss.r.size()));
-      if (name == "UserPat") return Value::integer(static_cast<int64_t>(m->UserPat.r.size()));
-      if (name == "UserMonster") return Value::integer(static_cast<int64_t>(m->UserMonster.r.size()));
-    }
-    return Value::missing();
+  // name.arg: what the game registered (record.gold, manager.saves, table.UserBoss.rows)
+  if (const auto dot = lhs.find('.'); dot != std::string::npos && isName(lhs.substr(0, dot))) {
+    if (const eng::Reader* r = w.probes().reader(lhs.substr(0, dot)))
+      if (auto v = (*r)(w, lhs.substr(dot + 1))) return *v;
   }
   if (auto a = callArg(lhs, "active")) {
     eng::GameObject* o = findAny(w, *a);
@@ -323,9 +227,8 @@ Value Runner::read(const std::string& lhs) {
   }
   const auto paren = lhs.find('(');
   if (paren != std::string::npos && lhs.back() == ')') {
-    auto it = probes().find(lhs.substr(0, paren));
-    if (it != probes().end())
-      if (auto v = it->second(*host_, lhs.substr(paren + 1, lhs.size() - paren - 2))) return *v;
+    if (const eng::Reader* r = w.probes().reader(lhs.substr(0, paren)))
+      if (auto v = (*r)(w, lhs.substr(paren + 1, lhs.size() - paren - 2))) return *v;
   }
   return Value::missing();
 }
@@ -343,25 +246,14 @@ std::optional<bool> Runner::evaluate(const std::string& expr, std::string& seen,
 
 std::string Runner::dumpJson() {
   using nlohmann::ordered_json;
+  auto scope = host_->enter();
   ordered_json j;
   eng::World& w = host_->world();
   j["time"] = w.time();
   j["frame"] = w.frameCount();
   j["scene"] = w.sceneName();
-  if (Manager* m = Manager::instance.get()) {
-    j["record"] = ordered_json::parse(userInfoToJson(m->user));
-    ordered_json t;
-    const char* names[] = {"UserReinforce", "UserDimention", "UserBoss", "UserPat", "UserMonster"};
-    const size_t rows[] = {m->UserReinforce.r.size(), m->UserDimention.r.size(), m->UserBoss.r.size(),
-                           m->UserPat.r.size(), m->UserMonster.r.size()};
-    for (int i = 0; i < 5; ++i) {
-      const TableOrigin o = m->tableOrigin(names[i]);
-      t[names[i]] = {{"rows", rows[i]},
-                     {"source", o == TableOrigin::Documents ? "documents" : o == TableOrigin::BuiltIn ? "built-in" : "none"}};
-    }
-    j["tables"] = t;
-    j["manager"] = {{"_d1", m->_d1}, {"_d2", m->_d2}, {"sceneName", m->sceneName}};
-  }
+  for (const auto& [name, section] : w.probes().sections())
+    if (auto text = section(w)) j[name] = ordered_json::parse(*text);
   ordered_json objs = ordered_json::array();
   for (auto* o : w.objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
@@ -410,6 +302,15 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   const auto sp = text.find_first_of(" \t");
   const std::string cmd = text.substr(0, sp);
   const std::string rest = sp == std::string::npos ? "" : trim(std::string_view(text).substr(sp));
+  // before this game is made the running one: relaunch ends it
+  if (cmd == "relaunch") {
+    if (!hooks_.relaunch) return fail(line, "relaunch is not available here", Exit::CannotRun);
+    GameHost* h = hooks_.relaunch();
+    if (!h) return fail(line, "relaunch failed", Exit::CannotRun);
+    host_ = h;
+    return Exit::Ok;
+  }
+  auto scope = host_->enter();
   eng::World& w = host_->world();
 
   if (cmd == "wait") {
@@ -475,13 +376,9 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   }
   if (cmd == "service") {
     const auto ws = words(rest);
-    if (ws.size() == 2 && ws[0] == "signin" && (ws[1] == "ok" || ws[1] == "fail")) {
-      host_->games().setSignInResult(ws[1] == "ok");
-      return Exit::Ok;
-    }
-    auto it = probes().find("service:" + (ws.empty() ? std::string() : ws[0]));
-    if (ws.size() == 2 && it != probes().end()) {
-      if (it->second(*host_, ws[1])) return Exit::Ok;
+    const eng::Writer* sw = w.probes().writer("service:" + (ws.empty() ? std::string() : ws[0]));
+    if (ws.size() == 2 && sw) {
+      if ((*sw)(w, "", ws[1])) return Exit::Ok;
       return fail(line, "service " + rest + ": unknown setting", Exit::CannotRun);
     }
     return fail(line, "unknown service switch: " + rest, Exit::CannotRun);
@@ -490,22 +387,16 @@ Exit Runner::beginLine(const std::string& raw, int line) {
     const auto s2 = rest.find_first_of(" \t");
     const std::string lhs = rest.substr(0, s2);
     const std::string val = s2 == std::string::npos ? "" : trim(std::string_view(rest).substr(s2));
-    Manager* m = Manager::instance.get();
-    if (lhs.rfind("record.", 0) != 0 || !m) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
+    const auto dot = lhs.find('.');
+    const eng::Writer* wr = dot == std::string::npos ? nullptr : w.probes().writer(lhs.substr(0, dot));
+    if (!wr) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
     const Value v = parseLiteral(val);
     const std::string str = v.kind == Value::Kind::Text ? v.s : val;
-    if (!userInfoSet(m->user, lhs.substr(7), str)) return fail(line, "set " + lhs + ": cannot take " + val, Exit::CannotRun);
-    return Exit::Ok;
-  }
-  if (cmd == "relaunch") {
-    if (!hooks_.relaunch) return fail(line, "relaunch is not available here", Exit::CannotRun);
-    GameHost* h = hooks_.relaunch();
-    if (!h) return fail(line, "relaunch failed", Exit::CannotRun);
-    host_ = h;
+    if (!(*wr)(w, lhs.substr(dot + 1), str)) return fail(line, "set " + lhs + ": cannot take " + val, Exit::CannotRun);
     return Exit::Ok;
   }
   if (cmd == "save") {
-    if (Manager* m = Manager::instance.get()) m->SaveUserInfo();
+    if (const eng::Action* a = w.probes().action("save")) (*a)(w);
     return Exit::Ok;
   }
   if (cmd == "expect") {
@@ -521,11 +412,11 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   }
   if (cmd == "screenshot") {
     if (rest.empty()) return fail(line, "screenshot needs a file", Exit::CannotRun);
-    if (!hooks_.screenshot) {
+    if (!hooks_.frontEnd) {
       eng::log("screenshot " + rest + ": no window in a headless run");
       return Exit::Ok;
     }
-    if (!hooks_.screenshot(rest)) return fail(line, "screenshot " + rest + " could not be written", Exit::CannotRun);
+    if (!hooks_.frontEnd->screenshot(w, rest)) return fail(line, "screenshot " + rest + " could not be written", Exit::CannotRun);
     return Exit::Ok;
   }
   return fail(line, "unknown command: " + cmd, Exit::CannotRun);
@@ -554,6 +445,9 @@ std::optional<Exit> Runner::step() {
       if (*e != Exit::Ok) return e;
       continue;
     }
+    // the line before has ended
+    if (nextLine_ > 0 && plat::quitRequested())
+      return fail(static_cast<int>(nextLine_), "ended by a signal; the game closes with its record kept", Exit::CannotRun);
     if (nextLine_ >= lines_.size()) return Exit::Ok;
     const size_t at = nextLine_++;
     if (const Exit e = beginLine(lines_[at], static_cast<int>(at) + 1); e != Exit::Ok) return e;

@@ -8,37 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "headless/GameHost.h"
+#include "engine/Probes.h"
+#include "headless/HeadlessFrontEnd.h"
+#include "host/FrontEnd.h"
+#include "host/GameHost.h"
 
 namespace scenario {
 
-// A value an expression reads: a number (64-bit integers stay exact), a flag or a text.
-struct Value {
-  enum class Kind { Int, Real, Bool, Text, Missing } kind = Kind::Missing;
-  int64_t i = 0;
-  double d = 0;
-  bool b = false;
-  std::string s;
-  static Value integer(int64_t v);
-  static Value real(double v);
-  static Value flag(bool v);
-  static Value text(std::string v);
-  static Value missing();
-  [[nodiscard]] std::string show() const;
-};
-
-// A reader of `name(arg)` in expressions, e.g. count(planets_1); later parts of the
-// game add their own.
-using Probe = std::function<std::optional<Value>(GameHost&, const std::string& arg)>;
-void registerProbe(const std::string& name, Probe probe);
+// A value an expression reads: a number (64-bit integers stay exact), a flag or a
+// text. Besides the engine's own readers (scene, time, frame, quit, active(NAME),
+// interactable(NAME), text(NAME), x(NAME), y(NAME)), expressions read what the
+// game registered in its world's probes: `name(arg)` and `name.arg`.
+using Value = eng::ProbeValue;
 
 enum class Exit { Ok = 0, ExpectationFailed = 1, CannotRun = 2 };
 
 struct RunnerHooks {
-  // Advances one frame of dt seconds (the window also draws and reads input).
-  std::function<void(float dt)> frame;
-  // Saves the current frame; empty when there is no window.
-  std::function<bool(const std::string& path)> screenshot;
+  // The front end each frame goes through (the window reads input and draws); a
+  // headless one of the runner's fixed step when empty.
+  host::FrontEnd* frontEnd = nullptr;
   // Ends the running game and starts it again on the same data folder (the
   // `relaunch` command); returns the new host.
   std::function<GameHost*()> relaunch;
@@ -72,6 +60,7 @@ class Runner {
   };
 
   void advance(int frames);
+  host::FrontEnd& frontEnd() { return hooks_.frontEnd ? *hooks_.frontEnd : headless_; }
   // Runs a line's command; one that takes time leaves its frames pending.
   Exit beginLine(const std::string& text, int line);
   // One look at the awaited condition: Ok once it holds, a failure, or nothing when
@@ -86,6 +75,7 @@ class Runner {
   std::ostream& out_;
   std::ostream& err_;
   RunnerHooks hooks_;
+  headless::HeadlessFrontEnd headless_;
   std::string scriptName_;
   std::vector<std::string> lines_;
   size_t nextLine_ = 0;

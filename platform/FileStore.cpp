@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "platform/Paths.h"
 
 namespace plat {
 namespace {
@@ -80,39 +81,10 @@ std::uint64_t getLe(std::string_view s, std::size_t at, int bytes) noexcept {
   return v;
 }
 
-// Reads a payload that passed its CRC, still checking every length against what is
-// left: a CRC proves the bytes are the ones written, not that a writer was sane.
-bool parsePayload(std::string_view p, std::vector<std::pair<std::string, std::string>>* out) {
-  if (p.size() < 4) return false;
-  std::uint64_t count = getLe(p, 0, 4);
-  std::size_t at = 4;
-  // Every entry takes at least its two lengths.
-  if (count > (p.size() - at) / 8) return false;
-  std::vector<std::pair<std::string, std::string>> items;
-  items.reserve(static_cast<std::size_t>(count));
-  for (std::uint64_t i = 0; i < count; ++i) {
-    std::string_view parts[2];
-    for (auto& part : parts) {
-      if (p.size() - at < 4) return false;
-      std::uint64_t len = getLe(p, at, 4);
-      at += 4;
-      if (len > p.size() - at) return false;
-      part = p.substr(at, static_cast<std::size_t>(len));
-      at += static_cast<std::size_t>(len);
-    }
-    auto same = std::find_if(items.begin(), items.end(), [&](auto& kv) { return kv.first == parts[0]; });
-    if (same != items.end()) return false;
-    items.emplace_back(std::string(parts[0]), std::string(parts[1]));
-  }
-  if (at != p.size()) return false;
-  if (out) *out = std::move(items);
-  return true;
-}
-
 std::optional<std::string> findIn(std::string_view payload, std::string_view key) {
-  std::vector<std::pair<std::string, std::string>> items;
-  if (!parsePayload(payload, &items)) return std::nullopt;
-  for (auto& kv : items)
+  auto items = parseStorePayload(payload);
+  if (!items) return std::nullopt;
+  for (auto& kv : *items)
     if (kv.first == key) return std::move(kv.second);
   return std::nullopt;
 }
@@ -174,7 +146,7 @@ std::optional<SlotRead> readSlot(std::string_view file, int slot, std::uint64_t 
   if (slotCrc(image) != getLe(h, kCrcAt, 4)) return std::nullopt;
   std::uint64_t generation = getLe(h, 8, 8);
   std::string_view payload = image.substr(FileStore::kHeaderBytes);
-  if (generation == 0 || !parsePayload(payload, nullptr)) return std::nullopt;
+  if (generation == 0 || !parseStorePayload(payload)) return std::nullopt;
   return SlotRead{slot, generation, payload};
 }
 
@@ -186,8 +158,81 @@ std::string errText(int err) { return std::strerror(err); }
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path file, FileStoreOptions options)
-    : path_(std::move(file)), options_(options) {
+// Reads a payload that passed its CRC, still checking every length against what is
+// left: a CRC proves the bytes are the ones written, not that a writer was sane.
+std::optional<std::vector<std::pair<std::string, std::string>>> parseStorePayload(std::string_view p) {
+  if (p.size() < 4) return std::nullopt;
+  std::uint64_t count = getLe(p, 0, 4);
+  std::size_t at = 4;
+  // Every entry takes at least its two lengths.
+  if (count > (p.size() - at) / 8) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string_view parts[2];
+    for (auto& part : parts) {
+      if (p.size() - at < 4) return std::nullopt;
+      std::uint64_t len = getLe(p, at, 4);
+      at += 4;
+      if (len > p.size() - at) return std::nullopt;
+      part = p.substr(at, static_cast<std::size_t>(len));
+      at += static_cast<std::size_t>(len);
+    }
+    auto same = std::find_if(items.begin(), items.end(), [&](auto& kv) { return kv.first == parts[0]; });
+    if (same != items.end()) return std::nullopt;
+    items.emplace_back(std::string(parts[0]), std::string(parts[1]));
+  }
+  if (at != p.size()) return std::nullopt;
+  return items;
+}
+
+StoreImage readStoreImage(std::string_view file) {
+  // The order copies are used in: sane generations above absurd ones, then newest.
+  auto before = [](const SlotRead& a, const SlotRead& b) {
+    const bool saneA = a.generation <= FileStore::kMaxGeneration;
+    const bool saneB = b.generation <= FileStore::kMaxGeneration;
+    if (saneA != saneB) return saneA;
+    return a.generation > b.generation;
+  };
+  // The slot size follows from the file's size; a file cut short or grown by someone
+  // else still names its slot size in the first slot's header.
+  std::vector<std::uint64_t> layouts;
+  if (file.size() % FileStore::kSlots == 0 && saneSlotBytes(file.size() / FileStore::kSlots))
+    layouts.push_back(file.size() / FileStore::kSlots);
+  if (file.size() >= FileStore::kHeaderBytes && getLe(file, 0, 4) == kMagic) {
+    std::uint64_t named = getLe(file, 16, 4);
+    if (saneSlotBytes(named) && std::find(layouts.begin(), layouts.end(), named) == layouts.end())
+      layouts.push_back(named);
+  }
+  std::vector<SlotRead> best;
+  std::uint64_t bestLayout = 0;
+  for (std::uint64_t layout : layouts) {
+    std::vector<SlotRead> found;
+    for (int s = 0; s < FileStore::kSlots; ++s)
+      if (auto r = readSlot(file, s, layout)) found.push_back(*r);
+    std::sort(found.begin(), found.end(), before);
+    if (!found.empty() && (best.empty() || before(found.front(), best.front()))) {
+      best = std::move(found);
+      bestLayout = layout;
+    }
+  }
+  StoreImage image;
+  if (best.empty()) return image;
+  image.slotBytes = bestLayout;
+  for (auto& r : best) image.copies.push_back({r.slot, r.generation, r.payload});
+  for (int s = 0; s < FileStore::kSlots; ++s) {
+    std::uint64_t at = static_cast<std::uint64_t>(s) * bestLayout;
+    bool valid = std::any_of(best.begin(), best.end(), [&](auto& r) { return r.slot == s; });
+    if (valid || at >= file.size()) continue;
+    std::string_view header = file.substr(at, std::min<std::uint64_t>(FileStore::kHeaderBytes, file.size() - at));
+    if (!allZero(header)) image.damaged.push_back(s);
+  }
+  image.wholeSize = file.size() == FileStore::kSlots * bestLayout;
+  return image;
+}
+
+FileStore::FileStore(std::filesystem::path file, FileStoreOptions options, StoreFaults faults)
+    : path_(std::move(file)), options_(options), faults_(std::move(faults)) {
   image_.reserve(kPageBytes);
   load();
   if (options_.backgroundSync) syncer_ = std::thread([this] { syncLoop(); });
@@ -206,28 +251,60 @@ FileStore::~FileStore() {
   fd_ = -1;
 }
 
+int FileStore::injected(std::string_view step) const {
+  return faults_ ? faults_(step) : 0;
+}
+
 void FileStore::moveAside(const std::string& why) {
-  std::filesystem::path bad = path_;
-  bad += ".bad";
-  std::error_code ec;
-  std::filesystem::rename(path_, bad, ec);
+  loadResult_ = StoreLoad::Corrupt;
+  auto kept = keepAside(path_, "bad", kKeptAside);
+  const int err = errno;
   eng::log(path_.filename().string() + ": " + why + "; " +
-           (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()) +
+           (kept ? "kept as " + kept->filename().string() : "could not move it aside (" + errText(err) + ")") +
            "; starting with an empty store");
 }
 
 void FileStore::load() {
   const std::string name = path_.filename().string();
-  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
+  // Looked at before it is opened: a FIFO or a device under the name is never opened.
+  struct stat at {};
+  if (::lstat(path_.c_str(), &at) != 0) {
+    const int err = errno;
     if (err == ENOENT) {
       eng::log(name + ": no saved preferences yet; starting with an empty store");
       loadResult_ = StoreLoad::Fresh;
+      reserveRoom(kPageBytes);
     } else {
-      loadResult_ = StoreLoad::Corrupt;
       moveAside("cannot be opened (" + errText(err) + ")");
     }
+    return;
+  }
+  // Why the file is read but never written this run; empty when it is ours to write.
+  std::string readOnly;
+  int fd = -1;
+  if (S_ISLNK(at.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path_, ec);
+    readOnly = "is a symbolic link" + (ec ? std::string() : " to " + target.string()) +
+               "; the game writes only a plain file of its own";
+    fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } else if (!S_ISREG(at.st_mode)) {
+    moveAside("is " + std::string(fileKindName(at.st_mode)) + ", not a preference file");
+    return;
+  } else {
+    const int refused = injected("open");
+    fd = refused != 0 ? (errno = refused, -1) : openOwnFile(path_, O_RDWR);
+    const int err = errno;
+    if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == ELOOP)) {
+      readOnly = err == ELOOP ? "has other names (hard links); the game writes only a plain file of its own"
+                              : "cannot be written (" + errText(err) + ")";
+      fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } else if (fd < 0) {
+      errno = err;
+    }
+  }
+  if (fd < 0) {
+    moveAside("cannot be opened (" + errText(errno) + ")");
     return;
   }
   struct stat st {};
@@ -236,7 +313,7 @@ void FileStore::load() {
   if (::fstat(fd, &st) != 0) {
     problem = "cannot be read (" + errText(errno) + ")";
   } else if (!S_ISREG(st.st_mode)) {
-    problem = "is not a regular file";
+    problem = "leads to " + std::string(fileKindName(st.st_mode)) + ", not a preference file";
   } else if (st.st_size == 0) {
     problem = "is empty";
   } else if (static_cast<std::uint64_t>(st.st_size) > std::uint64_t{kSlots} * kMaxSlotBytes) {
@@ -245,76 +322,77 @@ void FileStore::load() {
     file.resize(static_cast<std::size_t>(st.st_size));
     if (!readAllAt(fd, file.data(), file.size(), 0)) problem = "cannot be read (" + errText(errno) + ")";
   }
+  const StoreImage image = problem.empty() ? readStoreImage(file) : StoreImage{};
+  if (problem.empty() && image.copies.empty())
+    problem = "holds no readable copy (" + std::to_string(file.size()) + " bytes)";
   if (!problem.empty()) {
     ::close(fd);
-    loadResult_ = StoreLoad::Corrupt;
+    // Only what cannot be read is set aside; the file (or the link) keeps its bytes
+    // under the new name, and the store starts a file of its own.
     moveAside(problem);
-    return;
-  }
-  if ((st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
-
-  // The slot size follows from the file's size; a file cut short or grown by someone
-  // else still names its slot size in the first slot's header.
-  std::vector<std::uint64_t> layouts;
-  if (file.size() % kSlots == 0 && saneSlotBytes(file.size() / kSlots)) layouts.push_back(file.size() / kSlots);
-  if (file.size() >= kHeaderBytes && getLe(file, 0, 4) == kMagic) {
-    std::uint64_t named = getLe(file, 16, 4);
-    if (saneSlotBytes(named) && std::find(layouts.begin(), layouts.end(), named) == layouts.end())
-      layouts.push_back(named);
-  }
-  std::vector<SlotRead> best;
-  std::uint64_t bestLayout = 0;
-  for (std::uint64_t layout : layouts) {
-    std::vector<SlotRead> found;
-    for (int s = 0; s < kSlots; ++s)
-      if (auto r = readSlot(file, s, layout)) found.push_back(*r);
-    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.generation > b.generation; });
-    if (!found.empty() && (best.empty() || found.front().generation > best.front().generation)) {
-      best = std::move(found);
-      bestLayout = layout;
-    }
-  }
-  if (best.empty()) {
-    ::close(fd);
-    loadResult_ = StoreLoad::Corrupt;
-    moveAside("holds no readable copy (" + std::to_string(file.size()) + " bytes)");
+    reserveRoom(kPageBytes);
     return;
   }
 
-  parsePayload(best[0].payload, &items_);
-  flushedPayload_.assign(best[0].payload);
-  generation_ = best[0].generation;
-  havePrevious_ = best.size() > 1;
-  if (havePrevious_) previousPayload_.assign(best[1].payload);
+  const StoreImage::Copy& newest = image.copies[0];
+  items_ = std::move(*parseStorePayload(newest.payload));
+  flushedPayload_.assign(newest.payload);
+  generation_ = newest.generation;
+  havePrevious_ = image.copies.size() > 1;
+  if (havePrevious_) previousPayload_.assign(image.copies[1].payload);
   loadResult_ = StoreLoad::Loaded;
-  // A slot that is neither valid nor blank is a save cut off mid-write (or damage).
-  for (int s = 0; s < kSlots; ++s) {
-    std::uint64_t at = static_cast<std::uint64_t>(s) * bestLayout;
-    bool valid = std::any_of(best.begin(), best.end(), [&](auto& r) { return r.slot == s; });
-    if (valid || at >= file.size()) continue;
-    std::string_view header = std::string_view(file).substr(at, std::min<std::uint64_t>(kHeaderBytes, file.size() - at));
-    if (allZero(header)) continue;
+  for (int s : image.damaged) {
     loadResult_ = StoreLoad::Recovered;
     eng::log(name + ": copy " + std::to_string(s) + " is damaged (a save cut off mid-write?); using generation " +
              std::to_string(generation_));
   }
+  const bool renumber = generation_ > kMaxGeneration;
+  for (auto& c : image.copies) {
+    if (c.generation <= kMaxGeneration) continue;
+    if (!renumber) loadResult_ = StoreLoad::Recovered;
+    eng::log(name + ": copy " + std::to_string(c.slot) + " claims generation " + std::to_string(c.generation) +
+             ", more than saves can reach; " +
+             (renumber ? std::string("the file is renumbered at the next save")
+                       : "passed over for generation " + std::to_string(generation_)));
+  }
 
-  if (file.size() != kSlots * bestLayout) {
+  if (!readOnly.empty()) {
+    ::close(fd);
+    writable_ = false;
+    lastError_ = name + " " + readOnly + ": progress cannot be saved";
+    eng::log(name + ": " + readOnly + "; playing on with generation " + std::to_string(generation_) +
+             ", but progress cannot be saved this run");
+    return;
+  }
+  if ((st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  if (renumber) {
+    // The newest copy becomes generation 1 and the next save generation 2.
+    ::close(fd);
+    loadResult_ = StoreLoad::Recovered;
+    generation_ = 1;
+    slotBytes_ = static_cast<std::uint32_t>(image.slotBytes);
+    reserveRoom(slotBytes_);
+    return;
+  }
+  if (!image.wholeSize) {
     ::close(fd);
     loadResult_ = StoreLoad::Recovered;
     eng::log(name + ": unexpected size " + std::to_string(file.size()) + " bytes; using generation " +
              std::to_string(generation_) + " and rewriting the file at the next save");
+    reserveRoom(image.slotBytes);
     return;
   }
   // What a crashed run left may still sit in the page cache only; make it durable
   // before choosing which slot the next flushes must spare.
   ::fdatasync(fd);
   fd_ = fd;
-  slotBytes_ = static_cast<std::uint32_t>(bestLayout);
+  slotBytes_ = static_cast<std::uint32_t>(image.slotBytes);
   rewrite_ = false;
-  for (auto& r : best) slotGeneration_[r.slot] = r.generation;
-  lastSlot_ = best[0].slot;
-  durableSlot_ = best[0].slot;
+  // A copy passed over for its generation is the first to be overwritten.
+  for (auto& c : image.copies) slotGeneration_[c.slot] = c.generation <= kMaxGeneration ? c.generation : 0;
+  lastSlot_ = newest.slot;
+  durableSlot_ = newest.slot;
+  reserveRoom(slotBytes_);
 }
 
 bool FileStore::hasKey(std::string_view key) const {
@@ -368,11 +446,44 @@ void FileStore::finishHeader(std::uint64_t generation, std::uint32_t slotBytes) 
 }
 
 void FileStore::reportWriteError(const std::string& what, int err) {
+  lastError_ = path_.filename().string() + ": " + what + " (" + errText(err) + "): progress is not being saved";
   // Once per run of failures: a full disk would otherwise log four lines a frame.
   if (writeFailing_) return;
   writeFailing_ = true;
   eng::log(path_.filename().string() + ": " + what + " (" + errText(err) +
-           "); the store keeps its previous saved generation");
+           "); saving has stopped: the store keeps its previous saved generation and tries again at every save");
+}
+
+void FileStore::reserveRoom(std::uint64_t slotBytes) {
+  if (!writable_) return;
+  const std::uint64_t want =
+      kSlots * std::clamp<std::uint64_t>(2 * std::max<std::uint64_t>(slotBytes, kPageBytes), 0, kMaxSlotBytes);
+  if (reservedBytes_ >= want) return;
+  std::filesystem::path temp = path_;
+  temp += ".tmp";
+  int err = injected("reserve");
+  int fd = -1;
+  if (err == 0) {
+    // Left by an earlier run, it is reused; whatever else sits under the name is not.
+    fd = openOwnFile(temp, O_RDWR | O_CREAT);
+    if (fd < 0) fd = createOwnFile(temp);
+    if (fd < 0) err = errno;
+  }
+  if (fd >= 0) {
+    err = ::posix_fallocate(fd, 0, static_cast<off_t>(want));
+    ::close(fd);
+  }
+  if (err == 0) {
+    reservedBytes_ = want;
+    if (reserveFailing_) eng::log(path_.filename().string() + ": room for the file to grow is set aside again");
+    reserveFailing_ = false;
+    return;
+  }
+  reservedBytes_ = 0;
+  if (reserveFailing_) return;
+  reserveFailing_ = true;
+  eng::log(path_.filename().string() + ": no room could be set aside for the file to grow (" + errText(err) +
+           "); saves go on while the record fits its slots");
 }
 
 int FileStore::chooseSlot() const {
@@ -385,6 +496,8 @@ int FileStore::chooseSlot() const {
 }
 
 void FileStore::flush() {
+  // Said once, when the file was opened; the values stay in memory.
+  if (!writable_) return;
   {
     std::lock_guard lock(mutex_);
     if (syncError_ != 0) {
@@ -400,6 +513,11 @@ void FileStore::flush() {
   if (needed > kMaxSlotBytes) {
     reportWriteError("content of " + std::to_string(needed) + " bytes exceeds the store's limit", EFBIG);
     return;
+  }
+  // Never reached by saving, but a counter must not wrap: renumber instead.
+  if (generation_ >= kMaxGeneration) {
+    generation_ = 1;
+    rewrite_ = true;
   }
   buildPayload();
   std::string_view payload = std::string_view(image_).substr(kHeaderBytes);
@@ -418,8 +536,9 @@ void FileStore::flush() {
     finishHeader(generation_ + 1, slotBytes_);
     // The slot is none that a reader or the sync thread relies on, so the write needs no
     // lock: a kill during it leaves the other slots as they were.
-    if (!writeAllAt(fd, image_.data(), image_.size(), static_cast<off_t>(slot) * slotBytes_)) {
-      int err = errno;
+    const int refused = injected("write");
+    if (refused != 0 || !writeAllAt(fd, image_.data(), image_.size(), static_cast<off_t>(slot) * slotBytes_)) {
+      int err = refused != 0 ? refused : errno;
       std::lock_guard lock(mutex_);
       // The slot may be half written now: never count it as a generation.
       slotGeneration_[slot] = 0;
@@ -441,6 +560,7 @@ void FileStore::flush() {
     writeFailing_ = false;
     eng::log(path_.filename().string() + ": saving works again");
   }
+  lastError_.clear();
   ++generation_;
   previousPayload_.swap(flushedPayload_);
   havePrevious_ = generation_ > 1;
@@ -471,23 +591,32 @@ bool FileStore::rewriteFile() {
 
   std::filesystem::path temp = path_;
   temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // The room set aside is written over, not truncated first, so that a full disk
+  // still takes it; never through a link planted under the name.
+  int fd = openOwnFile(temp, O_RDWR | O_CREAT);
+  if (fd < 0) fd = createOwnFile(temp);
   if (fd < 0) {
     reportWriteError("cannot create " + temp.filename().string(), errno);
     return false;
   }
-  if (!writeAllAt(fd, file.data(), file.size(), 0) || ::fdatasync(fd) != 0) {
-    int err = errno;
+  reservedBytes_ = 0;
+  int err = injected("write");
+  if (err == 0) err = ::posix_fallocate(fd, 0, static_cast<off_t>(file.size()));
+  if (err == 0 && !(writeAllAt(fd, file.data(), file.size(), 0) &&
+                    ::ftruncate(fd, static_cast<off_t>(file.size())) == 0 && ::fdatasync(fd) == 0))
+    err = errno;
+  if (err != 0) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    // Kept, with whatever room it holds, for the next try.
     reportWriteError("cannot write " + temp.filename().string(), err);
     return false;
   }
   // The sync thread must not be inside fdatasync on the descriptor being replaced.
   std::unique_lock lock(mutex_);
   cv_.wait(lock, [&] { return !syncing_; });
-  if (::rename(temp.c_str(), path_.c_str()) != 0) {
-    int err = errno;
+  const int refused = injected("rename");
+  if (refused != 0 || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    err = refused != 0 ? refused : errno;
     lock.unlock();
     ::close(fd);
     ::unlink(temp.c_str());
@@ -512,6 +641,9 @@ bool FileStore::rewriteFile() {
   durableSlot_ = 0;
   pendingSlot_ = -1;
   dirty_ = false;
+  lock.unlock();
+  // The room for the next growth, while the disk still has it.
+  reserveRoom(slotBytes_);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,13 +27,41 @@ struct FileStoreOptions {
   std::chrono::milliseconds syncInterval{1000};
 };
 
+// For tests: asked before each step that writes ("open" prefs.dat for writing,
+// "reserve" room, "write" a slot or the new file, "rename" it into place); an errno it
+// returns makes that step fail as the system would, 0 lets the step run.
+using StoreFaults = std::function<int(std::string_view step)>;
+
 // How opening the file went.
 enum class StoreLoad {
   Fresh,      // no file yet: empty store
   Loaded,     // the newest generation read back whole
   Recovered,  // a damaged copy was passed over; an older whole generation was used
-  Corrupt,    // nothing readable: the file was moved aside as prefs.dat.bad, empty store
+  Corrupt,    // nothing readable: the file was set aside (prefs.dat.bad-<time>), empty store
 };
+
+// What the bytes of a store file hold (see the layout below). Pure: the fuzz target
+// and the tests read files through it just as the store does.
+struct StoreImage {
+  struct Copy {
+    int slot = 0;
+    std::uint64_t generation = 0;
+    std::string_view payload;  // into the bytes read
+  };
+  std::uint64_t slotBytes = 0;  // 0 when no copy is readable
+  // Whole copies, the one to use first: sane generations newest first, then those
+  // beyond kMaxGeneration (highest first), which only a foreign writer or a wrapped
+  // counter can have made.
+  std::vector<Copy> copies;
+  // Slots that are neither a whole copy nor blank: a save cut off mid-write, or damage.
+  std::vector<int> damaged;
+  // The bytes are exactly kSlots slots long.
+  bool wholeSize = false;
+};
+[[nodiscard]] StoreImage readStoreImage(std::string_view file);
+// The entries of a payload; empty unless every length holds and no key repeats.
+[[nodiscard]] std::optional<std::vector<std::pair<std::string, std::string>>> parseStorePayload(
+    std::string_view payload);
 
 // Layout. The file is kSlots slots of equal size, each a whole number of pages:
 //
@@ -61,7 +90,21 @@ enum class StoreLoad {
 //
 // The file only changes size when a record outgrows its slot: then (and when the file
 // is missing or has an unsound size) a complete new file is written to a temporary
-// name, synced and renamed over the old one.
+// name, synced and renamed over the old one. That temporary, prefs.dat.tmp, is kept
+// allocated between rewrites, as large as the file with slots twice today's size: a
+// disk that fills up later still has the room for the record to grow into.
+//
+// Generations count saves from 1. No run of saves reaches kMaxGeneration, so a copy
+// that claims more came from elsewhere: it ranks below every sane copy, and when it is
+// all the file has, the next save renumbers the file from 1.
+//
+// Outside input: prefs.dat is only ever written as a plain file of the game's own. A
+// symbolic link, a file with other names (hard links), one the system refuses to
+// open for writing (mode 0400, a read-only file system) is read but never written:
+// the record is played on, and writable() and lastError() tell that progress cannot
+// be saved. Anything else that is not a readable store (a folder, a FIFO, a device,
+// bytes with no whole copy) is set aside as prefs.dat.bad-<UTC time>, of which the
+// newest kKeptAside are kept, and the store starts empty.
 //
 // Not thread-safe: use it from the frame thread only (the sync thread is internal).
 class FileStore final : public eng::KeyValueStore {
@@ -72,8 +115,12 @@ class FileStore final : public eng::KeyValueStore {
   static constexpr std::uint32_t kHeaderBytes = 32;
   // A bound on what a file may claim: the record is a few kilobytes.
   static constexpr std::uint32_t kMaxSlotBytes = 16u << 20;
+  // 2^48 saves at four a frame and 60 frames a second take about 37,000 years.
+  static constexpr std::uint64_t kMaxGeneration = std::uint64_t{1} << 48;
+  // Damaged files set aside: the newest this many survive, the oldest go first.
+  static constexpr int kKeptAside = 8;
 
-  explicit FileStore(std::filesystem::path file, FileStoreOptions options = {});
+  explicit FileStore(std::filesystem::path file, FileStoreOptions options = {}, StoreFaults faults = {});
   ~FileStore() override;
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
@@ -95,11 +142,20 @@ class FileStore final : public eng::KeyValueStore {
   // The newest generation written to the file (0 before the first one).
   [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+  // False when the file is read but must not be written this run (see above): flushes
+  // then keep the values in memory only.
+  [[nodiscard]] bool writable() const noexcept { return writable_; }
+  // Why progress is not being saved, for the player; empty while saves land. Set when
+  // the store is not writable, and while saving fails (a full disk), when every later
+  // flush tries again.
+  [[nodiscard]] const std::string& lastError() const noexcept { return lastError_; }
 
  private:
   using Items = std::vector<std::pair<std::string, std::string>>;
 
   void load();
+  [[nodiscard]] int injected(std::string_view step) const;
+  void reserveRoom(std::uint64_t slotBytes);
   void buildPayload();
   void finishHeader(std::uint64_t generation, std::uint32_t slotBytes);
   [[nodiscard]] bool rewriteFile();
@@ -111,6 +167,7 @@ class FileStore final : public eng::KeyValueStore {
 
   std::filesystem::path path_;
   FileStoreOptions options_;
+  StoreFaults faults_;
   StoreLoad loadResult_ = StoreLoad::Fresh;
 
   Items items_;
@@ -125,6 +182,11 @@ class FileStore final : public eng::KeyValueStore {
   // The next flush writes a whole new file (none yet, or an unsound one).
   bool rewrite_ = true;
   bool writeFailing_ = false;
+  bool writable_ = true;
+  std::string lastError_;
+  // Room for the next rewrite is set aside in the temporary file.
+  std::uint64_t reservedBytes_ = 0;
+  bool reserveFailing_ = false;
 
   // Shared with the sync thread.
   mutable std::mutex mutex_;

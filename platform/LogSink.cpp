@@ -2,6 +2,7 @@
 #include "platform/LogSink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "platform/Paths.h"
 
 namespace plat {
 namespace {
@@ -58,13 +60,28 @@ class LogFile {
 
 bool installLogSink(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / "log.txt";
-  std::error_code ec;
-  if (std::filesystem::file_size(file, ec) > kLogRotateBytes && !ec)
-    std::filesystem::rename(file, folder / "log.old.txt", ec);
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Only a plain file of the game's own is appended to: a link (of either kind) or
+  // anything else under the name is set aside, never written through.
+  std::string setAside;
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      const std::string kind = S_ISREG(st.st_mode) ? "a file with other names" : std::string(fileKindName(st.st_mode));
+      auto kept = keepAside(file, "bad", 8);
+      setAside = "log: log.txt was " + kind + "; " +
+                 (kept ? "set aside as " + kept->filename().string() : "it could not be set aside") +
+                 ", never written through";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > kLogRotateBytes) {
+      // rename() replaces a link at the old name; it never follows one.
+      std::filesystem::path old = folder / "log.old.txt";
+      ::rename(file.c_str(), old.c_str());
+    }
+  }
+  int fd = openOwnFile(file, O_WRONLY | O_CREAT | O_APPEND);
   int err = errno;
   auto sink = std::make_shared<LogFile>(fd);
   eng::setLogSink([sink](std::string_view line) { sink->write(line); });
+  if (!setAside.empty()) eng::log(setAside);
   if (fd < 0) {
     eng::log("log: cannot open " + file.string() + ": " + std::strerror(err));
     return false;

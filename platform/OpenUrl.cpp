@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 
 namespace plat {
 
@@ -114,12 +113,6 @@ bool launchBrowser(const std::string& url) {
   return n == 0;
 }
 
-std::mutex launcherMutex;
-UrlLauncher& launcherSlot() {
-  static UrlLauncher slot;
-  return slot;
-}
-
 }  // namespace
 
 bool isOpenableUrl(std::string_view url) noexcept {
@@ -147,20 +140,10 @@ bool isOpenableUrl(std::string_view url) noexcept {
   return true;
 }
 
-bool openUrl(std::string_view url) {
+bool openUrl(std::string_view url, const UrlLauncher& launcher) {
   if (!isOpenableUrl(url)) return false;
-  UrlLauncher launcher;
-  {
-    std::lock_guard lock(launcherMutex);
-    launcher = launcherSlot();
-  }
   const std::string address(url);
   return launcher ? launcher(address) : launchBrowser(address);
-}
-
-void setUrlLauncher(UrlLauncher launcher) {
-  std::lock_guard lock(launcherMutex);
-  launcherSlot() = std::move(launcher);
 }
 
 }  // namespace plat

@@ -19,13 +19,13 @@ inline constexpr std::size_t kMaxUrlLength = 2048;
 // user name or password and anything else are refused. At most kMaxUrlLength bytes.
 [[nodiscard]] bool isOpenableUrl(std::string_view url) noexcept;
 
-// Opens `url` in the browser through xdg-open, started with fork and execvp and not
-// waited for. False when the address is refused or xdg-open cannot be started.
-bool openUrl(std::string_view url);
-
-// What openUrl hands an accepted address to (tests and scripts record instead of
-// launching); an empty function puts the browser back.
+// What an accepted address is handed to instead of the browser (tests and scripts
+// record it); empty: the browser.
 using UrlLauncher = std::function<bool(const std::string& url)>;
-void setUrlLauncher(UrlLauncher launcher);
+
+// Opens `url` in the browser through xdg-open, started with fork and execvp and not
+// waited for, or hands it to `launcher` when one is given. False when the address
+// is refused or could not be opened.
+bool openUrl(std::string_view url, const UrlLauncher& launcher = {});
 
 }  // namespace plat

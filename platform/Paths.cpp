@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -68,10 +71,56 @@ bool makeFolders(const std::filesystem::path& dir) {
   return true;
 }
 
+std::string_view fileKindName(mode_t mode) noexcept {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+int openOwnFile(const std::filesystem::path& file, int flags) {
+  // O_NONBLOCK: a FIFO planted under the name must not hold the game up in open().
+  int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;
+  else if (st.st_nlink > 1)
+    err = ELOOP;  // another name for the same file: writing here writes there
+  if (err == 0) {
+    // Regular files never block; reads and writes go back to the ordinary kind.
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+int createOwnFile(const std::filesystem::path& file) {
+  // unlink() removes a link itself, never its target.
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+    if (errno == EISDIR || errno == EPERM) errno = EISDIR;
+    return -1;
+  }
+  return openOwnFile(file, O_RDWR | O_CREAT | O_EXCL);
+}
+
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::path temp = file;
   temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // The folder may be shared (a synced one): a link planted as the temporary must
+  // never carry the write out of it.
+  int fd = createOwnFile(temp);
   if (fd < 0) return false;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -106,6 +155,111 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     ::close(dirFd);
   }
   return true;
+}
+
+namespace {
+
+// "<name>.<tag>-" and the time and counter of a kept-aside copy's name.
+struct AsideName {
+  std::string time;  // YYYYMMDDTHHMMSSZ
+  long counter = 1;
+};
+
+std::optional<AsideName> parseAside(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t kTimeChars = 16;
+  if (!name.starts_with(prefix) || name.size() < prefix.size() + kTimeChars) return std::nullopt;
+  std::string_view rest = name.substr(prefix.size());
+  AsideName a{std::string(rest.substr(0, kTimeChars))};
+  for (std::size_t i = 0; i < kTimeChars; ++i) {
+    const char c = a.time[i];
+    const bool ok = i == 8 ? c == 'T' : i == 15 ? c == 'Z' : c >= '0' && c <= '9';
+    if (!ok) return std::nullopt;
+  }
+  rest.remove_prefix(kTimeChars);
+  if (rest.empty()) return a;
+  if (rest.size() < 2 || rest.size() > 5 || rest[0] != '-') return std::nullopt;
+  long n = 0;
+  for (char c : rest.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  a.counter = n;
+  return a;
+}
+
+std::string asidePrefix(const std::filesystem::path& file, std::string_view tag) {
+  return file.filename().string() + "." + std::string(tag) + "-";
+}
+
+// rename() that never replaces: the copy set aside an instant ago must survive.
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A file system (or a C library, the browser's) without the flag: look first (a race
+  // here costs at most one copy).
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> keptAside(const std::filesystem::path& file, std::string_view tag) {
+  const std::string prefix = asidePrefix(file, tag);
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::vector<std::pair<AsideName, std::filesystem::path>> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (auto a = parseAside(it->path().filename().string(), prefix)) found.emplace_back(*a, it->path());
+  std::sort(found.begin(), found.end(), [](auto& x, auto& y) {
+    if (x.first.time != y.first.time) return x.first.time < y.first.time;
+    return x.first.counter < y.first.counter;
+  });
+  std::vector<std::filesystem::path> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
+}
+
+std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file, std::string_view tag, int keep) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = asidePrefix(file, tag) + stamp;
+  // Numbered after every copy of this second, never into a gap a removal left: a
+  // name reused would sort as the oldest.
+  long next = 1;
+  const std::string prefix = asidePrefix(file, tag);
+  for (const auto& p : keptAside(file, tag)) {
+    auto a = parseAside(p.filename().string(), prefix);
+    if (a && a->time == stamp) next = std::max(next, a->counter + 1);
+  }
+  std::optional<std::filesystem::path> kept;
+  for (long n = next; n <= 9999 && !kept; ++n) {
+    std::filesystem::path to = file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+    if (renameNoReplace(file, to)) kept = to;
+    else if (errno != EEXIST) return std::nullopt;
+  }
+  if (!kept) {
+    errno = EEXIST;
+    return std::nullopt;
+  }
+  // Oldest first, never the one just made.
+  std::vector<std::filesystem::path> all = keptAside(file, tag);
+  const std::size_t bound = static_cast<std::size_t>(std::max(keep, 1));
+  for (std::size_t i = 0; i + bound < all.size(); ++i) {
+    if (all[i] == *kept) continue;
+    std::error_code ec;
+    std::filesystem::remove_all(all[i], ec);
+  }
+  return kept;
 }
 
 std::optional<DataFolder> DataFolder::open(const std::optional<std::filesystem::path>& override) {

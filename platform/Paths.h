@@ -1,9 +1,13 @@
 // The user's data folder: where the preference store, the log, the profile and the
 // leaderboards live ($XDG_DATA_HOME/planet-idle, ~/.local/share/planet-idle, or --data-dir).
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -23,6 +27,32 @@ namespace plat {
 // it, and the folder is synced. Mode 0600. False (with errno set) on failure. For small
 // files written now and then; the preference store has a cheaper way of its own.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// What sits at a name, for log lines: "a regular file", "a directory", "a FIFO",
+// "a device", "a symbolic link", "a socket".
+[[nodiscard]] std::string_view fileKindName(mode_t mode) noexcept;
+
+// Opens `file` (`flags` from open(2), O_CREAT allowed) only when it is a regular file
+// with no other name: never through a symbolic link, never a hard link someone made to
+// another file, never a FIFO or a device (so it never blocks). Close-on-exec; new files
+// get mode 0600. -1 with errno set otherwise: ELOOP for a link of either kind,
+// EISDIR for a folder, EINVAL for anything else that is not a regular file.
+[[nodiscard]] int openOwnFile(const std::filesystem::path& file, int flags);
+
+// A file of the game's own at `file` for writing, whatever sat at that name before: a
+// link, a FIFO or a leftover is removed (never followed) and a new empty file made
+// with O_EXCL. -1 with errno set when that cannot be done (a folder there, say).
+[[nodiscard]] int createOwnFile(const std::filesystem::path& file);
+
+// Sets `file` aside under a name no earlier copy has, "<name>.<tag>-<UTC time>" with
+// "-2", "-3"... when that time is taken, and removes the oldest such copies beyond
+// `keep`. Renames only: a link is set aside as the link. The new name, or empty (with
+// errno set) when the rename fails.
+[[nodiscard]] std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file,
+                                                             std::string_view tag, int keep);
+// The copies keepAside() has made of `file` with `tag`, oldest first.
+[[nodiscard]] std::vector<std::filesystem::path> keptAside(const std::filesystem::path& file,
+                                                           std::string_view tag);
 
 class DataFolder {
  public:

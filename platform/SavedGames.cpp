@@ -1,15 +1,16 @@
 // Saved games as files of a folder (with the conflict copies that sync tools leave
-// settled by the longest played time) and the scripted fake.
+// settled by the longest played time).
 #include "platform/SavedGames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -29,8 +30,8 @@ constexpr std::size_t kMaxFileBytes = kHeaderBytes + SavedGames::kMaxDescription
 constexpr std::size_t kMaxCopies = 32;
 
 // File work runs off the frame thread, and the log belongs to the frame thread.
-void say(std::string line) {
-  eng::mainThread().post([line = std::move(line)] { eng::log(line); });
+void say(eng::MainThreadQueue& frame, std::string line) {
+  frame.post([line = std::move(line)] { eng::log(line); });
 }
 
 std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
@@ -66,31 +67,57 @@ std::string clockText(std::chrono::milliseconds t) {
   return buf;
 }
 
-enum class FileRead { Ok, TooLarge, Error };
+enum class FileRead { Ok, TooLarge, Error, NotAFile };
 
-FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return FileRead::Error;
-  out.clear();
-  std::array<char, 65536> buf{};
-  while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
-    out.insert(out.end(), buf.data(), buf.data() + in.gcount());
-    if (out.size() > kMaxFileBytes) return FileRead::TooLarge;
+// Reads a copy only when it is a regular file: a FIFO or a device under a game's name
+// (the folder may be a synced one that others write) is never opened for reading,
+// and the open never blocks. `*kind` says what stood there otherwise.
+FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string* kind) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return FileRead::Error;
+  if (!S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    return FileRead::NotAFile;
   }
-  return in.bad() ? FileRead::Error : FileRead::Ok;
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return FileRead::TooLarge;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FileRead::Error;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    ::close(fd);
+    return FileRead::NotAFile;
+  }
+  out.clear();
+  std::array<std::uint8_t, 65536> buf{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return FileRead::Error;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf.data(), buf.data() + n);
+    if (out.size() > kMaxFileBytes) {
+      ::close(fd);
+      return FileRead::TooLarge;
+    }
+  }
+  ::close(fd);
+  return FileRead::Ok;
 }
 
-void moveAside(const std::filesystem::path& file, const std::string& why) {
+void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
   std::filesystem::path bad = file;
   bad += ".bad";
   std::error_code ec;
   std::filesystem::rename(file, bad, ec);
-  say("saved games: " + file.filename().string() + " " + why + "; " +
+  say(frame, "saved games: " + file.filename().string() + " " + why + "; " +
       (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
 }
 
 // Makes the folder (new levels for the player alone) without logging from this thread.
-bool ensureFolder(const std::filesystem::path& dir) {
+bool ensureFolder(eng::MainThreadQueue& frame, const std::filesystem::path& dir) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) return true;
   std::filesystem::path partial;
@@ -101,7 +128,7 @@ bool ensureFolder(const std::filesystem::path& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    say("saved games: cannot create " + partial.string() + ": " +
+    say(frame, "saved games: cannot create " + partial.string() + ": " +
         (err == EEXIST ? std::string("exists and is not a folder") : std::strerror(err)));
     return false;
   }
@@ -109,8 +136,8 @@ bool ensureFolder(const std::filesystem::path& dir) {
 }
 
 template <class Done, class... Args>
-void complete(Done done, Args... args) {
-  eng::mainThread().post([done = std::move(done), ... args = std::move(args)]() mutable {
+void complete(eng::MainThreadQueue& frame, Done done, Args... args) {
+  frame.post([done = std::move(done), ... args = std::move(args)]() mutable {
     if (done) done(std::move(args)...);
   });
 }
@@ -128,15 +155,15 @@ std::string_view savedGameStatusName(SavedGameStatus status) noexcept {
   return "unknown";
 }
 
-// ---- SavedGames -----------------------------------------------------------------
+// ---- SavedGameFailures ----------------------------------------------------------
 
-void SavedGames::injectFailure(std::optional<SavedGameStep> step, SavedGameStatus status) {
+void SavedGameFailures::injectFailure(std::optional<SavedGameStep> step, SavedGameStatus status) {
   std::lock_guard lock(injectMutex_);
   failStep_ = step;
   failStatus_ = status;
 }
 
-std::optional<SavedGameStatus> SavedGames::injected(SavedGameStep step) const {
+std::optional<SavedGameStatus> SavedGameFailures::injected(SavedGameStep step) const {
   std::lock_guard lock(injectMutex_);
   if (failStep_ && *failStep_ == step) return failStatus_;
   return std::nullopt;
@@ -225,8 +252,9 @@ std::filesystem::path defaultSavedGamesFolder(const std::filesystem::path& dataF
 
 // ---- FolderSavedGames ---------------------------------------------------------------
 
-FolderSavedGames::FolderSavedGames(std::filesystem::path folder, Post post, SignedIn signedIn)
-    : folder_(std::move(folder)), post_(std::move(post)), signedIn_(std::move(signedIn)) {}
+FolderSavedGames::FolderSavedGames(eng::MainThreadQueue& frame, std::filesystem::path folder, Post post,
+                                   SignedIn signedIn)
+    : frame_(frame), folder_(std::move(folder)), post_(std::move(post)), signedIn_(std::move(signedIn)) {}
 
 void FolderSavedGames::setFolder(std::filesystem::path folder) {
   std::lock_guard lock(mutex_);
@@ -246,7 +274,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
   if (!std::filesystem::exists(folder, ec)) {
     // Nothing saved yet anywhere: an empty game.
     if (!ec) return {};
-    say("saved games: cannot look into " + folder.string() + " (" + ec.message() + ")");
+    say(frame_, "saved games: cannot look into " + folder.string() + " (" + ec.message() + ")");
     return {SavedGameStatus::IoError, {}};
   }
   struct Copy {
@@ -262,28 +290,34 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
     const bool isCanonical = file == *canonical;
     if (!isCanonical && !isConflictCopy(file, *canonical)) continue;
     std::error_code fec;
-    if (!it->is_regular_file(fec)) continue;
     std::vector<std::uint8_t> bytes;
-    switch (readBounded(it->path(), bytes)) {
+    std::string kind;
+    switch (readBounded(it->path(), bytes, &kind)) {
       case FileRead::Error:
-        say("saved games: " + file + " cannot be read");
+        say(frame_, "saved games: " + file + " cannot be read");
         return {SavedGameStatus::IoError, {}};
+      case FileRead::NotAFile:
+        // Said as what it is: the game's own name taken by something else is no
+        // "record not yet saved".
+        say(frame_, "saved games: " + file + " is " + kind + ", not a saved game");
+        if (isCanonical) return {SavedGameStatus::IoError, {}};
+        continue;
       case FileRead::TooLarge:
-        moveAside(it->path(), "is too large for a saved game");
+        moveAside(frame_, it->path(), "is too large for a saved game");
         continue;
       case FileRead::Ok:
         break;
     }
     auto game = decodeSavedGameFile(bytes);
     if (!game) {
-      moveAside(it->path(), "is no whole saved game");
+      moveAside(frame_, it->path(), "is no whole saved game");
       continue;
     }
     copies.push_back(Copy{it->path(), std::move(*game), it->last_write_time(fec), isCanonical});
     if (copies.size() >= kMaxCopies) break;
   }
   if (ec) {
-    say("saved games: cannot list " + folder.string() + " (" + ec.message() + ")");
+    say(frame_, "saved games: cannot list " + folder.string() + " (" + ec.message() + ")");
     return {SavedGameStatus::IoError, {}};
   }
   if (copies.empty()) return {};
@@ -315,7 +349,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
       std::filesystem::rename(best.path, folder / *canonical, rec);
       if (rec) line += "; could not take its place (" + rec.message() + ")";
     }
-    say(line);
+    say(frame_, line);
   }
   return {SavedGameStatus::Success, std::move(best.game)};
 }
@@ -324,9 +358,9 @@ SavedGameStatus FolderSavedGames::write(const std::string& name, const std::file
                                         const SavedGameFile& game) const {
   const auto canonical = savedGameFileName(name);
   if (!canonical) return SavedGameStatus::NotFound;
-  if (!ensureFolder(folder)) return SavedGameStatus::IoError;
+  if (!ensureFolder(frame_, folder)) return SavedGameStatus::IoError;
   if (!writeFileAtomically(folder / *canonical, encodeSavedGameFile(game))) {
-    say("saved games: " + *canonical + " cannot be written (" +
+    say(frame_, "saved games: " + *canonical + " cannot be written (" +
         std::error_code(errno, std::generic_category()).message() + ")");
     return SavedGameStatus::IoError;
   }
@@ -349,7 +383,7 @@ void FolderSavedGames::open(std::string name, Opened done) {
       info.playedTime = r.game.playedTime;
       info.description = std::move(r.game.description);
     }
-    complete(std::move(done), status, std::move(info));
+    complete(frame_, std::move(done), status, std::move(info));
   });
 }
 
@@ -364,13 +398,13 @@ void FolderSavedGames::commit(const SavedGameInfo& game, std::vector<std::uint8_
     } else if (!signedIn_()) {
       status = SavedGameStatus::NotSignedIn;
     } else if (bytes.size() > kMaxBytes || description.size() > kMaxDescriptionBytes || playedTime.count() < 0) {
-      say("saved games: a commit of " + std::to_string(bytes.size()) + " bytes with a description of " +
+      say(frame_, "saved games: a commit of " + std::to_string(bytes.size()) + " bytes with a description of " +
           std::to_string(description.size()) + " bytes is refused");
       status = SavedGameStatus::IoError;
     } else {
       status = write(name, folder, SavedGameFile{playedTime, std::move(description), std::move(bytes)});
     }
-    complete(std::move(done), status);
+    complete(frame_, std::move(done), status);
   });
 }
 
@@ -389,95 +423,7 @@ void FolderSavedGames::read(const SavedGameInfo& game, Read done) {
       status = r.status;
       bytes = std::move(r.game.bytes);
     }
-    complete(std::move(done), status, std::move(bytes));
-  });
-}
-
-// ---- FakeSavedGames -----------------------------------------------------------------
-
-FakeSavedGames::FakeSavedGames(std::function<bool()> signedIn)
-    : signedIn_(std::move(signedIn)), state_(std::make_shared<State>()) {}
-
-void FakeSavedGames::script(SavedGameStep step, std::vector<SavedGameStatus> statuses) {
-  state_->script[step] = std::move(statuses);
-}
-
-void FakeSavedGames::put(const std::string& name, Copy copy) { state_->games[name].push_back(std::move(copy)); }
-
-std::vector<FakeSavedGames::Copy> FakeSavedGames::copies(const std::string& name) const {
-  auto it = state_->games.find(name);
-  return it == state_->games.end() ? std::vector<Copy>{} : it->second;
-}
-
-int FakeSavedGames::calls(SavedGameStep step) const {
-  auto it = state_->calls.find(step);
-  return it == state_->calls.end() ? 0 : it->second;
-}
-
-SavedGameStatus FakeSavedGames::next(SavedGameStep step) {
-  ++state_->calls[step];
-  std::vector<SavedGameStatus>& queue = state_->script[step];
-  SavedGameStatus scripted = SavedGameStatus::Success;
-  if (!queue.empty()) {
-    scripted = queue.front();
-    queue.erase(queue.begin());
-  }
-  if (auto failure = injected(step)) return *failure;
-  if (scripted != SavedGameStatus::Success) return scripted;
-  return signedIn_ && signedIn_() ? SavedGameStatus::Success : SavedGameStatus::NotSignedIn;
-}
-
-void FakeSavedGames::open(std::string name, Opened done) {
-  const SavedGameStatus status = next(SavedGameStep::Open);
-  eng::mainThread().post([state = state_, name = std::move(name), status, done = std::move(done)] {
-    SavedGameInfo info;
-    info.name = name;
-    if (status == SavedGameStatus::Success) {
-      auto it = state->games.find(name);
-      if (it != state->games.end() && !it->second.empty()) {
-        auto& copies = it->second;
-        // Longest played time; the first stored on a tie.
-        auto best = std::max_element(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-          return a.playedTime < b.playedTime;
-        });
-        Copy kept = *best;
-        copies.assign(1, kept);
-        info.playedTime = kept.playedTime;
-        info.description = kept.description;
-      }
-    }
-    if (done) done(status, std::move(info));
-  });
-}
-
-void FakeSavedGames::commit(const SavedGameInfo& game, std::vector<std::uint8_t> bytes,
-                            std::chrono::milliseconds playedTime, std::string description, Written done) {
-  SavedGameStatus status = next(SavedGameStep::Commit);
-  if (status == SavedGameStatus::Success &&
-      (bytes.size() > kMaxBytes || description.size() > kMaxDescriptionBytes || playedTime.count() < 0))
-    status = SavedGameStatus::IoError;
-  eng::mainThread().post([state = state_, name = game.name, bytes = std::move(bytes), playedTime,
-                          description = std::move(description), status, done = std::move(done)]() mutable {
-    if (status == SavedGameStatus::Success)
-      state->games[name].assign(1, Copy{playedTime, std::move(description), std::move(bytes)});
-    if (done) done(status);
-  });
-}
-
-void FakeSavedGames::read(const SavedGameInfo& game, Read done) {
-  const SavedGameStatus status = next(SavedGameStep::Read);
-  eng::mainThread().post([state = state_, name = game.name, status, done = std::move(done)] {
-    std::vector<std::uint8_t> bytes;
-    if (status == SavedGameStatus::Success) {
-      auto it = state->games.find(name);
-      if (it != state->games.end() && !it->second.empty()) {
-        const auto& copies = it->second;
-        bytes = std::max_element(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-                  return a.playedTime < b.playedTime;
-                })->bytes;
-      }
-    }
-    if (done) done(status, std::move(bytes));
+    complete(frame_, std::move(done), status, std::move(bytes));
   });
 }
 

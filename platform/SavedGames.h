@@ -1,19 +1,22 @@
-// Saved games, the cloud copy of the record: the interface a games service offers,
-// the desktop's folder of files (a synced folder makes it a real cloud) and a
-// scripted fake for tests. Every completion reaches the game through eng::mainThread().
+// Saved games, the cloud copy of the record: the interface a games service offers and
+// the desktop's folder of files (a synced folder makes it a real cloud); the scripted
+// fake for tests is FakeSavedGames. Every completion reaches the game through the
+// frame thread's queue the saved games were given.
 #pragma once
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace eng {
+class MainThreadQueue;
+}
 
 namespace plat {
 
@@ -52,12 +55,18 @@ class SavedGames {
                       std::chrono::milliseconds playedTime, std::string description, Written done) = 0;
   // The bytes of the opened game; empty for a game never written.
   virtual void read(const SavedGameInfo& game, Read done) = 0;
+};
 
+// The switch of the saved games of this machine (the folder and the fake) that makes
+// one step fail; a player's real cloud has none.
+class SavedGameFailures {
+ public:
   // While set, every request of `step` answers `status` without doing its work
   // (scenarios: `service cloud fail-open`); nullopt clears it. Any thread.
   void injectFailure(std::optional<SavedGameStep> step, SavedGameStatus status = SavedGameStatus::IoError);
 
  protected:
+  ~SavedGameFailures() = default;
   [[nodiscard]] std::optional<SavedGameStatus> injected(SavedGameStep step) const;
 
  private:
@@ -101,15 +110,15 @@ inline constexpr const char* kCloudDirVariable = "PLANET_IDLE_CLOUD_DIR";
 [[nodiscard]] std::filesystem::path defaultSavedGamesFolder(const std::filesystem::path& dataFolder);
 
 // Saved games as files in a folder, one per game. The file work runs where `post`
-// sends it (the games service's own thread, in order); completions are posted to the
-// frame thread. A file that cannot be read is moved aside as "<file>.bad"; a copy that
+// sends it (the games service's own thread, in order); completions and log lines are
+// posted to the frame thread's queue `frame`. A file that cannot be read is moved aside as "<file>.bad"; a copy that
 // loses a conflict is kept as "<file>.superseded".
-class FolderSavedGames final : public SavedGames {
+class FolderSavedGames final : public SavedGames, public SavedGameFailures {
  public:
   using Post = std::function<void(std::function<void()>)>;
   using SignedIn = std::function<bool()>;
 
-  FolderSavedGames(std::filesystem::path folder, Post post, SignedIn signedIn);
+  FolderSavedGames(eng::MainThreadQueue& frame, std::filesystem::path folder, Post post, SignedIn signedIn);
 
   void open(std::string name, Opened done) override;
   void commit(const SavedGameInfo& game, std::vector<std::uint8_t> bytes, std::chrono::milliseconds playedTime,
@@ -129,55 +138,11 @@ class FolderSavedGames final : public SavedGames {
   [[nodiscard]] SavedGameStatus write(const std::string& name, const std::filesystem::path& folder,
                                       const SavedGameFile& game) const;
 
+  eng::MainThreadQueue& frame_;
   mutable std::mutex mutex_;
   std::filesystem::path folder_;
   Post post_;
   SignedIn signedIn_;
-};
-
-// ---- scripted fake -----------------------------------------------------------------
-
-// Saved games in memory with scripted answers, no files, no threads. Completions are
-// posted through eng::mainThread(); what they change (the stored copies) changes only
-// when they run.
-class FakeSavedGames final : public SavedGames {
- public:
-  explicit FakeSavedGames(std::function<bool()> signedIn);
-
-  struct Copy {
-    std::chrono::milliseconds playedTime{0};
-    std::string description;
-    std::vector<std::uint8_t> bytes;
-  };
-
-  // The answers of the next requests of `step`, in order; once they are used up the
-  // step works again. A scripted failure does no work.
-  void script(SavedGameStep step, std::vector<SavedGameStatus> statuses);
-  // Adds a copy beside those already stored, as another device's save would; two
-  // copies are a conflict that the next open resolves.
-  void put(const std::string& name, Copy copy);
-  // The copies stored under `name` (one after an open or a commit).
-  [[nodiscard]] std::vector<Copy> copies(const std::string& name) const;
-  // Requests asked for so far, answered or not.
-  [[nodiscard]] int calls(SavedGameStep step) const;
-
-  void open(std::string name, Opened done) override;
-  void commit(const SavedGameInfo& game, std::vector<std::uint8_t> bytes, std::chrono::milliseconds playedTime,
-              std::string description, Written done) override;
-  void read(const SavedGameInfo& game, Read done) override;
-
- private:
-  struct State {
-    std::map<std::string, std::vector<Copy>> games;
-    std::map<SavedGameStep, std::vector<SavedGameStatus>> script;
-    std::map<SavedGameStep, int> calls;
-  };
-  // The status this request answers: injected, scripted or Success.
-  SavedGameStatus next(SavedGameStep step);
-
-  std::function<bool()> signedIn_;
-  // Shared with the posted completions, which may run after the fake is gone.
-  std::shared_ptr<State> state_;
 };
 
 }  // namespace plat

@@ -14,6 +14,16 @@ void registerAll(eng::World& w) {
   w.registerScene("Avata", buildAvata);
 }
 
+plat::VideoOverlayLook adOverlayLook() {
+  plat::VideoOverlayLook look;
+  look.backdrop = art::storyPage(0);
+  look.actors = {art::boss(4), art::planet(4, 3), art::planet(1, 3), art::planet(5, 3), art::planet(2, 3),
+                 art::bullet(3)};
+  look.closeButton = art::button(150, 56, art::kButtonGrey);
+  look.caption = "행성을 부수고 보스를 쓰러뜨리세요!";
+  return look;
+}
+
 void buildBare(eng::World& w, const std::string& name) {
   eng::GameObject* c = ui::canvas(w, "canvas");
   ui::image(c, "background", {0, 0}, {1280, 720}, art::background(0));

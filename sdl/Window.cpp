@@ -136,24 +136,23 @@ float Window::elapsed() noexcept {
   return std::clamp(dt, 0.0f, 0.1f);
 }
 
-bool runFrame(Window& window, eng::World& world) {
-  const uint64_t start = SDL_GetPerformanceCounter();
-  if (!window.pumpEvents(world)) return false;
-  const float dt = window.elapsed();
-  if (window.paused()) {
-    // minimised: the game stands still, as a phone app in the background does
-    SDL_Delay(50);
-    return true;
-  }
-  world.tick(dt);
-  window.render(world);
-  if (!window.vsynced()) {
-    const double spent =
-        static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
-    const double rest = 1.0 / 60.0 - spent;
-    if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
-  }
+bool Window::pumpInput(eng::World& world) {
+  frameStart_ = SDL_GetPerformanceCounter();
+  if (!pumpEvents(world)) return false;
+  // minimised: the game stands still, as a phone app in the background does
+  if (paused()) SDL_Delay(50);
   return true;
 }
+
+void Window::present(eng::World& world) {
+  render(world);
+  if (vsynced() || frameStart_ == 0) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  const double rest = 1.0 / 60.0 - spent;
+  if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+}
+
+bool Window::screenshot(eng::World&, const std::string& path) { return screenshot(path); }
 
 }  // namespace front

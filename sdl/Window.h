@@ -4,7 +4,7 @@
 //
 //   auto win = front::Window::open({.title = "Planet Idle"}, &error);
 //   if (!win) { /* no display: run headless or report `error` */ }
-//   while (front::runFrame(*win, world)) {}
+//   while (host::runFrame(game, *win)) {}
 //
 // or, driving the steps yourself:
 //   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include "engine/World.h"
+#include "host/FrontEnd.h"
 #include "sdl/AudioOut.h"
 #include "sdl/Fonts.h"
 #include "sdl/Input.h"
@@ -33,13 +34,13 @@ struct WindowOptions {
   bool audio = true;      // false: never open an audio device
 };
 
-class Window {
+class Window final : public host::FrontEnd {
  public:
   // Opens the window and its renderer (accelerated if available, else software).
   // Null when SDL has no display (SDL's offscreen and dummy drivers count as none
   // unless SDL_VIDEODRIVER names them); `error` then says why.
   static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -58,6 +59,15 @@ class Window {
   // rendered yet or the file could not be written.
   bool screenshot(const std::string& pngPath);
 
+  // The front-end contract: events, the real time elapsed, drawing with the pace
+  // held at 60 frames a second where presenting does not wait for the display, and
+  // screenshots. While minimised the game stands still and the pumping naps.
+  bool pumpInput(eng::World& world) override;
+  float frameSeconds() override { return elapsed(); }
+  [[nodiscard]] bool paused() const override { return input_.minimized(); }
+  void present(eng::World& world) override;
+  bool screenshot(eng::World& world, const std::string& path) override;
+
   // Seconds since the previous call (the first call: one 60th), at most 0.1 s so a
   // stall does not make the world jump.
   float elapsed() noexcept;
@@ -67,7 +77,6 @@ class Window {
   [[nodiscard]] Viewport viewport() const;
   [[nodiscard]] std::string rendererName() const;
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
-  [[nodiscard]] bool paused() const noexcept { return input_.minimized(); }
   [[nodiscard]] Painter& painter() noexcept { return *painter_; }
   [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
   [[nodiscard]] SDL_Renderer* sdlRenderer() const noexcept { return renderer_; }
@@ -87,11 +96,7 @@ class Window {
   InputRouter input_;
   bool vsync_ = false;
   uint64_t lastTick_ = 0;
+  uint64_t frameStart_ = 0;
 };
-
-// One frame of the windowed game: events, a world step of the real time elapsed,
-// drawing, and without vsync a pause that holds the pace at 60 frames a second.
-// False once the player closed the window.
-bool runFrame(Window& window, eng::World& world);
 
 }  // namespace front

@@ -1,5 +1,6 @@
 // The pet panel of the stage: sliding it in and out, buying levels by tap or by
 // holding, its labels and buttons, and the pets' looks in the panel and the scene.
+#include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Tween.h"
 #include "stage/CsStageManager.h"
@@ -58,8 +59,8 @@ void CsStageManager::petBuy(int pet) {
   const int64_t price = stage::petPrice(pet, rowAt(m->UserPat.r, level));
   int64_t& money = petMoney(u, pet);
   if (money < price) return;
-  money -= price;
-  level += 1;
+  money = combat::subSaturating(money, price);
+  combat::countUp(level);
   m->SaveUserInfo();
   PatView();
 }

@@ -11,20 +11,20 @@
 #include "stage/StageProbes.h"
 
 #include "combat/CsBullet.h"
-#include "headless/Scenario.h"
+#include "engine/World.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
 
 namespace {
 
-CsStageManager* liveStage(GameHost& h) { return h.world().findComponent<CsStageManager>(false); }
+CsStageManager* liveStage(eng::World& w) { return w.findComponent<CsStageManager>(false); }
 
 }  // namespace
 
-void registerStageProbes() {
-  using scenario::Value;
-  scenario::registerProbe("stage", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
-    CsStageManager* s = liveStage(h);
+void registerStageProbes(eng::Probes& probes) {
+  using Value = eng::ProbeValue;
+  probes.addReader("stage", [](eng::World& w, const std::string& arg) -> std::optional<Value> {
+    CsStageManager* s = liveStage(w);
     if (!s) return std::nullopt;
     if (arg == "isloading") return Value::flag(s->isloading);
     if (arg == "playing") return Value::flag(s->playing);
@@ -47,15 +47,15 @@ void registerStageProbes() {
     if (arg == "onPanel") return Value::integer(liveCount(s->onPanel));
     if (arg == "inflight") {
       int64_t n = 0;
-      for (eng::GameObject* o : h.world().objects())
-        if (!o->destroyed() && o->activeInHierarchy() && o->sceneId() == h.world().sceneId())
+      for (eng::GameObject* o : w.objects())
+        if (!o->destroyed() && o->activeInHierarchy() && o->sceneId() == w.sceneId())
           if (auto* b = o->getComponent<CsBullet>(); b && b->csStage.get() == s) ++n;
       return Value::integer(n);
     }
     return std::nullopt;
   });
-  scenario::registerProbe("monster", [](GameHost& h, const std::string& arg) -> std::optional<Value> {
-    CsStageManager* s = liveStage(h);
+  probes.addReader("monster", [](eng::World& w, const std::string& arg) -> std::optional<Value> {
+    CsStageManager* s = liveStage(w);
     CsStageMonster* m = s ? s->csMonster.get() : nullptr;
     if (!m) return std::nullopt;
     if (arg == "MonsterHP") return Value::integer(m->MonsterHP);

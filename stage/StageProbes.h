@@ -1,6 +1,7 @@
 // Scenario readers of the stage: the controller's play state and pools, and the
 // monster's health, reward and shake.
 #pragma once
+#include "engine/Probes.h"
 
-// Registers stage(...) and monster(...) with the scenario runner.
-void registerStageProbes();
+// Registers stage(...) and monster(...).
+void registerStageProbes(eng::Probes& probes);

@@ -72,5 +72,5 @@ void CsSettingPanel::url(std::string_view address) {
     eng::log("web page: refused the address \"" + printable(target) + "\"");
     return;
   }
-  if (!plat::openUrl(target)) eng::log("web page: the browser could not be started for " + target);
+  if (!services().openUrl || !services().openUrl(target)) eng::log("web page: the browser could not be started for " + target);
 }

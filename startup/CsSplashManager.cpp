@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
-#include "platform/AppExit.h"
 #include "platform/GamesService.h"
 
 namespace {
@@ -111,4 +110,4 @@ eng::Task CsSplashManager::loadScene() {
   co_await eng::activateWhenReady(op);
 }
 
-void CsSplashManager::GameExit() { plat::requestQuit(); }
+void CsSplashManager::GameExit() { if (services().quit) services().quit(); }

@@ -48,6 +48,8 @@ bool BrowserFrontEnd::pumpInput(eng::World& world) {
 
 void BrowserFrontEnd::present(eng::World& world) { window_->render(world); }
 
-bool BrowserFrontEnd::screenshot(eng::World&, const std::string& path) { return window_->screenshot(path); }
+bool BrowserFrontEnd::screenshot(eng::World& world, const std::string& path) {
+  return window_->screenshot(world, path);
+}
 
 }  // namespace web

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/Ui.h"
+#include "host/FrontEnd.h"
 #include "sdl/Window.h"
-#include "web/FrontEnd.h"
 
 namespace web {
 
@@ -18,12 +18,17 @@ class BrowserFrontEnd final : public host::FrontEnd {
   // SDL's software renderer instead of WebGL.
   static std::unique_ptr<BrowserFrontEnd> open(bool software, std::string* error);
 
+  // The window's events, with the page's density as the world's screen density.
   bool pumpInput(eng::World& world) override;
+  // The real time since the last frame, as the window measures it.
+  float frameSeconds() override { return window_->elapsed(); }
+  // While the page is hidden the game stands still (the page tells, setHidden).
+  [[nodiscard]] bool paused() const override { return hidden_; }
+  // Draws the frame; the browser paces frames itself, so there is no waiting here.
   void present(eng::World& world) override;
   bool screenshot(eng::World& world, const std::string& path) override;
 
-  // Seconds since the previous call, as the window measures them.
-  float elapsed() noexcept { return window_->elapsed(); }
+  void setHidden(bool hidden) noexcept { hidden_ = hidden; }
   // Where a canvas rectangle lies on the page, in CSS pixels from the canvas's top left.
   struct PageBox {
     float x = 0, y = 0, w = 0, h = 0;
@@ -38,6 +43,7 @@ class BrowserFrontEnd final : public host::FrontEnd {
  private:
   explicit BrowserFrontEnd(std::unique_ptr<front::Window> w) : window_(std::move(w)) {}
   std::unique_ptr<front::Window> window_;
+  bool hidden_ = false;
 };
 
 }  // namespace web

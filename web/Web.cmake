@@ -60,9 +60,9 @@ add_custom_command(
   COMMENT "Writing the site (font subset, icons, manifest, service worker)")
 add_custom_target(planet-idle-site ALL DEPENDS ${PI_SITE}/index.html)
 
-# The frame-rate benchmark of the full-load field (web/bench/, driven by
+# The frame-rate benchmark of the full-load field (bench/web/, driven by
 # tests/web/bench.mjs): cmake --build build-web --target planet-idle-bench
-add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/web/bench/FieldFps.cpp
+add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/FieldFps.cpp
                ${CMAKE_SOURCE_DIR}/web/BrowserFrontEnd.cpp ${CMAKE_SOURCE_DIR}/web/FontSearch.cpp)
 target_link_libraries(planet-idle-bench-js PRIVATE pi_game pi_sdl)
 set_target_properties(planet-idle-bench-js PROPERTIES OUTPUT_NAME planet-idle-bench SUFFIX ".js"
@@ -70,8 +70,8 @@ set_target_properties(planet-idle-bench-js PROPERTIES OUTPUT_NAME planet-idle-be
 target_link_options(planet-idle-bench-js PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createFieldBench
                     "-sEXPORTED_RUNTIME_METHODS=[FS]")
 add_custom_target(planet-idle-bench
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/bench/field.html ${CMAKE_BINARY_DIR}/bench/field.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/field.html ${CMAKE_BINARY_DIR}/bench/field.html
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bench/fonts
   COMMAND ${PI_PYTHON} ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py ${CMAKE_BINARY_DIR}/bench/fonts
           ${PI_FONT_DIR}/NanumGothic.ttf ${PI_FONT_DIR}/NanumGothicBold.ttf --texts ${PI_TEXT_SOURCES}
-  DEPENDS planet-idle-bench-js ${CMAKE_SOURCE_DIR}/web/bench/field.html)
+  DEPENDS planet-idle-bench-js ${CMAKE_SOURCE_DIR}/bench/web/field.html)

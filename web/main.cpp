@@ -24,9 +24,9 @@
 #include "core/Services.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
-#include "headless/GameHost.h"
 #include "headless/Scenario.h"
-#include "platform/AppExit.h"
+#include "host/FrontEnd.h"
+#include "host/GameHost.h"
 #include "platform/OpenUrl.h"
 #include "platform/SavedGames.h"
 #include "web/BrowserFrontEnd.h"
@@ -38,20 +38,42 @@ constexpr const char* kShotFile = "/tmp/frame.png";
 // A scripted run draws the page once per slice of this many milliseconds of frames.
 constexpr double kScriptSliceMs = 12;
 
+// A scripted run's frames: the page's input at the script's fixed step, drawn once a
+// slice (scriptFrame) rather than every frame; screenshots go to the page.
+class ScriptedPage final : public host::FrontEnd {
+ public:
+  ScriptedPage(web::BrowserFrontEnd& page, int fps) : page_(page), dt_(1.0f / static_cast<float>(fps)) {}
+  bool pumpInput(eng::World& world) override { return page_.pumpInput(world); }
+  float frameSeconds() override { return dt_; }
+  void present(eng::World&) override {}
+  bool screenshot(eng::World& world, const std::string& path) override;
+
+ private:
+  web::BrowserFrontEnd& page_;
+  float dt_;
+};
+
 struct PageGame {
   HostOptions options;
   std::unique_ptr<GameHost> host;
   std::unique_ptr<web::BrowserFrontEnd> front;
   // a scripted run
+  std::unique_ptr<ScriptedPage> scripted;
   std::unique_ptr<scenario::Runner> runner;
   std::ostringstream out, err;
   int fps = 60;
   bool ended = false;  // the player left through the exit dialog
   bool drewFirstFrame = false;
-  bool paused = false;
 };
 
 PageGame* game = nullptr;
+
+// Addresses open in a new tab of the browser the game runs in.
+bool openInTab(const std::string& url) {
+  if (!plat::isOpenableUrl(url)) return false;
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
+}
 
 bool startHost() {
   game->host = std::make_unique<GameHost>(game->options);
@@ -59,6 +81,7 @@ bool startHost() {
     std::fprintf(stderr, "planet-idle: %s\n", game->host->error().c_str());
     return false;
   }
+  game->host->services().openUrl = openInTab;
   game->host->boot();
   return true;
 }
@@ -84,16 +107,11 @@ void endPlay() {
 }
 
 void playFrame() {
-  if (game->ended || game->paused) return;
-  if (plat::quitRequested()) {
+  if (game->ended) return;
+  if (!host::runFrame(*game->host, *game->front)) {
     endPlay();
     return;
   }
-  GameHost& host = *game->host;
-  game->front->pumpInput(host.world());
-  const float dt = game->front->elapsed();
-  host.frame(dt);
-  game->front->present(host.world());
   firstFrameShown();
 }
 
@@ -107,6 +125,7 @@ void scriptFrame() {
     exit = game->runner->step();
   } while (!exit && emscripten_get_now() - start < kScriptSliceMs);
   if (game->host) {
+    auto scope = game->host->enter();
     game->front->present(game->host->world());
     firstFrameShown();
   }
@@ -131,21 +150,19 @@ std::string shotName(const std::string& path) {
   return name;
 }
 
+bool ScriptedPage::screenshot(eng::World& world, const std::string& path) {
+  page_.present(world);
+  if (!page_.screenshot(world, kShotFile)) return false;
+  tellPage("screenshot", shotName(path));
+  return true;
+}
+
 bool startScript(const std::string& file) {
   std::ifstream in(file);
   if (!in) return false;
+  game->scripted = std::make_unique<ScriptedPage>(*game->front, game->fps);
   scenario::RunnerHooks hooks;
-  hooks.frame = [](float dt) {
-    game->front->pumpInput(game->host->world());
-    game->host->frame(dt);
-  };
-  hooks.screenshot = [](const std::string& path) {
-    eng::World& w = game->host->world();
-    game->front->present(w);
-    if (!game->front->screenshot(w, kShotFile)) return false;
-    tellPage("screenshot", shotName(path));
-    return true;
-  };
+  hooks.frontEnd = game->scripted.get();
   hooks.relaunch = []() -> GameHost* {
     // the old game ends before the new one opens the same store
     game->host.reset();
@@ -171,21 +188,23 @@ extern "C" {
 // The page was hidden (another tab, the phone's home screen) or shown again: the game
 // pauses as an app sent to the background does, and saves.
 EMSCRIPTEN_KEEPALIVE void pi_set_paused(int paused) {
-  if (!game || !game->host || game->paused == (paused != 0)) return;
-  game->paused = paused != 0;
-  game->host->world().setPaused(game->paused);
+  if (!game || !game->host || game->front->paused() == (paused != 0)) return;
+  game->front->setHidden(paused != 0);
+  auto scope = game->host->enter();
+  game->host->world().setPaused(paused != 0);
   game->host->store().flush();
 }
 
 // The browser's back gesture.
 EMSCRIPTEN_KEEPALIVE void pi_back() {
-  if (game && game->host && !game->runner) game->host->world().pressBack();
+  if (!game || !game->host || game->runner) return;
+  auto scope = game->host->enter();
+  game->host->world().pressBack();
 }
 
 // After the play-again screen.
 EMSCRIPTEN_KEEPALIVE void pi_play_again() {
   if (!game || !game->ended) return;
-  plat::clearQuitRequest();
   game->ended = false;
   game->drewFirstFrame = false;
   if (!startHost()) tellPage("failed", "the game cannot start again");
@@ -204,6 +223,7 @@ EMSCRIPTEN_KEEPALIVE const char* pi_read(const char* lhs) {
 // top left, as JSON {"x","y","w","h"}; empty when there is none or it is hidden.
 EMSCRIPTEN_KEEPALIVE const char* pi_locate(const char* name) {
   if (!game || !game->host) return keep("");
+  auto scope = game->host->enter();
   eng::GameObject* o = game->host->world().find(name, false);
   auto* rt = o ? o->getComponent<eng::RectTransform>() : nullptr;
   if (!rt || !o->activeInHierarchy()) return keep("");
@@ -216,12 +236,14 @@ EMSCRIPTEN_KEEPALIVE const char* pi_locate(const char* name) {
 // Writes the saved-game file of the live record (the cloud copy's format) to `path`;
 // false while there is no record.
 EMSCRIPTEN_KEEPALIVE int pi_export_saved_game(const char* path) {
+  if (!game || !game->host) return 0;
+  auto scope = game->host->enter();
   Manager* m = Manager::instance.get();
-  if (!game || !game->host || !m) return 0;
+  if (!m) return 0;
   plat::SavedGameFile file;
   file.playedTime = std::chrono::milliseconds(0);
   file.description = "Exported from the browser";
-  file.bytes = userInfoToNrbf(m->user, services().settings.nrbfLibraryName);
+  file.bytes = userInfoToNrbf(m->user, game->host->services().settings.nrbfLibraryName);
   const std::string bytes = plat::encodeSavedGameFile(file);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -232,8 +254,10 @@ EMSCRIPTEN_KEEPALIVE int pi_export_saved_game(const char* path) {
 // a cloud load does. An empty answer means it did; otherwise the reason, and nothing
 // changed.
 EMSCRIPTEN_KEEPALIVE const char* pi_import_saved_game(const char* path) {
+  if (!game || !game->host || game->runner) return keep("the game is not running");
+  auto scope = game->host->enter();
   Manager* m = Manager::instance.get();
-  if (!game || !game->host || !m || game->runner) return keep("the game is not running");
+  if (!m) return keep("the game is not running");
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> bytes;
   // a saved game is at most its data, its description and the header
@@ -284,12 +308,6 @@ int main(int argc, char** argv) {
   o.serviceThreads = false;
   o.deterministic = script.has_value();
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
-  // addresses open in a new tab of the browser the game runs in
-  plat::setUrlLauncher([](const std::string& url) {
-    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
-    return true;
-  });
-
   std::string error;
   game->front = web::BrowserFrontEnd::open(software, &error);
   if (!game->front) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "tests/ads/AdFixture.h"
+#include "tests/support/AdFixture.h"
 
 namespace {
 

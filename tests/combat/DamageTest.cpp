@@ -213,6 +213,13 @@ TEST(Saturating, StopsAtTheEnds) {
   EXPECT_EQ(combat::mulSaturating(kI64Max / 7 + 1, 7), kI64Max);
   EXPECT_EQ(combat::mulSaturating(-(kI64Max / 7 + 1), 7), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(combat::mulSaturating(6, 7), 42);
+  EXPECT_EQ(combat::subSaturating(kI64Max, -1), kI64Max);
+  EXPECT_EQ(combat::subSaturating(0, std::numeric_limits<int64_t>::min()), kI64Max);
+  EXPECT_EQ(combat::subSaturating(std::numeric_limits<int64_t>::min(), 1), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(combat::subSaturating(50, 8), 42);
+  int32_t count = std::numeric_limits<int32_t>::max();
+  combat::countUp(count);
+  EXPECT_EQ(count, std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "core/Services.h"
 #include "engine/Log.h"
 #include "field/CsGameManager.h"
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
+#include "platform/GamesServiceSwitches.h"
 #include "stage/CsStageManager.h"
 #include "tests/support/GameFixture.h"
 
@@ -194,7 +196,7 @@ TEST_F(CloudSaveTest, BytesThatHoldNoRecordFailAndKeepTheLiveRecord) {
 
 TEST_F(CloudSaveTest, WithNobodySignedInTheOverlayGoesAndTheFailureNoticeOpens) {
   field();
-  host->games().setSignInResult(false);
+  host->gameSwitches()->setSignInResult(false);
   host->games().signIn({});
   frames(1);
   ASSERT_FALSE(host->games().signedIn());

@@ -29,8 +29,8 @@ TEST(ParseTable, ReinforceRowsReadEveryColumn) {
       "<reinforce><increase>10</increase><_increase>0</_increase><probability>100</probability>"
       "<percent>0.1</percent><gold>7</gold><pgold>0</pgold></reinforce>\n"
       "<reinforce><increase>9007199254740993</increase><_increase>5</_increase>"
-      "<probability>110.5</probability><percent>0.2</percent><gold>-8</gold>"
-      "<pgold>9223372036854775807</pgold></reinforce>\n");
+      "<probability>110.5</probability><percent>0.2</percent><gold>8</gold>"
+      "<pgold>10000000000000000</pgold></reinforce>\n");
   std::string error;
   const auto table = parseTable<userReinforce>(xml, &error);
   ASSERT_TRUE(table) << error;
@@ -44,8 +44,8 @@ TEST(ParseTable, ReinforceRowsReadEveryColumn) {
   EXPECT_EQ(second._increase, 5);
   EXPECT_EQ(second.probability, 110.5f);
   EXPECT_EQ(second.percent, 0.2f);
-  EXPECT_EQ(second.gold, -8);
-  EXPECT_EQ(second.pgold, std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(second.gold, 8);
+  EXPECT_EQ(second.pgold, kTableWholeMax);
 }
 
 TEST(ParseTable, DimentionAndPatRowsReadEveryColumn) {

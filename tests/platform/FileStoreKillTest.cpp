@@ -15,7 +15,7 @@
 
 #include "engine/Log.h"
 #include "platform/FileStore.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -7,12 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
 #include "engine/Log.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/Paths.h"
+#include "tests/support/OwnMounts.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,17 +28,8 @@ using plat::StoreLoad;
 
 constexpr FileStoreOptions kNoSyncThread{false, std::chrono::milliseconds(0)};
 
-std::string readBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using plat::testing::readBytes;
+using plat::testing::writeBytes;
 
 bool anyLineContains(const eng::LogCapture& log, std::string_view part) {
   for (auto& line : log.lines())
@@ -273,7 +270,7 @@ TEST_F(FileStoreTest, FilesWithNoUsableCopyStartEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeBytes(file, c.bytes);
-    std::filesystem::remove(dir / "prefs.dat.bad");
+    for (auto& kept : plat::keptAside(file, "bad")) std::filesystem::remove(kept);
     eng::LogCapture log;
     {
       FileStore store(file, kNoSyncThread);
@@ -281,7 +278,9 @@ TEST_F(FileStoreTest, FilesWithNoUsableCopyStartEmpty) {
       EXPECT_FALSE(store.hasKey("json"));
       EXPECT_EQ(store.previousString("json"), std::nullopt);
       EXPECT_TRUE(anyLineContains(log, "prefs.dat: ")) << "no log line";
-      EXPECT_EQ(readBytes(dir / "prefs.dat.bad"), c.bytes);
+      const auto kept = plat::keptAside(file, "bad");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(readBytes(kept[0]), c.bytes);
       store.setString("json", "fresh");
       store.flush();
     }
@@ -383,6 +382,296 @@ TEST_F(FileStoreTest, BackgroundSyncAndDestructorLeaveTheFileReadable) {
   EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
   EXPECT_EQ(store.getString("json"), std::string(2000, 'a' + static_cast<char>(499 % 26)) + "499");
   EXPECT_EQ(store.generation(), 500u);
+}
+
+// ---- files the store must read but never write ----------------------------------
+
+int countLines(const eng::LogCapture& log, std::string_view part) {
+  int n = 0;
+  for (auto& line : log.lines()) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+void saveRecord(const std::filesystem::path& file, std::string_view json) {
+  FileStore store(file, kNoSyncThread);
+  store.setString("json", json);
+  store.flush();
+}
+
+// What opening an unwritable store did, as text: the child of inOwnMounts can only
+// report this way, and the direct cases compare the same text.
+std::string unwritableOutcome(const std::filesystem::path& file, const plat::StoreFaults& faults = {}) {
+  const std::string before = readBytes(file);
+  eng::LogCapture log;
+  std::string out;
+  {
+    FileStore store(file, kNoSyncThread, faults);
+    out += "json=" + store.getString("json").value_or("(none)");
+    out += store.loadResult() == StoreLoad::Loaded ? " loaded" : " not-loaded";
+    out += store.writable() ? " writable" : " read-only";
+    out += store.lastError().find("progress cannot be saved") != std::string::npos ? " told" : " silent";
+    store.setString("json", "played on");
+    store.flush();
+    store.setString("json", std::string(20000, 'g'));
+    store.flush();
+    out += " in-memory=" + store.getString("json").value_or("").substr(0, 1);
+  }
+  out += countLines(log, "progress cannot be saved") == 1 ? " logged-once" : " logged-" +
+         std::to_string(countLines(log, "progress cannot be saved"));
+  out += plat::keptAside(file, "bad").empty() ? " kept-in-place" : " set-aside";
+  out += readBytes(file) == before ? " unchanged" : " changed";
+  return out;
+}
+
+constexpr const char* kUnwritableOutcome =
+    "json=kept loaded read-only told in-memory=g logged-once kept-in-place unchanged";
+
+// A store the system refuses to write (mode 0400, a read-only file system) still holds
+// the player's record: it is read, played on, never set aside, and the player is told
+// once that progress cannot be saved.
+TEST_F(FileStoreTest, UnwritableStoreIsReadAndKeptNotSetAside) {
+  struct Case {
+    const char* name;
+    int refusal;
+  };
+  // The refusal injected at the open: each errno the system gives for these.
+  for (const Case& c : {Case{"mode 0400 (EACCES)", EACCES}, Case{"read-only file system (EROFS)", EROFS},
+                        Case{"immutable file (EPERM)", EPERM}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    saveRecord(file, "kept");
+    const int refusal = c.refusal;
+    EXPECT_EQ(unwritableOutcome(file, [refusal](std::string_view step) { return step == "open" ? refusal : 0; }),
+              kUnwritableOutcome);
+  }
+}
+
+TEST_F(FileStoreTest, StoreAtMode0400IsReadAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: mode bits refuse nothing (the injected EACCES case covers it)";
+  saveRecord(file, "kept");
+  ASSERT_EQ(chmod(file.c_str(), 0400), 0);
+  EXPECT_EQ(unwritableOutcome(file), kUnwritableOutcome);
+}
+
+TEST_F(FileStoreTest, StoreOnAReadOnlyFileSystemIsReadAndKept) {
+  saveRecord(file, "kept");
+  std::string why;
+  auto out = plat::testing::inOwnMounts(
+      [&] {
+        std::string refused = plat::testing::makeReadOnly(dir.path());
+        return refused.empty() ? unwritableOutcome(file) : "setup: " + refused;
+      },
+      &why);
+  if (!out) GTEST_SKIP() << why << " (the injected EROFS case covers it)";
+  EXPECT_EQ(*out, kUnwritableOutcome);
+}
+
+// A file whose generations sit near 2^64 (a wrapped counter, or a foreign writer):
+// whatever it claims, every save made after opening it must win at the next launch,
+// and a copy cut at the wrap must not be blamed as damaged.
+TEST_F(FileStoreTest, NewestSaveWinsWhateverGenerationTheFileClaims) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  constexpr std::uint64_t top = ~std::uint64_t{0};
+  auto copy = [&](std::uint64_t gen, std::string_view json) { return slotImage(gen, page, payloadOf({{"json", std::string(json)}})); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expected;  // what opening it gives
+  };
+  const Case cases[] = {
+      {"at the top of the counter", fileOf(page, {copy(top - 1, "older"), copy(top, "newest")}), "newest"},
+      {"just past 2^48", fileOf(page, {copy(FileStore::kMaxGeneration + 1, "newest"), copy(7, "sane")}), "sane"},
+      // What the wrap left: the saves after it restarted at 1 and are the newest.
+      {"saves after a wrap", fileOf(page, {copy(top, "before the wrap"), copy(1, "after 1"), copy(2, "after 2")}),
+       "after 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(file, c.bytes);
+    eng::LogCapture log;
+    for (int round = 1; round <= 3; ++round) {
+      FileStore store(file, kNoSyncThread);
+      EXPECT_EQ(store.getString("json"), round == 1 ? c.expected : "save " + std::to_string(round - 1));
+      EXPECT_LE(store.generation(), FileStore::kMaxGeneration);
+      store.setString("json", "save " + std::to_string(round));
+      store.flush();
+      EXPECT_TRUE(store.lastError().empty()) << store.lastError();
+    }
+    FileStore last(file, kNoSyncThread);
+    EXPECT_EQ(last.getString("json"), "save 3");
+    EXPECT_EQ(last.previousString("json"), "save 2");
+    EXPECT_EQ(countLines(log, "is damaged"), 0);
+    EXPECT_GE(countLines(log, "more than saves can reach"), 1);
+  }
+}
+
+// Every damaged file set aside survives the next one, up to the bound, oldest gone first.
+TEST_F(FileStoreTest, EveryFileSetAsideSurvivesUpToTheBound) {
+  constexpr int rounds = FileStore::kKeptAside + 4;
+  for (int i = 0; i < rounds; ++i) {
+    writeBytes(file, "not a store, round " + std::to_string(i));
+    eng::LogCapture quiet;
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Corrupt);
+  }
+  const auto kept = plat::keptAside(file, "bad");
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(FileStore::kKeptAside));
+  for (int k = 0; k < FileStore::kKeptAside; ++k)
+    EXPECT_EQ(readBytes(kept[static_cast<std::size_t>(k)]),
+              "not a store, round " + std::to_string(rounds - FileStore::kKeptAside + k));
+}
+
+// ---- a full disk -----------------------------------------------------------------
+
+// The player hears that saving has stopped, the store tries again at every save, and
+// says when saving works again. The failure is injected, so this runs anywhere.
+TEST_F(FileStoreTest, FullDiskIsToldAndRetriedUntilSavingWorksAgain) {
+  bool full = true;
+  auto faults = [&full](std::string_view step) { return full && (step == "write" || step == "reserve") ? ENOSPC : 0; };
+  eng::LogCapture log;
+  FileStore store(file, kNoSyncThread, faults);
+  for (int i = 0; i < 5; ++i) {
+    store.setString("json", "save " + std::to_string(i));
+    store.flush();
+    EXPECT_TRUE(store.writable());
+    EXPECT_NE(store.lastError().find("progress is not being saved"), std::string::npos) << store.lastError();
+  }
+  EXPECT_EQ(countLines(log, "saving has stopped"), 1);
+  full = false;
+  store.flush();
+  EXPECT_EQ(store.lastError(), "");
+  EXPECT_EQ(countLines(log, "saving works again"), 1);
+  FileStore reread(file, kNoSyncThread);
+  EXPECT_EQ(reread.getString("json"), "save 4");
+}
+
+// On a real disk that fills up: the first save that needs the file to grow lands in
+// the room set aside when the store opened; a record beyond that room stops saving
+// (and says so) until the disk has room again.
+TEST_F(FileStoreTest, FirstGrowthOnAFullDiskLandsInTheRoomSetAside) {
+  std::string why;
+  auto out = plat::testing::inOwnMounts(
+      [&]() -> std::string {
+        std::string refused = plat::testing::mountSmallDisk(dir.path(), 512 * 1024);
+        if (!refused.empty()) return "setup: " + refused;
+        eng::LogCapture log;
+        std::string out;
+        FileStore store(file, kNoSyncThread);
+        store.setString("json", "start");
+        store.flush();
+        // Fill the disk to the last block.
+        {
+          int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+          std::string block(4096, 'f');
+          while (::write(fd, block.data(), block.size()) > 0) {
+          }
+          std::string byte = "f";
+          while (::write(fd, byte.data(), 1) > 0) {
+          }
+          ::close(fd);
+        }
+        store.setString("json", std::string(5000, 'a'));
+        store.flush();
+        out += store.lastError().empty() ? "grew" : "stopped at growth: " + store.lastError();
+        {
+          FileStore reread(file, kNoSyncThread);
+          out += reread.getString("json") == std::string(5000, 'a') ? " read-back" : " lost";
+        }
+        store.setString("json", std::string(30000, 'b'));
+        store.flush();
+        store.flush();
+        out += store.lastError().find("progress is not being saved") != std::string::npos ? " told" : " silent";
+        out += " stopped-lines=" + std::to_string(countLines(log, "saving has stopped"));
+        std::filesystem::remove(dir / "filler");
+        store.setString("json", std::string(30000, 'c'));
+        store.flush();
+        out += store.lastError().empty() ? " resumed" : " still failing";
+        FileStore reread(file, kNoSyncThread);
+        out += reread.getString("json") == std::string(30000, 'c') ? " read-back" : " lost";
+        return out;
+      },
+      &why);
+  if (!out) GTEST_SKIP() << why << " (the injected full disk case covers the telling and the retry)";
+  EXPECT_EQ(*out, "grew read-back told stopped-lines=1 resumed read-back");
+}
+
+// ---- links --------------------------------------------------------------------------
+
+// Nothing the store writes goes through a link it did not make. A linked prefs.dat is
+// read and played on but never written (its target keeps its record, the link stays);
+// a link planted as the temporary file is removed, never followed.
+TEST_F(FileStoreTest, LinksAreNeverWrittenThrough) {
+  const std::filesystem::path outside = dir / "outside";
+  std::filesystem::create_directory(outside);
+  const std::filesystem::path target = outside / "real.dat";
+  const std::filesystem::path temp = dir / "prefs.dat.tmp";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* expected;
+  };
+  const std::string victim = "a file outside the data folder";
+  auto reset = [&] {
+    std::filesystem::remove(file);
+    std::filesystem::remove(temp);
+    std::filesystem::remove(target);
+    saveRecord(target, "the player's record");
+  };
+  const Case cases[] = {
+      {"prefs.dat is a symbolic link", [&] { std::filesystem::create_symlink(target, file); },
+       "record read-only symbolic-link link-kept target-unchanged"},
+      {"prefs.dat is a hard link", [&] { std::filesystem::create_hard_link(target, file); },
+       "record read-only other-names file-kept target-unchanged"},
+      {"prefs.dat.tmp is a symbolic link out of the folder",
+       [&] {
+         std::filesystem::copy_file(target, file);
+         std::filesystem::remove(target);
+         writeBytes(target, victim);
+         std::filesystem::create_symlink(target, temp);
+       },
+       "record writable saved target-unchanged"},
+      {"prefs.dat.tmp is a hard link to a file outside",
+       [&] {
+         std::filesystem::copy_file(target, file);
+         std::filesystem::remove(target);
+         writeBytes(target, victim);
+         std::filesystem::create_hard_link(target, temp);
+       },
+       "record writable saved target-unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.plant();
+    const std::string targetBefore = readBytes(target);
+    eng::LogCapture log;
+    std::string out;
+    {
+      FileStore store(file, kNoSyncThread);
+      out += store.getString("json") == "the player's record" ? "record" : "no-record";
+      out += store.writable() ? " writable" : " read-only";
+      if (!store.writable()) {
+        out += store.lastError().find("symbolic link") != std::string::npos ? " symbolic-link"
+               : store.lastError().find("other names") != std::string::npos ? " other-names"
+                                                                            : " unexplained";
+      }
+      // A small save and one that makes the file grow.
+      store.setString("json", "later");
+      store.flush();
+      store.setString("json", std::string(50000, 'L'));
+      store.flush();
+    }
+    if (std::filesystem::is_symlink(file)) {
+      out += " link-kept";
+    } else if (std::filesystem::hard_link_count(file) > 1) {
+      out += " file-kept";
+    } else {
+      FileStore reread(file, kNoSyncThread);
+      out += reread.getString("json") == std::string(50000, 'L') ? " saved" : " not-saved";
+    }
+    out += readBytes(target) == targetBefore ? " target-unchanged" : " target-written";
+    EXPECT_EQ(out, c.expected);
+  }
 }
 
 }  // namespace

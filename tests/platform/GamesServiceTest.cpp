@@ -1,19 +1,27 @@
 // The games services: the local profile is made once and kept, sign-in obeys its
 // switch, completions wait for the frame thread's queue, and leaderboards keep the
 // best score per player and board in their file, whatever state that file is in.
+#include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
+#include "platform/LocalGamesService.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -55,6 +63,8 @@ using testsupport::ScopedEnv;
 
 class LocalGamesServiceTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override { eng::mainThread().drain(); }
   void TearDown() override { eng::mainThread().drain(); }
 
@@ -89,7 +99,7 @@ TEST_F(LocalGamesServiceTest, CompletionsArriveOnlyWhenTheFrameThreadDrains) {
   for (const plat::FileWork work : {plat::FileWork::OwnThread, plat::FileWork::FrameThread}) {
     SCOPED_TRACE(work == plat::FileWork::OwnThread ? "own thread" : "frame thread");
     plat::testing::TempFolder folder;
-    LocalGamesService service(folder.path(), work);
+    LocalGamesService service(eng::mainThread(), folder.path(), work);
     Answer signedIn;
     service.signIn(signedIn.callback());
     service.waitIdle();
@@ -111,7 +121,7 @@ TEST_F(LocalGamesServiceTest, CompletionsArriveOnlyWhenTheFrameThreadDrains) {
 }
 
 TEST_F(LocalGamesServiceTest, SavedGamesOnTheFrameThreadRoundTrip) {
-  LocalGamesService service(dir.path(), plat::FileWork::FrameThread);
+  LocalGamesService service(eng::mainThread(), dir.path(), plat::FileWork::FrameThread);
   ASSERT_TRUE(signIn(service));
   plat::SavedGames& games = *service.savedGames();
   plat::SavedGameInfo opened;
@@ -137,11 +147,46 @@ TEST_F(LocalGamesServiceTest, SavedGamesOnTheFrameThreadRoundTrip) {
   EXPECT_EQ(back, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// Completions, and the local service's lines for the log, go to the queue a service
+// was given and to no other: two games in one process each drain their own.
+TEST_F(LocalGamesServiceTest, EveryServicePostsToTheQueueItWasGiven) {
+  using Make = std::function<std::unique_ptr<plat::GamesService>(eng::MainThreadQueue&, const std::filesystem::path&)>;
+  const std::vector<std::pair<const char*, Make>> services = {
+      {"local", [](auto& q, auto& dir) { return std::make_unique<LocalGamesService>(q, dir); }},
+      {"fake", [](auto& q, auto&) { return std::make_unique<FakeGamesService>(q); }},
+  };
+  auto newPlayerLines = [&] {
+    const auto& lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.rfind("games service: new local player", 0) == 0; });
+  };
+  for (const auto& [name, make] : services) {
+    SCOPED_TRACE(name);
+    const auto linesBefore = newPlayerLines();
+    plat::testing::TempFolder folder;
+    eng::MainThreadQueue own;
+    auto service = make(own, folder.path());
+    Answer signedIn;
+    service->signIn(signedIn.callback());
+    int opened = 0;
+    service->savedGames()->open("p", [&](plat::SavedGameStatus, plat::SavedGameInfo) { ++opened; });
+    service->waitIdle();
+    EXPECT_TRUE(eng::mainThread().empty());
+    EXPECT_FALSE(own.empty());
+    EXPECT_EQ(signedIn.calls, 0);
+    EXPECT_EQ(newPlayerLines(), linesBefore);
+    own.drain();
+    EXPECT_EQ(signedIn.calls, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(newPlayerLines() - linesBefore, std::string_view(name) == "local" ? 1 : 0);
+  }
+}
+
 TEST_F(LocalGamesServiceTest, ProfileIsMadeOnceAndReused) {
   ScopedEnv user("USER", "하늘");
   std::string id;
   {
-    LocalGamesService service(dir.path());
+    LocalGamesService service(eng::mainThread(), dir.path());
     EXPECT_EQ(service.playerId(), "");
     ASSERT_TRUE(signIn(service));
     id = service.playerId();
@@ -154,13 +199,13 @@ TEST_F(LocalGamesServiceTest, ProfileIsMadeOnceAndReused) {
 
   // Another launch, another $USER: the stored profile wins.
   ScopedEnv other("USER", "someone-else");
-  LocalGamesService again(dir.path());
+  LocalGamesService again(eng::mainThread(), dir.path());
   ASSERT_TRUE(signIn(again));
   EXPECT_EQ(again.playerId(), id);
   EXPECT_EQ(again.displayName(), "하늘");
   // A second folder is a second player.
   plat::testing::TempFolder otherDir;
-  LocalGamesService elsewhere(otherDir.path());
+  LocalGamesService elsewhere(eng::mainThread(), otherDir.path());
   ASSERT_TRUE(signIn(elsewhere));
   EXPECT_NE(elsewhere.playerId(), id);
 }
@@ -183,14 +228,14 @@ TEST_F(LocalGamesServiceTest, DisplayNameFallsBackWhenUserIsUnusable) {
     SCOPED_TRACE(c.user ? c.user : "(unset)");
     plat::testing::TempFolder fresh;
     ScopedEnv user("USER", c.user);
-    LocalGamesService service(fresh.path());
+    LocalGamesService service(eng::mainThread(), fresh.path());
     ASSERT_TRUE(signIn(service));
     EXPECT_EQ(service.displayName(), c.expected);
   }
 }
 
 TEST_F(LocalGamesServiceTest, SignInSwitchFailsUntilTurnedBack) {
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   service.setSignInResult(false);
   EXPECT_FALSE(signIn(service));
   EXPECT_FALSE(signIn(service)) << "the switch holds for later sign-ins too";
@@ -217,7 +262,7 @@ TEST_F(LocalGamesServiceTest, DamagedProfileIsSetAsideAndReplaced) {
     SCOPED_TRACE(name);
     plat::testing::TempFolder fresh;
     writeText(fresh / "profile.json", text);
-    LocalGamesService service(fresh.path());
+    LocalGamesService service(eng::mainThread(), fresh.path());
     ASSERT_TRUE(signIn(service));
     EXPECT_TRUE(isLocalPlayerId(service.playerId())) << service.playerId();
     EXPECT_EQ(readText(fresh / "profile.json.bad"), text);
@@ -227,14 +272,14 @@ TEST_F(LocalGamesServiceTest, DamagedProfileIsSetAsideAndReplaced) {
 TEST_F(LocalGamesServiceTest, EditedDisplayNameIsKeptAndABadOneRepaired) {
   writeText(dir / "profile.json", R"({"playerId":"local-00000000000000ab","displayName":"별빛"})");
   {
-    LocalGamesService service(dir.path());
+    LocalGamesService service(eng::mainThread(), dir.path());
     ASSERT_TRUE(signIn(service));
     EXPECT_EQ(service.playerId(), "local-00000000000000ab");
     EXPECT_EQ(service.displayName(), "별빛");
   }
   ScopedEnv user("USER", nullptr);
   writeText(dir / "profile.json", R"({"playerId":"local-00000000000000ab","displayName":"\u0007"})");
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   ASSERT_TRUE(signIn(service));
   EXPECT_EQ(service.playerId(), "local-00000000000000ab");
   EXPECT_EQ(service.displayName(), "플레이어");
@@ -244,7 +289,7 @@ TEST_F(LocalGamesServiceTest, BoardsKeepTheBestPerPlayerAndTheHistoryInTheirFile
   const std::int64_t huge = (std::int64_t{1} << 53) + 1;
   std::string id;
   {
-    LocalGamesService service(dir.path());
+    LocalGamesService service(eng::mainThread(), dir.path());
     ASSERT_TRUE(signIn(service));
     id = service.playerId();
     EXPECT_TRUE(report(service, "1", 7));
@@ -258,7 +303,7 @@ TEST_F(LocalGamesServiceTest, BoardsKeepTheBestPerPlayerAndTheHistoryInTheirFile
     EXPECT_EQ(board[0].score, 12);
     EXPECT_TRUE(service.scores("3").empty());
   }
-  LocalGamesService again(dir.path());
+  LocalGamesService again(eng::mainThread(), dir.path());
   again.waitIdle();
   ASSERT_EQ(again.scores("1").size(), 1u);
   EXPECT_EQ(again.scores("1")[0].score, 12);
@@ -273,7 +318,7 @@ TEST_F(LocalGamesServiceTest, BoardsKeepTheBestPerPlayerAndTheHistoryInTheirFile
 }
 
 TEST_F(LocalGamesServiceTest, UnusableBoardIdsFail) {
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   ASSERT_TRUE(signIn(service));
   const std::string_view bads[] = {"", "../escape", "with space", "a\"quote", std::string_view("\0", 1),
                                    "a-board-id-that-goes-on-for-longer-than-any-service-would-ever-give-us"};
@@ -303,7 +348,7 @@ TEST_F(LocalGamesServiceTest, OtherPlayersInTheFileAreRankedAndBadEntriesPassedO
         {"bad id!", {{"best", nlohmann::json::array()}}}}}};
   writeText(dir / "leaderboards.json", root.dump());
 
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   service.waitIdle();
   auto board = service.scores("1");
   ASSERT_EQ(board.size(), 4u);
@@ -323,7 +368,7 @@ TEST_F(LocalGamesServiceTest, OtherPlayersInTheFileAreRankedAndBadEntriesPassedO
 
 TEST_F(LocalGamesServiceTest, DamagedLeaderboardFileIsSetAsideAndReportingGoesOn) {
   writeText(dir / "leaderboards.json", "{\"boards\": [");
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   ASSERT_TRUE(signIn(service));
   EXPECT_TRUE(service.scores("1").empty());
   EXPECT_EQ(readText(dir / "leaderboards.json.bad"), "{\"boards\": [");
@@ -334,7 +379,7 @@ TEST_F(LocalGamesServiceTest, DamagedLeaderboardFileIsSetAsideAndReportingGoesOn
 }
 
 TEST_F(LocalGamesServiceTest, LeaderboardScreenIsTheHookTheGameGives) {
-  LocalGamesService service(dir.path());
+  LocalGamesService service(eng::mainThread(), dir.path());
   service.showLeaderboards();
   EXPECT_TRUE(log.contains("leaderboards: no screen to show them on"));
   int shown = 0;
@@ -344,8 +389,9 @@ TEST_F(LocalGamesServiceTest, LeaderboardScreenIsTheHookTheGameGives) {
 }
 
 TEST(FakeGamesServiceTest, AnswersAsScriptedThroughTheQueue) {
+  eng::World world;
   eng::mainThread().drain();
-  FakeGamesService fake("p-1", "테스트");
+  FakeGamesService fake(eng::mainThread(), "p-1", "테스트");
   Answer a;
   fake.setSignInResult(false);
   fake.signIn(a.callback());
@@ -380,10 +426,11 @@ TEST(FakeGamesServiceTest, AnswersAsScriptedThroughTheQueue) {
 }
 
 TEST(FakeGamesServiceTest, CompletionOutlivingTheFakeIsSafe) {
+  eng::World world;
   eng::mainThread().drain();
   Answer a;
   {
-    FakeGamesService fake;
+    FakeGamesService fake(eng::mainThread());
     fake.signIn(a.callback());
   }
   eng::mainThread().drain();

@@ -3,12 +3,14 @@
 #include "platform/LogSink.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "engine/Log.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/Paths.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -65,6 +67,40 @@ TEST_F(LogSinkTest, UnwritableFolderStillLogsToStandardError) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("log: cannot open"), std::string::npos);
   EXPECT_NE(err.find("still here\n"), std::string::npos);
+}
+
+// A link planted as log.txt (either kind) or a FIFO there is set aside, never written
+// through: the file outside keeps its bytes and the log goes to a plain file.
+TEST_F(LogSinkTest, LinksAndFifosAsTheLogAreSetAsideNotWrittenThrough) {
+  const std::filesystem::path outside = dir / "outside.txt";
+  const std::filesystem::path log = dir / "log.txt";
+  struct Case {
+    const char* name;
+    void (*plant)(const std::filesystem::path& outside, const std::filesystem::path& log);
+  };
+  const Case cases[] = {
+      {"symbolic link", [](auto& o, auto& l) { std::filesystem::create_symlink(o, l); }},
+      {"hard link", [](auto& o, auto& l) { std::filesystem::create_hard_link(o, l); }},
+      {"FIFO", [](auto&, auto& l) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::removeLogSink();
+    for (auto& kept : plat::keptAside(log, "bad")) std::filesystem::remove(kept);
+    std::filesystem::remove(log);
+    { std::ofstream(outside) << "not the game's\n"; }
+    c.plant(outside, log);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(plat::installLogSink(dir.path()));
+    eng::log("a line");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("never written through"), std::string::npos) << err;
+    EXPECT_EQ(readText(outside), "not the game's\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(log));
+    EXPECT_EQ(std::filesystem::hard_link_count(log), 1u);
+    EXPECT_NE(readText(log).find("a line\n"), std::string::npos);
+    EXPECT_EQ(plat::keptAside(log, "bad").size(), 1u);
+  }
 }
 
 }  // namespace

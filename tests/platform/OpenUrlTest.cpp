@@ -57,27 +57,26 @@ TEST(OpenUrl, CarriesNulAndOverlongAddressesNowhere) {
 
 class OpenUrlLaunch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::setUrlLauncher([this](const std::string& url) {
-      launched.push_back(url);
+  bool open(std::string_view url) {
+    return plat::openUrl(url, [this](const std::string& u) {
+      launched.push_back(u);
       return answer;
     });
   }
-  void TearDown() override { plat::setUrlLauncher({}); }
   std::vector<std::string> launched;
   bool answer = true;
 };
 
 TEST_F(OpenUrlLaunch, HandsAcceptedAddressesOverAndReportsTheLaunchersAnswer) {
-  EXPECT_TRUE(plat::openUrl("https://example.com/a"));
+  EXPECT_TRUE(open("https://example.com/a"));
   answer = false;
-  EXPECT_FALSE(plat::openUrl("http://example.com/b"));
+  EXPECT_FALSE(open("http://example.com/b"));
   EXPECT_EQ(launched, (std::vector<std::string>{"https://example.com/a", "http://example.com/b"}));
 }
 
 TEST_F(OpenUrlLaunch, RefusedAddressesNeverReachTheLauncher) {
-  EXPECT_FALSE(plat::openUrl("file:///etc/passwd"));
-  EXPECT_FALSE(plat::openUrl("https://example.com/$(id)"));
+  EXPECT_FALSE(open("file:///etc/passwd"));
+  EXPECT_FALSE(open("https://example.com/$(id)"));
   EXPECT_TRUE(launched.empty());
 }
 

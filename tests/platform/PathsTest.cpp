@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -113,6 +113,43 @@ TEST(WriteFileAtomicallyTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(modeOf(file), 0600u);
   EXPECT_FALSE(std::filesystem::exists(dir / "board.json.tmp"));
   EXPECT_FALSE(plat::writeFileAtomically(dir / "missing/board.json", "x"));
+}
+
+// The temporary beside a file written atomically lives in a folder others may write
+// (a synced one): whatever is planted under its name is removed, never followed.
+TEST(WriteFileAtomically, PlantedTemporaryIsNeverWrittenThrough) {
+  plat::testing::TempFolder dir;
+  const std::filesystem::path outside = dir / "outside.txt";
+  const std::filesystem::path file = dir / "board.json";
+  const std::filesystem::path temp = dir / "board.json.tmp";
+  struct Case {
+    const char* name;
+    void (*plant)(const std::filesystem::path& outside, const std::filesystem::path& temp);
+  };
+  const Case cases[] = {
+      {"symbolic link", [](auto& o, auto& t) { std::filesystem::create_symlink(o, t); }},
+      {"dangling symbolic link", [](auto& o, auto& t) { std::filesystem::create_symlink(o.string() + ".new", t); }},
+      {"hard link", [](auto& o, auto& t) { std::filesystem::create_hard_link(o, t); }},
+      {"FIFO", [](auto&, auto& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(temp);
+    std::filesystem::remove(outside.string() + ".new");
+    { std::ofstream(outside) << "not the game's"; }
+    c.plant(outside, temp);
+    ASSERT_TRUE(plat::writeFileAtomically(file, "{\"boards\": []}"));
+    std::ifstream in(outside);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "not the game's");
+    EXPECT_FALSE(std::filesystem::exists(outside.string() + ".new"));
+    std::ifstream back(file);
+    std::stringstream b;
+    b << back.rdbuf();
+    EXPECT_EQ(b.str(), "{\"boards\": []}");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/SavedGames.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -11,10 +12,12 @@
 #include <set>
 #include <sstream>
 
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "platform/GamesService.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/FakeGamesService.h"
+#include "platform/LocalGamesService.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -174,11 +177,13 @@ TEST(SavedGameFile, ReadsBackWholeAndRefusesAnythingElse) {
 
 class LocalSavedGamesTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override { eng::mainThread().drain(); }
   void TearDown() override { eng::mainThread().drain(); }
 
   std::unique_ptr<LocalGamesService> service(bool signIn = true) {
-    auto s = std::make_unique<LocalGamesService>(dir.path());
+    auto s = std::make_unique<LocalGamesService>(eng::mainThread(), dir.path());
     if (signIn) {
       bool ok = false;
       s->signIn([&](bool r) { ok = r; });
@@ -360,7 +365,7 @@ TEST_F(LocalSavedGamesTest, InjectedFailuresAnswerWithoutDoingTheWork) {
   auto s = service();
   const std::string id = s->playerId();
   ASSERT_EQ(commit(*s, id, "kept", 1h), SavedGameStatus::Success);
-  auto* games = s->savedGames();
+  auto* games = &s->savedGameFailures();
   games->injectFailure(SavedGameStep::Commit);
   EXPECT_EQ(open(*s, id).status, SavedGameStatus::Success);
   EXPECT_EQ(commit(*s, id, "lost", 2h), SavedGameStatus::IoError);
@@ -377,6 +382,8 @@ TEST_F(LocalSavedGamesTest, InjectedFailuresAnswerWithoutDoingTheWork) {
 
 class FakeSavedGamesTest : public ::testing::Test {
  protected:
+  // completions arrive through the running world's queue
+  eng::World world_;
   void SetUp() override {
     eng::mainThread().drain();
     games.signIn({});
@@ -384,7 +391,7 @@ class FakeSavedGamesTest : public ::testing::Test {
   }
   void TearDown() override { eng::mainThread().drain(); }
 
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   plat::FakeSavedGames& fake = games.fakeSavedGames();
 };
 
@@ -428,12 +435,44 @@ TEST_F(FakeSavedGamesTest, ConflictsResolveByTheLongestPlayedTime) {
 }
 
 TEST(FakeSavedGames, NotSignedInUntilTheSignInCompletes) {
+  eng::World world;
   eng::mainThread().drain();
-  FakeGamesService games;
+  FakeGamesService games{eng::mainThread()};
   Opened o;
   games.savedGames()->open("p", o.callback());
   eng::mainThread().drain();
   EXPECT_EQ(o.status, SavedGameStatus::NotSignedIn);
+}
+
+// A game's own name taken by a folder, a FIFO or a device is said as what it is, and
+// is no "record not saved yet": a FIFO is never opened for reading (that would block
+// the service's thread for good).
+TEST_F(LocalSavedGamesTest, AGameFileThatIsNoFileIsSaidAsWhatItIs) {
+  auto s = service();
+  const std::string id = s->playerId();
+  const std::filesystem::path game = cloud() / (id + ".dat");
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& game);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a directory", [](auto& g) { std::filesystem::create_directory(g); }, "is a directory"},
+      {"a FIFO", [](auto& g) { ASSERT_EQ(::mkfifo(g.c_str(), 0600), 0); }, "is a FIFO"},
+      {"a link to a device", [](auto& g) { std::filesystem::create_symlink("/dev/zero", g); }, "is a device"},
+  };
+  std::filesystem::create_directories(cloud());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game);
+    c.make(game);
+    eng::LogCapture log;
+    EXPECT_EQ(open(*s, id).status, SavedGameStatus::IoError);
+    EXPECT_EQ(read(*s, id).status, SavedGameStatus::IoError);
+    bool said = false;
+    for (const auto& line : log.lines()) said = said || line.find(id + ".dat " + c.said) != std::string::npos;
+    EXPECT_TRUE(said);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/MainThread.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "platform/VideoAds.h"
+#include "platform/LocalVideoAds.h"
 
 namespace {
 
@@ -20,11 +20,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 class VideoAdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::mainThread().drain();
     world = std::make_unique<eng::World>();
     settings.videoSeconds = 3.0f;
     settings.loadSeconds = 0.5f;
-    net = std::make_unique<plat::LocalVideoAds>([this] { return settings; }, plat::VideoOverlayLook{});
+    listenTo(eng::mainThread());
+  }
+  // A fresh network posting to `queue`, its rewarded events written down.
+  void listenTo(eng::MainThreadQueue& queue) {
+    net = std::make_unique<plat::LocalVideoAds>(queue, [this] { return settings; }, plat::VideoOverlayLook{});
     plat::RewardedVideoEvents e;
     auto rec = [this](const char* n) { return [this, n] { events.emplace_back(n); }; };
     e.onLoaded = rec("loaded");
@@ -39,7 +42,6 @@ class VideoAdsTest : public ::testing::Test {
   void TearDown() override {
     net.reset();
     world.reset();
-    eng::mainThread().drain();
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->tick(kFrame);
@@ -247,6 +249,21 @@ TEST_F(VideoAdsTest, LeavingTheGameDuringAVideoIsReportedOnce) {
   world->setPaused(true);
   frames(1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "left"), 1);
+}
+
+TEST_F(VideoAdsTest, EventsAndResultsGoToTheQueueTheNetworkWasGiven) {
+  eng::MainThreadQueue own;
+  listenTo(own);
+  net->rewarded().loadAd({}, "unit");
+  std::vector<plat::ShowResult> results;
+  net->placement().show("rewardedVideo", [&](plat::ShowResult r) { results.push_back(r); });
+  seconds(0.6f);
+  EXPECT_TRUE(events.empty()) << "the world drained a queue that is not the network's";
+  EXPECT_TRUE(results.empty());
+  own.drain();
+  EXPECT_EQ(events, Events{"loaded"});
+  EXPECT_EQ(results, std::vector<plat::ShowResult>{plat::ShowResult::Failed});
+  net.reset();  // the network goes before its queue
 }
 
 TEST_F(VideoAdsTest, ResultsOfANetworkThatIsGoneAreDropped) {

@@ -1,5 +1,5 @@
 // Music synthesis: notes on a sample clock, click-free envelopes and gain ramps,
-// looping, switching tracks, and following the world's music source.
+// looping and switching tracks.
 #ifdef PI_HAVE_SDL
 #include "sdl/Synth.h"
 
@@ -8,23 +8,13 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/World.h"
-#include "sdl/AudioOut.h"
+#include "tests/support/AudioClips.h"
 
 namespace {
 
-constexpr int kRate = 48000;
+using testsupport::clip;
 
-std::shared_ptr<eng::AudioClip> clip(std::vector<eng::Note> notes, eng::Wave wave = eng::Wave::Triangle, float bpm = 120) {
-  auto c = std::make_shared<eng::AudioClip>();
-  c->bpm = bpm;
-  eng::MusicVoice v;
-  v.wave = wave;
-  v.volume = 1;
-  v.notes = std::move(notes);
-  c->voices.push_back(v);
-  return c;
-}
+constexpr int kRate = 48000;
 
 std::vector<float> run(front::Synth& s, int frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2);
@@ -133,42 +123,6 @@ TEST(Synth, SwitchingTracksFadesOutThenStartsTheNewOneFromItsBeginning) {
   EXPECT_LT(maxStep(out), 0.07f);
   // 5 ms of fade, then the new track counted from 0
   EXPECT_EQ(s.position(), 4800 - 240);
-}
-
-// The world's music as the window follows it (no device: the synthesiser is only
-// inspected).
-TEST(AudioOut, FollowsThePlayingSourceItsMuteAndItsRestarts) {
-  eng::World world;
-  front::AudioOut out(false);
-  EXPECT_FALSE(out.hasDevice());
-  auto* src = world.createObject("music")->addComponent<eng::AudioSource>();
-  src->clip = clip({{60, 1, 1}});
-  src->volume = 0.5f;
-  out.follow(world);
-  EXPECT_EQ(out.synth().score(), nullptr);  // not playing yet
-  src->play();
-  out.follow(world);
-  const front::Score* first = out.synth().score();
-  ASSERT_NE(first, nullptr);
-  EXPECT_FLOAT_EQ(out.synth().gain(), 0.5f);
-  src->mute = true;
-  out.follow(world);
-  EXPECT_FLOAT_EQ(out.synth().gain(), 0.0f);
-  EXPECT_EQ(out.synth().score(), first);  // muted, the same track runs on
-  src->mute = false;
-  src->play();  // a restart
-  out.follow(world);
-  EXPECT_NE(out.synth().score(), first);
-  EXPECT_FLOAT_EQ(out.synth().gain(), 0.5f);
-  const front::Score* second = out.synth().score();
-  out.follow(world);
-  EXPECT_EQ(out.synth().score(), second);  // nothing changed, nothing restarted
-  src->clip = clip({{64, 1, 1}});
-  out.follow(world);
-  EXPECT_NE(out.synth().score(), second);
-  src->gameObject()->setActive(false);
-  out.follow(world);
-  EXPECT_EQ(out.synth().score(), nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "core/Services.h"
 #include "core/UserInfo.h"
 #include "engine/Ui.h"
-#include "headless/GameHost.h"
+#include "host/GameHost.h"
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -1,0 +1,110 @@
+// Wiring of a game: its world, services, scenes, readers and seed.
+#include "host/GameHost.h"
+
+#include "ads/AdServices.h"
+#include "collection/CollectionProbes.h"
+#include "core/CoreProbes.h"
+#include "core/Manager.h"
+#include "field/FieldProbes.h"
+#include "platform/FakeGamesService.h"
+#include "platform/FileStore.h"
+#include "platform/GamesServiceSwitches.h"
+#include "platform/LocalGamesService.h"
+#include "platform/LogSink.h"
+#include "platform/NullGamesService.h"
+#include "platform/NullVideoAds.h"
+#include "platform/OpenUrl.h"
+#include "platform/Paths.h"
+#include "scenes/Scenes.h"
+#include "stage/StageProbes.h"
+
+GameHost::GameHost(HostOptions o)
+    : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
+      nullRewarded_(std::make_unique<plat::NullRewardedVideo>(world_.posted())),
+      nullPlacement_(std::make_unique<plat::NullPlacementVideo>(world_.posted())),
+      deterministic_(o.deterministic) {
+  // the world made here is the running one until another host runs
+  world_.random().reseed(o.seed);
+  // null services first: whatever is not filled in below stays "not here"
+  {
+    GameServices& s = services();
+    s.store = &discardingStore_;
+    s.games = nullGames_.get();
+    s.rewarded = nullRewarded_.get();
+    s.placement = nullPlacement_.get();
+  }
+  if (auto folder = plat::DataFolder::open(o.dataDir)) {
+    dataDir_ = folder->path();
+  } else {
+    ok_ = false;
+    error_ = "the data folder cannot be created";
+  }
+  if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
+  if (o.memoryStore || !ok_) {
+    store_ = std::make_unique<eng::MemoryStore>();
+  } else {
+    plat::FileStoreOptions storeOptions;
+    storeOptions.backgroundSync = o.serviceThreads;
+    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions);
+  }
+  // the switches scripts and tests turn are the concrete service's own
+  plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
+  if (o.fakeGames || !ok_) {
+    auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
+    switches = fake.get();
+    games_ = std::move(fake);
+  } else {
+    auto local = std::make_unique<plat::LocalGamesService>(
+        world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
+    switches = local.get();
+    games_ = std::move(local);
+  }
+  GameServices& s = services();
+  s.store = store_.get();
+  s.games = o.noGamesService ? static_cast<plat::GamesService*>(nullGames_.get()) : games_.get();
+  s.openUrl = [](const std::string& url) { return plat::openUrl(url); };
+  s.quit = [this] { requestQuit(); };
+  s.platform = Platform::Other;
+  // On the desktop the documents folder of the table overrides is the data folder.
+  s.dataPath = dataDir_.string();
+  s.persistentDataPath = dataDir_.string();
+  s.separator = '/';
+  scenes::registerAll(world_);
+  eng::Probes& probes = world_.probes();
+  registerCoreProbes(probes);
+  ads::installLocalAdServices(scenes::adOverlayLook(), probes);
+  registerFieldProbes(probes);
+  registerCloudProbes(probes);
+  registerStageProbes(probes);
+  registerCollectionProbes(probes);
+  probes.addWriter("service:signin", [](eng::World& w, const std::string&, const std::string& v) {
+    plat::GamesServiceSwitches* switches = w.slot<plat::ServiceSwitches>().games;
+    if (switches == nullptr || (v != "ok" && v != "fail")) return false;
+    switches->setSignInResult(v == "ok");
+    return true;
+  });
+}
+
+GameHost::~GameHost() {
+  auto scope = enter();
+  // The game's last hooks meet the null store and games service: nothing more
+  // reaches the disk or the profile once the host is going.
+  GameServices& s = services();
+  s.store = &discardingStore_;
+  s.games = nullGames_.get();
+  world_.slot<plat::ServiceSwitches>() = {};
+  if (logFile_) plat::removeLogSink();
+}
+
+plat::GamesServiceSwitches* GameHost::gameSwitches() noexcept { return world_.slot<plat::ServiceSwitches>().games; }
+
+void GameHost::boot() {
+  auto scope = enter();
+  world_.loadScene("Splash");
+}
+
+void GameHost::frame(float dt) {
+  auto scope = enter();
+  if (deterministic_) games_->waitIdle();
+  world_.tick(dt);
+}

@@ -1,0 +1,96 @@
+// One running game: its world with every scene registered, the services of this
+// machine (or scripted fakes), the random seed and the readers scripts may query.
+// Everything a game needs is owned here, so two games can run side by side in one
+// process. The front ends and the tests drive a host one frame at a time.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/Services.h"
+#include "engine/KeyValueStore.h"
+#include "engine/World.h"
+
+namespace plat {
+class GamesService;
+class GamesServiceSwitches;
+class NullGamesService;
+class NullRewardedVideo;
+class NullPlacementVideo;
+class DataFolder;
+}  // namespace plat
+
+struct HostOptions {
+  // The folder for everything the game writes and reads; the player's data folder
+  // when empty.
+  std::optional<std::filesystem::path> dataDir;
+  uint64_t seed = 1;
+  // Keep the store in memory (tests that need no files).
+  bool memoryStore = false;
+  // Scripted games service instead of the local profile.
+  bool fakeGames = false;
+  // No games service at all (the null one: never signed in, no cloud, no boards).
+  bool noGamesService = false;
+  // Also write the debug log to log.txt in the data folder.
+  bool logFile = true;
+  // Each frame first waits for the services' background work handed over so far,
+  // so that their completions arrive on the same frame in every run (headless runs).
+  bool deterministic = true;
+  // The store's sync and the games service's file work on threads of their own;
+  // false keeps them on the frame thread (the browser has no threads to give).
+  bool serviceThreads = true;
+};
+
+class GameHost {
+ public:
+  explicit GameHost(HostOptions options);
+  ~GameHost();
+  GameHost(const GameHost&) = delete;
+  GameHost& operator=(const GameHost&) = delete;
+
+  // False when the data folder could not be had; error() says why.
+  [[nodiscard]] bool ok() const noexcept { return ok_; }
+  [[nodiscard]] const std::string& error() const noexcept { return error_; }
+
+  // Opens the splash scene (objects built; nothing has run a frame yet).
+  void boot();
+  // Runs exactly one frame of `dt` seconds and returns; never blocks on a loop.
+  void frame(float dt);
+
+  eng::World& world() noexcept { return world_; }
+  eng::KeyValueStore& store() noexcept { return *store_; }
+  plat::GamesService& games() noexcept { return *games_; }
+  // This game's services (store, games service, ads, browser, exit, settings).
+  GameServices& services() noexcept { return world_.slot<GameServices>(); }
+  // The switches of the games service when it is one of this machine's (the local
+  // one or the scripted fake); null for any other.
+  plat::GamesServiceSwitches* gameSwitches() noexcept;
+  [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+
+  // The game asked to end (its exit dialog's confirm).
+  [[nodiscard]] bool quitRequested() const noexcept { return quit_; }
+  void requestQuit() noexcept { quit_ = true; }
+
+  // Makes this game the running one while the returned scope lives: what a test
+  // does before it reads or touches one of several games between their frames.
+  [[nodiscard]] eng::World::Scope enter() noexcept { return eng::World::Scope(world_); }
+
+ private:
+  eng::World world_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<eng::KeyValueStore> store_;
+  std::unique_ptr<plat::GamesService> games_;
+  // What each service falls back to: before the real ones are in, when one is
+  // switched off, and for the game's last hooks while the host goes.
+  eng::MemoryStore discardingStore_;
+  std::unique_ptr<plat::NullGamesService> nullGames_;
+  std::unique_ptr<plat::NullRewardedVideo> nullRewarded_;
+  std::unique_ptr<plat::NullPlacementVideo> nullPlacement_;
+  bool ok_ = true;
+  bool logFile_ = false;
+  bool deterministic_ = true;
+  bool quit_ = false;
+  std::string error_;
+};

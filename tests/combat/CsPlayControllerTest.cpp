@@ -1,0 +1,86 @@
+// The shared parts of the play-scene controllers on a bare world: floating numbers
+// with their outline colours and short life, hit effects from their pool, and the
+// automatic and hold fire timers.
+#include <gtest/gtest.h>
+
+#include "combat/CsEffect.h"
+#include "combat/CsFont.h"
+#include "combat/CsPlayController.h"
+#include "engine/Ui.h"
+#include "tests/support/ShootingFixture.h"
+
+namespace {
+
+TEST_F(ShootingTest, NumbersOutlineByMarkerAndReturnAfterHalfASecond) {
+  struct Case {
+    int32_t t;
+    eng::Color outline;
+  } cases[] = {
+      {0, {0, 23.0f / 255.0f, 1, 1}},
+      {1, {1, 0, 0, 1}},
+      {2, {200.0f / 255.0f, 0, 1, 1}},
+      {7, {0, 23.0f / 255.0f, 1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsPlayController::hudOutline(c.t), c.outline) << c.t;
+
+  ctl->Hud_On({0, 0, 0}, 1234567, 2);
+  ASSERT_EQ(ctl->hud_texts.size(), 1u);
+  eng::Text* shown = form->child(0)->getComponent<eng::Text>();
+  EXPECT_TRUE(shown->gameObject()->activeSelf());
+  EXPECT_EQ(shown->text, "1,234,567");
+  EXPECT_EQ(shown->outlineColor, (eng::Color{200.0f / 255.0f, 0, 1, 1}));
+  // the world origin is the middle of the screen, the middle of the numbers' rectangle
+  EXPECT_NEAR(shown->gameObject()->localPosition.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(shown->gameObject()->localPosition.y, 0.0f, 1e-3f);
+  ctl->Hud_On({5, 2.5f, 0}, 9, 0);
+  EXPECT_TRUE(ctl->hud_texts.empty());
+  eng::GameObject* second = form->child(1);
+  EXPECT_NEAR(second->localPosition.x, 5 * 72.0f, 1e-2f);
+  EXPECT_NEAR(second->localPosition.y, 2.5f * 72.0f, 1e-2f);
+  ctl->Hud_On({0, 0, 0}, 1, 1);  // none free: nothing shows, nothing breaks
+  frames(25);
+  EXPECT_TRUE(shown->gameObject()->activeSelf());
+  frames(10);
+  EXPECT_FALSE(shown->gameObject()->activeSelf());
+  EXPECT_EQ(ctl->hud_texts.size(), 2u);
+}
+
+TEST_F(ShootingTest, EffectsComeFromThePoolAndGoBackWhenTheyEnd) {
+  eng::Prefab fx{"effect", [](eng::World& w, eng::GameObject* parent) {
+                   eng::GameObject* o = w.createObject("effect", parent);
+                   o->setActive(false);
+                   o->addComponent<CsEffect>();
+                   return o;
+                 }};
+  ctl->buildEffects(fx, nullptr, 2);
+  ASSERT_EQ(ctl->effects.size(), 2u);
+  eng::GameObject* first = ctl->effects.front().get();
+  ctl->effectActiveIn({1, 2, 0});
+  EXPECT_TRUE(first->activeSelf());
+  EXPECT_EQ(first->worldPosition(), (eng::Vec3{1, 2, 0}));
+  EXPECT_EQ(ctl->effects.size(), 1u);
+  first->getComponent<CsEffect>()->invoke("OnSetActive");
+  EXPECT_FALSE(first->activeSelf());
+  EXPECT_EQ(ctl->effects.back().get(), first);
+}
+
+TEST_F(ShootingTest, HoldFireAddsUpAndAutomaticFireWaitsThreeSeconds) {
+  ctl->pressButton();
+  EXPECT_TRUE(ctl->press);
+  ctl->holdFireStep(0.03125f);
+  EXPECT_EQ(ctl->shots, 0);
+  ctl->holdFireStep(0.03125f);
+  EXPECT_EQ(ctl->shots, 1);
+  ctl->upButtone();
+  ctl->holdFireStep(1.0f);
+  EXPECT_EQ(ctl->shots, 1);
+  ctl->autoFireStep(2.5f);
+  EXPECT_EQ(ctl->shots, 1);
+  ctl->autoFireStep(0.5f);
+  EXPECT_EQ(ctl->shots, 2);
+  ctl->pressButton();
+  ctl->onApplicationPause(true);
+  EXPECT_FALSE(ctl->press);
+}
+
+}  // namespace

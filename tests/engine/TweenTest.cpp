@@ -1,0 +1,41 @@
+// Tweens: the default ease, completion, turns through more than a whole circle,
+// endless loops, and a tween that dies with its target.
+#include <gtest/gtest.h>
+
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace eng;
+
+TEST_F(WorldFixture, TweenMovesWithDefaultEaseAndCompletes) {
+  GameObject* o = world.createObject("a");
+  o->localPosition.y = -420;
+  bool done = false;
+  doLocalMoveY(o, 0, 0.25f).onComplete([&] { done = true; });
+  frames(7);
+  // ease out: past the linear midpoint early
+  EXPECT_GT(o->localPosition.y, -420 * (1 - 7.0f / 15.0f));
+  frames(8);
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(o->localPosition.y, 0);
+}
+
+TEST_F(WorldFixture, RotationTurnsThroughWholeDifferenceAndLoopsRestart) {
+  GameObject* o = world.createObject("a");
+  Tween t = doLocalRotateZ(o, 720, 1.0f);
+  t.setEase(Ease::Linear);
+  frames(30);
+  EXPECT_NEAR(o->localRotationZ, 360, 1.0);
+  frames(30);
+  EXPECT_NEAR(o->localRotationZ, 720, 1e-3);
+  EXPECT_FALSE(t.active());
+  Tween loop = doLocalRotateZ(o, 360, 0.5f);  // from 0 (720 read as 0)
+  loop.setEase(Ease::Linear).setLoops(-1);
+  frames(45);
+  EXPECT_TRUE(loop.active());
+  EXPECT_NEAR(o->localRotationZ, 180, 1.0);
+  world.destroy(o);
+  frames(1);
+  EXPECT_FALSE(loop.active());
+}

@@ -1,0 +1,171 @@
+// Two games in one process: each host owns its world, record, services and random
+// stream, so neither sees the other's state whatever order their frames run in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/Manager.h"
+#include "engine/Random.h"
+#include "host/FrontEnd.h"
+#include "host/GameHost.h"
+
+namespace {
+
+std::filesystem::path freshDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("pi-host-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(d);
+  return d;
+}
+
+std::unique_ptr<GameHost> makeGame(const std::filesystem::path& dir, uint64_t seed) {
+  HostOptions o;
+  o.dataDir = dir;
+  o.seed = seed;
+  o.fakeGames = true;
+  o.logFile = false;
+  auto h = std::make_unique<GameHost>(o);
+  h->boot();
+  return h;
+}
+
+// Runs one frame of each game in turn, so their frames interleave.
+void interleave(GameHost& a, GameHost& b, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    a.frame(1.0f / 60.0f);
+    b.frame(1.0f / 60.0f);
+  }
+}
+
+class TwoGamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dirA_ = freshDir("a");
+    dirB_ = freshDir("b");
+  }
+  void TearDown() override {
+    a.reset();
+    b.reset();
+    std::filesystem::remove_all(dirA_);
+    std::filesystem::remove_all(dirB_);
+  }
+  std::filesystem::path dirA_, dirB_;
+  std::unique_ptr<GameHost> a, b;
+};
+
+TEST_F(TwoGamesTest, EachGameHasItsOwnManagerRecordAndServices) {
+  a = makeGame(dirA_, 1);
+  b = makeGame(dirB_, 1);
+  interleave(*a, *b, 90);
+  Manager* ma = nullptr;
+  Manager* mb = nullptr;
+  {
+    auto scope = a->enter();
+    ma = Manager::instance.get();
+    ASSERT_NE(ma, nullptr);
+    ma->user.gold = 12345;
+    ma->SaveUserInfo();
+    EXPECT_EQ(services().store, &a->store());
+  }
+  {
+    auto scope = b->enter();
+    mb = Manager::instance.get();
+    ASSERT_NE(mb, nullptr);
+    EXPECT_NE(ma, mb);
+    EXPECT_EQ(mb->user.gold, 0);
+    EXPECT_EQ(services().store, &b->store());
+  }
+  interleave(*a, *b, 10);
+  EXPECT_NE(a->store().getString("json").value_or("").find("\"gold\":12345"), std::string::npos);
+  EXPECT_EQ(b->store().getString("json").value_or("").find("\"gold\":12345"), std::string::npos);
+}
+
+TEST_F(TwoGamesTest, RandomStreamsAreIndependentOfTheOtherGamesDraws) {
+  // a game alone, and the same game beside another that draws a lot: same numbers
+  auto solo = makeGame(dirA_, 7);
+  solo->frame(1.0f / 60.0f);
+  int alone[8];
+  {
+    auto scope = solo->enter();
+    for (int& v : alone) v = eng::random().range(0, 1000000);
+  }
+  solo.reset();
+  std::filesystem::remove_all(dirA_);
+
+  a = makeGame(dirA_, 7);
+  b = makeGame(dirB_, 99);
+  a->frame(1.0f / 60.0f);
+  b->frame(1.0f / 60.0f);
+  {
+    auto scope = b->enter();
+    for (int i = 0; i < 1000; ++i) (void)eng::random().range(0, 10);
+  }
+  auto scope = a->enter();
+  for (int v : alone) EXPECT_EQ(eng::random().range(0, 1000000), v);
+}
+
+TEST_F(TwoGamesTest, EndingOneGameLeavesTheOtherRunning) {
+  a = makeGame(dirA_, 1);
+  b = makeGame(dirB_, 2);
+  interleave(*a, *b, 60);
+  a.reset();
+  for (int i = 0; i < 120; ++i) b->frame(1.0f / 60.0f);
+  auto scope = b->enter();
+  EXPECT_NE(Manager::instance.get(), nullptr);
+  EXPECT_GT(b->world().frameCount(), 0u);
+}
+
+// A front end that counts what the host asks of it.
+class CountingFrontEnd final : public host::FrontEnd {
+ public:
+  int pumps = 0, presents = 0;
+  bool open = true;
+  bool pumpInput(eng::World&) override {
+    ++pumps;
+    return open;
+  }
+  float frameSeconds() override { return 1.0f / 60.0f; }
+  void present(eng::World&) override { ++presents; }
+  bool screenshot(eng::World&, const std::string&) override { return false; }
+};
+
+TEST_F(TwoGamesTest, RunFrameDrivesOneFrameAndStopsWhenClosedOrAskedToQuit) {
+  a = makeGame(dirA_, 1);
+  CountingFrontEnd fe;
+  const uint64_t before = a->world().frameCount();
+  EXPECT_TRUE(host::runFrame(*a, fe));
+  EXPECT_EQ(a->world().frameCount(), before + 1);
+  EXPECT_EQ(fe.presents, 1);
+  fe.open = false;
+  EXPECT_FALSE(host::runFrame(*a, fe));
+  EXPECT_EQ(a->world().frameCount(), before + 1);
+  fe.open = true;
+  a->services().quit();
+  EXPECT_FALSE(host::runFrame(*a, fe));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a games service the game meets the null one: sign-in fails at once and the
+// splash stops at its failure panel, exactly as when a real sign-in fails.
+TEST(GameHostServices, WithoutAGamesServiceTheSplashStopsAtTheFailurePanel) {
+  HostOptions o;
+  o.memoryStore = true;
+  o.noGamesService = true;
+  o.logFile = false;
+  o.dataDir = freshDir("null");
+  GameHost game(o);
+  game.boot();
+  for (int i = 0; i < 120; ++i) game.frame(1.0f / 60.0f);
+  eng::GameObject* fail = game.world().find("FailPanel", true);
+  ASSERT_NE(fail, nullptr);
+  EXPECT_TRUE(fail->activeInHierarchy());
+  EXPECT_FALSE(game.store().hasKey("json"));
+  std::filesystem::remove_all(*o.dataDir);
+}
+
+}  // namespace
