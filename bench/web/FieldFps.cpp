@@ -3,8 +3,11 @@
 // browser shows, and what a frame costs the game and its drawing.
 //
 // bench/web/field.html?seconds=S[&renderer=software] reports through
-// window.fieldBench = {fps, frames, median_ms, p99_ms, renderer}.
+// window.fieldBench = {fps, frames, median_ms, p99_ms, renderer, heap_mb}: besides the
+// frames, the heap in use after the warm-up and every ten seconds (flat when nothing
+// leaks).
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,10 +17,14 @@
 #include "bench/FullField.h"
 #include "web/BrowserFrontEnd.h"
 
-EM_JS(void, reportBench, (double frames, double seconds, double median, double p99, const char* renderer), {
-  window.fieldBench = {fps: frames / seconds, frames: frames, median_ms: median, p99_ms: p99,
-                       renderer: UTF8ToString(renderer)};
-});
+EM_JS(void, reportBench,
+      (double frames, double seconds, double median, double p99, const char* renderer, const double* heap, int n),
+      {
+        var mb = [];
+        for (var i = 0; i < n; ++i) mb.push(HEAPF64[(heap >> 3) + i] / 1048576);
+        window.fieldBench = {fps: frames / seconds, frames: frames, median_ms: median, p99_ms: p99,
+                             renderer: UTF8ToString(renderer), heap_mb: mb};
+      });
 
 EM_JS(void, reportFailure, (const char* error), { window.fieldBench = {error: UTF8ToString(error)}; });
 
@@ -28,6 +35,7 @@ struct FieldBench {
   std::unique_ptr<FullField> field;
   double seconds = 10;
   double start = 0;
+  std::vector<double> heap;  // bytes in use, every ten seconds
   std::vector<double> work;
 };
 
@@ -35,18 +43,26 @@ FieldBench* bench = nullptr;
 
 void frame() {
   const double t0 = emscripten_get_now();
-  if (bench->start == 0) bench->start = t0;
+  if (bench->start == 0) {
+    bench->start = t0;
+    bench->heap.push_back(static_cast<double>(mallinfo().uordblks));
+    bench->work.reserve(1 << 16);
+  }
   bench->field->frame(false);
   bench->front->present(bench->field->world());
   bench->work.push_back(emscripten_get_now() - t0);
   const double elapsed = (emscripten_get_now() - bench->start) / 1000.0;
+  if (elapsed >= 10.0 * static_cast<double>(bench->heap.size()))
+    bench->heap.push_back(static_cast<double>(mallinfo().uordblks));
   if (elapsed < bench->seconds) return;
+  bench->heap.push_back(static_cast<double>(mallinfo().uordblks));
   std::vector<double> sorted = bench->work;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
   const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   const std::string renderer = bench->front->window().rendererName();
-  reportBench(static_cast<double>(bench->work.size()), elapsed, median, p99, renderer.c_str());
+  reportBench(static_cast<double>(bench->work.size()), elapsed, median, p99, renderer.c_str(), bench->heap.data(),
+              static_cast<int>(bench->heap.size()));
   emscripten_cancel_main_loop();
 }
 

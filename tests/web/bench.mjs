@@ -64,7 +64,7 @@ console.log(`first download: ${(download / 1e6).toFixed(2)} MB in ${files} respo
 console.log(`first visit, navigation to the first frame: median ${median(firstFrames).toFixed(0)} ms (${firstFrames.map((x) => x.toFixed(0)).join(', ')})`);
 
 if (existsSync(join(benchDir, 'field.html'))) {
-  for (const renderer of ['webgl', 'software']) {
+  for (const renderer of (process.env.PI_BENCH_RENDERERS || 'webgl,software').split(',')) {
     const browser = await t.launch();
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
@@ -72,7 +72,8 @@ if (existsSync(join(benchDir, 'field.html'))) {
     const r = await t.until(page, () => window.fieldBench, null, { timeout: (seconds + 60) * 1000, what: 'the field benchmark' });
     if (r.error) console.log(`full-load field (${renderer}): ${r.error}`);
     else console.log(`full-load field at 1280x720, ${r.renderer}: ${r.fps.toFixed(1)} frames/s over ${r.frames} frames; ` +
-      `a frame's work median ${r.median_ms.toFixed(2)} ms, 99th percentile ${r.p99_ms.toFixed(2)} ms`);
+      `a frame's work median ${r.median_ms.toFixed(2)} ms, 99th percentile ${r.p99_ms.toFixed(2)} ms; ` +
+      `heap in use every 10 s: ${r.heap_mb.map((x) => x.toFixed(2)).join(' ')} MB`);
     await t.closeBrowser(browser);
   }
 } else {

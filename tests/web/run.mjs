@@ -4,7 +4,7 @@
 //
 // With no names every test runs; each gets a browser and a profile of its own, so
 // CTest may run them side by side. Exit status 0 when all passed.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -161,6 +161,50 @@ tests['offline-start-after-one-visit'] = async ({ base }) => {
     check(page.lines.every((l) => !/cannot|failed to/i.test(l)), 'the offline start complained: ' + page.lines.join(' | '));
   } finally {
     await t.closeBrowser(browser);
+  }
+};
+
+// A new build's worker takes over from the old one: its cache holds only its own
+// build, the old cache is gone, and the next offline start is the new build whole.
+tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
+  const sites = mkdtempSync(join(tmpdir(), 'pi-builds-'));
+  const browser = await t.launch();
+  try {
+    const old = readdirSync(join(site, 'v'))[0];
+    const fresh = 'b' + old.slice(1).split('').reverse().join('');
+    // the same files under another build name, as a rebuild would bring
+    cpSync(site, join(sites, 'new'), { recursive: true });
+    renameSync(join(sites, 'new', 'v', old), join(sites, 'new', 'v', fresh));
+    for (const f of ['index.html', 'sw.js']) {
+      const path = join(sites, 'new', f);
+      writeFileSync(path, readFileSync(path, 'utf8').split(old).join(fresh));
+      rmSync(path + '.gz', { force: true });
+    }
+    const page = await t.openGame(browser, base);
+    await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' }).catch(async () => {
+      await page.reload();
+      await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' });
+    });
+    await t.until(page, async (b) => (await caches.keys()).includes('planet-idle-' + b), old, { what: 'the old cache' });
+    server.setSite(join(sites, 'new'));
+    await page.reload();
+    await t.waitFirstFrame(page);
+    check((await page.evaluate(() => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, 'the reload did not bring the new build');
+    // the browser looks for a newer worker on navigations and now and then; a test asks
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await t.until(page, async (b) => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
+      return keys.length === 1 && keys[0] === 'planet-idle-' + b;
+    }, fresh, { timeout: 20000, what: 'only the new build in the caches' });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await t.waitFirstFrame(page);
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.includes('/v/')));
+    check(loaded.length > 0 && loaded.every((n) => n.includes('/v/' + fresh + '/')), 'an offline start mixed builds: ' + loaded.join(' '));
+  } finally {
+    server.setSite(site);
+    await t.closeBrowser(browser);
+    rmSync(sites, { recursive: true, force: true });
   }
 };
 
@@ -348,7 +392,7 @@ let failed = 0;
 for (const n of names) {
   const start = Date.now();
   try {
-    await tests[n]({ base });
+    await tests[n]({ base, server });
     console.log(`ok   ${n} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
   } catch (e) {
     failed++;

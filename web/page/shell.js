@@ -418,7 +418,8 @@
       layout();
       // this build's files for offline starts, fetched once the game runs
       if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-        navigator.serviceWorker.register('sw.js').catch((e) => say('service worker: ' + e));
+        // and a newer build's worker, when the site has one, takes over from this one
+        navigator.serviceWorker.register('sw.js').then((r) => r.update()).catch((e) => say('service worker: ' + e));
       }
     } else if (event === 'ended') {
       playing = false;

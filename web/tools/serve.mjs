@@ -14,9 +14,11 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8', '.dat': 'application/octet-stream',
 };
 
+// The returned server's setSite(DIR) serves another site from then on (a new build).
 export function startServer(root, port = 0, mounts = {}) {
   const roots = [['/', resolve(root)], ...Object.entries(mounts).map(([p, d]) => [p.replace(/\/?$/, '/'), resolve(d)])];
   roots.sort((a, b) => b[0].length - a[0].length);
+  const siteEntry = roots.find(([p]) => p === '/');
   const server = createServer((req, res) => {
     let path;
     try {
@@ -65,6 +67,9 @@ export function startServer(root, port = 0, mounts = {}) {
     }
     createReadStream(body).pipe(res);
   });
+  server.setSite = (dir) => {
+    siteEntry[1] = resolve(dir);
+  };
   return new Promise((ok, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => ok(server));
