@@ -83,12 +83,15 @@ GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_
 
 GameObject::~GameObject() = default;
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, unsigned phases) {
   c->owner_ = this;
+  c->order_ = (serial_ << 20) | static_cast<uint64_t>(components_.size());
   Component* raw = c.get();
   components_.push_back(std::move(c));
   world_.pendingLifecycle_.push_back(raw);
   if (auto* col = dynamic_cast<Collider*>(raw)) world_.colliders_.push_back(col);
+  if (phases & kUpdatePhase) world_.joinPhase(World::Phase::Update, raw);
+  if (phases & kFixedPhase) world_.joinPhase(World::Phase::Fixed, raw);
 }
 
 void GameObject::setParent(GameObject* p, bool worldPositionStays) {
