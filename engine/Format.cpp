@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,31 +70,33 @@ std::string format0(double value) {
   return negative ? "-" + digits : digits;
 }
 
-std::string formatGeneral(float value) {
+namespace {
+
+std::string generalText(float value) {
   constexpr int kDigits = 7;
   if (!std::isfinite(value)) return nonFiniteText(value);
   if (value == 0.0f) return "0";
 
   // The exact decimal expansion of a float has at most 112 significant digits, so
-  // 120 digits after the point hold it whole and the rounding below is exact.
+  // 120 digits after the point hold it whole and the rounding below is exact. Only
+  // the eighth digit and whether any digit follows it decide the rounding.
   std::array<char, 160> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(),
                                  std::fabs(static_cast<double>(value)),
                                  std::chars_format::scientific, 120);
   const std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
   const size_t ePos = sci.find('e');
-  std::string all;
-  all.reserve(ePos);
-  for (size_t i = 0; i < ePos; ++i) {
-    if (sci[i] != '.') all.push_back(sci[i]);
-  }
   int exponent = 0;
   std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
                   exponent);
 
-  std::string digits = all.substr(0, kDigits);
+  // "d.dddddd..." : the leading digit, then the ones after the point
+  std::string digits;
+  digits.reserve(kDigits + 1);
+  digits.push_back(sci[0]);
+  digits.append(sci.substr(2, kDigits - 1));
   // The expansion is exact: a digit of 5 or more after the seventh is at least half.
-  if (all[kDigits] >= '5') {
+  if (sci[2 + kDigits - 1] >= '5') {
     int i = kDigits - 1;
     while (i >= 0 && digits[static_cast<size_t>(i)] == '9') {
       digits[static_cast<size_t>(i)] = '0';
@@ -140,6 +143,27 @@ std::string formatGeneral(float value) {
   if (magnitude < 10) out.push_back('0');
   out += std::to_string(magnitude);
   return out;
+}
+
+}  // namespace
+
+std::string formatGeneral(float value) {
+  // Screens write the same few values every frame (a price, a level, a rate): the
+  // last texts are kept by the value's bits, per thread.
+  struct Kept {
+    uint32_t bits = 0;
+    bool used = false;
+    std::string text;
+  };
+  thread_local std::array<Kept, 64> kept{};
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  Kept& k = kept[(bits ^ (bits >> 11) ^ (bits >> 23)) & 63u];
+  if (!k.used || k.bits != bits) {
+    k.text = generalText(value);
+    k.bits = bits;
+    k.used = true;
+  }
+  return k.text;
 }
 
 std::string formatInt(int64_t value) {

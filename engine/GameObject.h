@@ -154,6 +154,14 @@ class GameObject final : public Entity {
   bool destroyed_ = false;
   int sceneId_ = 0;
   uint64_t serial_ = 0;  // creation number in its world, from 1
+  // The cosine and sine of the last angle each transform was asked about: a
+  // spinning or flying object keeps its angle for many questions a frame, and most
+  // objects never turn at all (the cosine and sine of 0 need no work).
+  struct Turn {
+    float rad = 0, cos = 1, sin = 0;
+    void at(float r) noexcept;
+  };
+  mutable Turn toWorld_, fromWorld_, up_;
 };
 
 }  // namespace eng

@@ -393,23 +393,28 @@ std::pair<uint64_t, uint64_t> pairKey(const Collider* a, const Collider* b) {
 }  // namespace
 
 void World::contacts() {
+  // what the pair test reads, side by side, so that the inner loop stays in one array
   struct Live {
     Collider* c;
+    const GameObject* owner;
+    uint32_t layer, mask;
     ShapeW s;
   };
   std::vector<Live> live;
   live.reserve(colliders_.size());
   for (auto* c : colliders_)
-    if (c->isActiveAndEnabled()) live.push_back({c, worldShape(*c)});
+    if (c->isActiveAndEnabled()) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
   std::vector<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (size_t i = 0; i < live.size(); ++i)
     for (size_t j = i + 1; j < live.size(); ++j) {
-      Collider* a = live[i].c;
-      Collider* b = live[j].c;
-      if (!((a->layer & b->mask) || (b->layer & a->mask))) continue;
-      if (a->gameObject() == b->gameObject()) continue;
-      if (!overlap(live[i].s, live[j].s)) continue;
+      const Live& x = live[i];
+      const Live& y = live[j];
+      if (!((x.layer & y.mask) || (y.layer & x.mask))) continue;
+      if (x.owner == y.owner) continue;
+      if (!overlap(x.s, y.s)) continue;
+      Collider* a = x.c;
+      Collider* b = y.c;
       const auto k = pairKey(a, b);
       now.push_back(k);
       if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
