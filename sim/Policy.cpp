@@ -35,9 +35,15 @@ double expectedHit(const userInfo& u, const userReinforce& t) noexcept {
   const combat::AttackTerms a = combat::attackTerms(u, t);
   const int64_t normal = combat::normalDamage(a.increase, a.achieved);
   // the critical roll draws 1..100: a chance of p percent is critical p times in 100
-  double chance = 0;
-  for (int32_t r = 1; r <= 100; ++r)
-    if (combat::isCritical(a.percent, r)) chance += 0.01;
+  thread_local float lastPercent = -1;
+  thread_local double lastChance = 0;
+  if (a.percent != lastPercent) {
+    int crits = 0;
+    for (int32_t r = 1; r <= 100; ++r) crits += combat::isCritical(a.percent, r) ? 1 : 0;
+    lastPercent = a.percent;
+    lastChance = crits / 100.0;
+  }
+  const double chance = lastChance;
   const double critical = static_cast<double>(combat::criticalBase(normal, a.probability));
   return (1.0 - chance) * static_cast<double>(normal) + chance * critical;
 }
