@@ -71,6 +71,22 @@ Choice bestPurchase(const userInfo& u, const userReinforce& rein, const userDime
   consider(u, rein, &userInfo::_inc, Buy::Attack, now, best, bestGain);
   consider(u, rein, &userInfo::_pro, Buy::CritDamage, now, best, bestGain);
   consider(u, rein, &userInfo::_per, Buy::CritChance, now, best, bestGain);
+  // criticals pay only with both a chance and a bonus: the next level of each bought
+  // together is weighed too, and the cheaper of the two is bought first
+  const field::Upgrade pro = field::upgradeAt(u._pro, u.gold, rein);
+  const field::Upgrade per = field::upgradeAt(u._per, u.gold, rein);
+  if (!pro.maxed && !per.maxed && pro.price > 0 && per.price > 0) {
+    userInfo next = u;
+    next._pro += 1;
+    next._per += 1;
+    const double gain = (expectedHit(next, rein) - now) / (now > 0 ? now : 1.0) /
+                        static_cast<double>(combat::addSaturating(pro.price, per.price));
+    if (gain > bestGain) {
+      bestGain = gain;
+      best = pro.price <= per.price ? Choice{Buy::CritDamage, pro.price, pro.affordable}
+                                    : Choice{Buy::CritChance, per.price, per.affordable};
+    }
+  }
   const field::DimShift d = field::dimShiftAt(u._dim, dim);
   if (!d.maxed && d.price > 0) {
     // the gold of a planet of the first kind before and after, as the game pays it

@@ -125,3 +125,23 @@ TEST(SimulatorTest, TheFirstHalfHourAgreesWithTheGameAtSixtyFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pacing the built-in tables promise for the first hour, as the bot plays it:
+// the first boss within minutes, and eight bosses within the hour (seed 1 beats the
+// eighth at 35 min; seeds 2 and 3 within a minute of it).
+TEST(SimulatorTest, TheBuiltInTablesKeepTheFirstHoursPacing) {
+  sim::Options o;
+  o.until = {sim::Until::Kind::Boss, 8};
+  o.hours = 1.0;
+  const sim::Result r = sim::simulate(o);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.reached) << "eight bosses are not beaten within the first hour";
+  const double first = at(r, "boss 1");
+  EXPECT_GT(first, 60.0);
+  EXPECT_LT(first, 600.0) << "the first boss falls within minutes";
+  EXPECT_LT(at(r, "boss 8"), 3600.0);
+}
+
+}  // namespace
