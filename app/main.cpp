@@ -11,6 +11,7 @@
 #include <string>
 
 #include "headless/Scenario.h"
+#include "savetool/SaveTool.h"
 #include "sim/Simulator.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
@@ -36,6 +37,7 @@ void usage() {
                "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
                "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
                "  without --headless the game opens its window; --headless needs --script;\n"
+               "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
                "  --simulate lets a bot play the game headless and prints its milestones\n");
 }
 
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
       return 3;
     }
   }
+  if (argc > 1 && std::strcmp(argv[1], "save") == 0) return savetool::saveMain(argc, argv, 2, std::cout, std::cerr);
   auto args = parse(argc, argv);
   if (!args) {
     usage();

@@ -15,6 +15,7 @@
 #include "platform/NullVideoAds.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
+#include "engine/Log.h"
 #include "scenes/Scenes.h"
 #include "stage/StageProbes.h"
 
@@ -43,6 +44,9 @@ GameHost::GameHost(HostOptions o)
   if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {
+    std::string why;
+    folderLock_ = plat::FolderLock::take(dataDir_, &why);
+    if (!folderLock_) eng::log("data folder: " + why + "; the save tool cannot tell that this game runs");
     store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName);
   }
   // the switches scripts and tests turn are the concrete service's own

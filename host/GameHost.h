@@ -12,6 +12,7 @@
 #include "core/Services.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
+#include "platform/FolderLock.h"
 
 namespace plat {
 class GamesService;
@@ -77,6 +78,8 @@ class GameHost {
  private:
   eng::World world_;
   std::filesystem::path dataDir_;
+  // held while the record lives in the folder's files, so that the save tool leaves them alone
+  std::optional<plat::FolderLock> folderLock_;
   std::unique_ptr<eng::KeyValueStore> store_;
   std::unique_ptr<plat::GamesService> games_;
   // What each service falls back to: before the real ones are in, when one is
