@@ -49,17 +49,30 @@ double expectedHit(const userInfo& u, const userReinforce& t) noexcept {
 }
 
 namespace {
-// The share the next level of an upgrade adds to a hit, per gold.
+// The share the next levels of an upgrade add to a hit, per gold. The critical roll
+// draws whole numbers, so a chance rises in steps of a whole percent: levels that
+// change nothing alone are weighed together with the ones up to the next step, at
+// the sum of their prices, and the first of them is what is bought.
 void consider(const userInfo& u, const userReinforce& rein, int64_t userInfo::*level, Buy what, double now,
               Choice& best, double& bestGain) {
-  const field::Upgrade up = field::upgradeAt(u.*level, u.gold, rein);
-  if (up.maxed || up.price <= 0) return;
+  constexpr int kLookAhead = 20;
+  const field::Upgrade first = field::upgradeAt(u.*level, u.gold, rein);
+  if (first.maxed || first.price <= 0) return;
   userInfo next = u;
-  next.*level += 1;
-  const double gain = (expectedHit(next, rein) - now) / (now > 0 ? now : 1.0) / static_cast<double>(up.price);
-  if (gain > bestGain) {
-    bestGain = gain;
-    best = {what, up.price, up.affordable};
+  int64_t price = 0;
+  for (int k = 0; k < kLookAhead; ++k) {
+    const field::Upgrade up = field::upgradeAt(next.*level, u.gold, rein);
+    if (up.maxed || up.price <= 0) return;
+    price = combat::addSaturating(price, up.price);
+    next.*level += 1;
+    const double after = expectedHit(next, rein);
+    if (after <= now) continue;
+    const double gain = (after - now) / (now > 0 ? now : 1.0) / static_cast<double>(price);
+    if (gain > bestGain) {
+      bestGain = gain;
+      best = {what, first.price, first.affordable};
+    }
+    return;
   }
 }
 }  // namespace
@@ -71,22 +84,6 @@ Choice bestPurchase(const userInfo& u, const userReinforce& rein, const userDime
   consider(u, rein, &userInfo::_inc, Buy::Attack, now, best, bestGain);
   consider(u, rein, &userInfo::_pro, Buy::CritDamage, now, best, bestGain);
   consider(u, rein, &userInfo::_per, Buy::CritChance, now, best, bestGain);
-  // criticals pay only with both a chance and a bonus: the next level of each bought
-  // together is weighed too, and the cheaper of the two is bought first
-  const field::Upgrade pro = field::upgradeAt(u._pro, u.gold, rein);
-  const field::Upgrade per = field::upgradeAt(u._per, u.gold, rein);
-  if (!pro.maxed && !per.maxed && pro.price > 0 && per.price > 0) {
-    userInfo next = u;
-    next._pro += 1;
-    next._per += 1;
-    const double gain = (expectedHit(next, rein) - now) / (now > 0 ? now : 1.0) /
-                        static_cast<double>(combat::addSaturating(pro.price, per.price));
-    if (gain > bestGain) {
-      bestGain = gain;
-      best = pro.price <= per.price ? Choice{Buy::CritDamage, pro.price, pro.affordable}
-                                    : Choice{Buy::CritChance, per.price, per.affordable};
-    }
-  }
   const field::DimShift d = field::dimShiftAt(u._dim, dim);
   if (!d.maxed && d.price > 0) {
     // the gold of a planet of the first kind before and after, as the game pays it

@@ -9,7 +9,8 @@
 // - in the field it buys what raises its income most for the gold: an upgrade for the
 //   share it adds to the expected damage of a hit, the dimension shift for the share
 //   it adds to the gold of a planet; it waits for the better one when it cannot yet
-//   pay it;
+//   pay it (a level of critical chance that adds nothing until the next whole
+//   percent is weighed with the levels up to it);
 // - it enters the boss room when the expected damage of held fire over the fight's
 //   30 s (at 20 shots a second, four fifths of them counted, for the flight) beats
 //   the boss's hit points; after the thirtieth boss it goes on to the stage;

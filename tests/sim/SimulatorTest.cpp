@@ -130,7 +130,7 @@ namespace {
 
 // The pacing the built-in tables promise for the first hour, as the bot plays it:
 // the first boss within minutes, and eight bosses within the hour (seed 1 beats the
-// eighth at 35 min; seeds 2 and 3 within a minute of it).
+// eighth at 34 min).
 TEST(SimulatorTest, TheBuiltInTablesKeepTheFirstHoursPacing) {
   sim::Options o;
   o.until = {sim::Until::Kind::Boss, 8};
