@@ -5,6 +5,7 @@
 #include "collection/CollectionProbes.h"
 #include "core/CoreProbes.h"
 #include "core/Manager.h"
+#include "core/UserInfo.h"
 #include "field/FieldProbes.h"
 #include "platform/FakeGamesService.h"
 #include "platform/FileStore.h"
@@ -18,6 +19,22 @@
 #include "engine/Log.h"
 #include "scenes/Scenes.h"
 #include "stage/StageProbes.h"
+
+namespace {
+
+// The player the stored record names (the newest readable generation first), for a
+// profile that cannot tell: the saved games are filed under that id.
+plat::LocalGamesService::StoredPlayer storedPlayer(const eng::KeyValueStore& store) {
+  for (const auto& text : {store.getString("json"), store.previousString("json")}) {
+    if (!text) continue;
+    const UserInfoParse p = parseUserInfo(*text);
+    if (p.record && !p.record->Id.empty()) return {p.record->Id, p.record->userName};
+  }
+  if (auto id = store.getString("id")) return {*id, {}};
+  return {};
+}
+
+}  // namespace
 
 GameHost::GameHost(HostOptions o)
     : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
@@ -58,6 +75,7 @@ GameHost::GameHost(HostOptions o)
   } else {
     auto local = std::make_unique<plat::LocalGamesService>(world_.posted(), dataDir_);
     switches = local.get();
+    local->setStoredPlayer([this] { return storedPlayer(*store_); });
     games_ = std::move(local);
   }
   GameServices& s = services();

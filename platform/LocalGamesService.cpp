@@ -109,13 +109,13 @@ ReadResult readJson(const std::filesystem::path& file, json* out, std::string* w
   return ReadResult::Ok;
 }
 
+// Under a name of its own: the damaged file of an earlier launch stays as it was.
 void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
-  std::filesystem::path bad = file;
-  bad += ".bad";
-  std::error_code ec;
-  std::filesystem::rename(file, bad, ec);
+  const auto kept = keepAside(file, "bad", LocalGamesService::kKeptAside);
+  const int err = errno;
   say(frame, file.filename().string() + ": " + why + "; " +
-           (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
+                 (kept ? "kept as " + kept->filename().string()
+                       : "could not move it aside (" + std::error_code(err, std::generic_category()).message() + ")"));
 }
 
 const json* member(const json& object, const char* key) {
@@ -202,8 +202,10 @@ void LocalGamesService::signIn(Done done) {
     std::lock_guard lock(mutex_);
     ok = signInOk_;
   }
-  post([this, ok, done = std::move(done)]() mutable {
-    bool result = ok && signInOnWorker();
+  // The store belongs to the frame thread: read here, handed to the worker.
+  StoredPlayer stored = storedPlayer_ ? storedPlayer_() : StoredPlayer{};
+  post([this, ok, stored = std::move(stored), done = std::move(done)]() mutable {
+    bool result = ok && signInOnWorker(stored);
     if (!result) {
       std::lock_guard lock(mutex_);
       signedIn_ = false;
@@ -216,7 +218,7 @@ void LocalGamesService::signIn(Done done) {
   });
 }
 
-bool LocalGamesService::signInOnWorker() {
+bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
   const std::filesystem::path file = folder_ / kProfileFile;
   json profile;
   std::string why;
@@ -246,6 +248,18 @@ bool LocalGamesService::signInOnWorker() {
       break;
     case ReadResult::Missing:
       break;
+  }
+  if (id.empty() && !stored.id.empty()) {
+    // The saved games are kept under the id the record names: a new id would lose them.
+    if (validPlayerId(stored.id)) {
+      id = stored.id;
+      name = validDisplayName(stored.displayName) ? stored.displayName : defaultDisplayName();
+      write = true;
+      say(frame_, "games service: player " + id + " (" + name + ") taken back from the saved record");
+    } else {
+      say(frame_, "games service: the saved record names no usable player id (" + std::to_string(stored.id.size()) +
+                      " bytes); a new player is made");
+    }
   }
   if (id.empty()) {
     id = newPlayerId();

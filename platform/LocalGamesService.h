@@ -32,6 +32,11 @@ namespace plat {
 // folder the player picks. File work runs on a thread of its own, so a report or a
 // save costs the frame nothing; its completion (and any line for the log) is posted
 // to the frame thread's queue `frame` after the file is written.
+//
+// The profile is what ties a player to the saved games kept under their id. When it
+// is missing or damaged, the id is taken back from the player as the game's own
+// record names them (storedPlayer()) before a new one is ever made; a damaged profile
+// is kept aside as profile.json.bad-<UTC time>, the newest kKeptAside of them.
 class LocalGamesService final : public GamesService, public GamesServiceSwitches {
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
@@ -40,6 +45,16 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   static constexpr std::size_t kMaxBoards = 64;
   static constexpr std::size_t kMaxPlayersPerBoard = 1000;
   static constexpr std::size_t kMaxDisplayNameBytes = 64;
+  // Damaged profiles and leaderboard files set aside: the newest this many survive.
+  static constexpr int kKeptAside = 8;
+
+  // The player the game's stored record names: its id and display name, empty when
+  // there is no record. Outside input, checked like the profile's own fields.
+  struct StoredPlayer {
+    std::string id;
+    std::string displayName;
+  };
+  using StoredPlayerSource = std::function<StoredPlayer()>;
 
   // `frame` must outlive the service.
   LocalGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder);
@@ -67,6 +82,9 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
 
   // --- switches for scripts and tests ---
   void setSignInResult(bool ok) override;
+  // Where a sign-in finds the stored player when the profile cannot tell; asked on
+  // the frame thread, in signIn(). The host reads its store.
+  void setStoredPlayer(StoredPlayerSource source) { storedPlayer_ = std::move(source); }
   [[nodiscard]] SavedGameFailures& savedGameFailures() noexcept override { return savedGames_; }
 
  private:
@@ -84,10 +102,12 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   void workLoop();
   void loadBoards();
   [[nodiscard]] bool saveBoards();
-  [[nodiscard]] bool signInOnWorker();
+  [[nodiscard]] bool signInOnWorker(const StoredPlayer& stored);
 
   eng::MainThreadQueue& frame_;
   std::filesystem::path folder_;
+  // Frame thread only.
+  StoredPlayerSource storedPlayer_;
 
   mutable std::mutex mutex_;
   bool signInOk_ = true;
