@@ -65,7 +65,7 @@ std::optional<Args> parse(int argc, char** argv) {
       const char* v = value();
       if (!v) return std::nullopt;
       a.fps = std::atoi(v);
-      if (a.fps <= 0 || a.fps > 1000) return std::nullopt;
+      if (a.fps <= 0 || a.fps > scenario::kMaxFps) return std::nullopt;
     } else if (s == "--help" || s == "-h") {
       return std::nullopt;
     } else {

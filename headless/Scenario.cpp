@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/Utf8.h"
 #include "platform/AppExit.h"
 
 namespace scenario {
@@ -38,6 +39,17 @@ std::optional<double> asReal(std::string_view s) {
   if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
 }
+
+// Seconds of game time for `wait` and `wait-until`: a finite number from 0 to
+// kMaxWaitSeconds; nan, inf and the like name no time at all.
+std::optional<double> asSeconds(std::string_view s) {
+  auto v = asReal(s);
+  if (!v || !std::isfinite(*v) || *v < 0 || *v > kMaxWaitSeconds) return std::nullopt;
+  return v;
+}
+
+const std::string kSecondsRange = "from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)) +
+                                  " (thirty days of game time)";
 
 Value numberOrText(const std::string& s) {
   if (auto i = asInt(s)) return Value::integer(*i);
@@ -162,13 +174,18 @@ bool compare(const Value& a, const std::string& op, const Value& b) {
 // --- runner ---
 
 Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks)
-    : host_(&host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)), headless_(fps_) {}
+    : host_(&host), fps_(fps > 0 && fps <= kMaxFps ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)),
+      headless_(fps_) {}
 
-void Runner::advance(int frames) {
+int64_t Runner::maxFrames() const { return static_cast<int64_t>(kMaxWaitSeconds) * fps_; }
+
+int64_t Runner::framesFor(double seconds) const { return std::llround(seconds * fps_); }
+
+void Runner::advance(int64_t frames) {
   const float dt = 1.0f / static_cast<float>(fps_);
   // a closed window does not end the script: its expectations still decide; a signal
   // (Ctrl-C, a polite kill) does, between two frames
-  for (int i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
+  for (int64_t i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
@@ -249,17 +266,25 @@ std::string Runner::dumpJson() {
   eng::World& w = host_->world();
   j["time"] = w.time();
   j["frame"] = w.frameCount();
-  j["scene"] = w.sceneName();
-  for (const auto& [name, section] : w.probes().sections())
-    if (auto text = section(w)) j[name] = ordered_json::parse(*text);
+  // Texts from a record may hold any bytes: those that are no UTF-8 show as \xNN,
+  // as `expect` shows them, and the line stays JSON.
+  j["scene"] = eng::escapeBadBytes(w.sceneName());
+  for (const auto& [name, section] : w.probes().sections()) {
+    auto text = section(w);
+    if (!text) continue;
+    const std::string escaped = eng::escapeBadBytes(*text, "\\\\");
+    ordered_json v = ordered_json::parse(escaped, nullptr, false);
+    // A section that is no JSON at all is shown as its text.
+    j[name] = v.is_discarded() ? ordered_json(eng::escapeBadBytes(*text)) : std::move(v);
+  }
   ordered_json objs = ordered_json::array();
   for (auto* o : w.objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
     auto* t = o->getComponent<eng::Text>();
     if (o->name.empty() && !t) continue;
     ordered_json e;
-    e["name"] = o->name;
-    if (t) e["text"] = t->text;
+    e["name"] = eng::escapeBadBytes(o->name);
+    if (t) e["text"] = eng::escapeBadBytes(t->text);
     if (auto* b = o->getComponent<eng::Button>()) e["interactable"] = b->interactable;
     objs.push_back(std::move(e));
   }
@@ -285,15 +310,18 @@ Exit Runner::runLine(const std::string& raw, int line) {
   eng::World& w = host_->world();
 
   if (cmd == "wait") {
-    auto s = asReal(rest);
-    if (!s || *s < 0) return fail(line, "wait takes seconds: " + rest, Exit::CannotRun);
-    advance(static_cast<int>(std::llround(*s * fps_)));
+    auto s = asSeconds(rest);
+    if (!s) return fail(line, "wait takes seconds " + kSecondsRange + ": " + eng::escapeBadBytes(rest), Exit::CannotRun);
+    advance(framesFor(*s));
     return Exit::Ok;
   }
   if (cmd == "frames") {
     auto n = asInt(rest);
-    if (!n || *n < 0) return fail(line, "frames takes a count: " + rest, Exit::CannotRun);
-    advance(static_cast<int>(*n));
+    if (!n || *n < 0 || *n > maxFrames())
+      return fail(line, "frames takes a count from 0 to " + std::to_string(maxFrames()) + " (thirty days of game time): " +
+                            eng::escapeBadBytes(rest),
+                  Exit::CannotRun);
+    advance(*n);
     return Exit::Ok;
   }
   if (cmd == "wait-until") {
@@ -302,14 +330,19 @@ Exit Runner::runLine(const std::string& raw, int line) {
     const auto last = rest.find_last_of(" \t");
     if (last != std::string::npos) {
       std::string l, o, r;
-      if (auto s = asReal(trim(std::string_view(rest).substr(last))); s && splitComparison(trim(rest.substr(0, last)), l, o, r)) {
+      const std::string word = trim(std::string_view(rest).substr(last));
+      if (asReal(word) && splitComparison(trim(rest.substr(0, last)), l, o, r)) {
+        auto s = asSeconds(word);
+        if (!s)
+          return fail(line, "wait-until takes seconds " + kSecondsRange + ": " + eng::escapeBadBytes(word),
+                      Exit::CannotRun);
         expr = trim(rest.substr(0, last));
         limit = *s;
       }
     }
-    const int maxFrames = static_cast<int>(std::llround(limit * fps_));
+    const int64_t maxFrames = framesFor(limit);
     std::string seen, error;
-    for (int f = 0;; ++f) {
+    for (int64_t f = 0;; ++f) {
       auto ok = evaluate(expr, seen, error);
       if (!ok) return fail(line, error, Exit::CannotRun);
       if (*ok) return Exit::Ok;

@@ -1,6 +1,7 @@
 // The scenario language: one command a line, driving a game host frame by frame
 // and checking what it shows. Tests, bug reports and balance runs use it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -23,6 +24,13 @@ using Value = eng::ProbeValue;
 
 enum class Exit { Ok = 0, ExpectationFailed = 1, CannotRun = 2 };
 
+// The longest a single `wait`, `frames` or `wait-until` may advance: thirty days of
+// game time (a soak of a million seconds fits), far beyond any script's need; a
+// larger number is a mistake in the script.
+inline constexpr double kMaxWaitSeconds = 30.0 * 24 * 3600;
+// The fastest frame rate a run takes (the --fps bound).
+inline constexpr int kMaxFps = 1000;
+
 struct RunnerHooks {
   // The front end each frame goes through (the window reads input and draws); a
   // headless one of the runner's fixed step when empty.
@@ -44,7 +52,10 @@ class Runner {
   [[nodiscard]] std::string dumpJson();
 
  private:
-  void advance(int frames);
+  void advance(int64_t frames);
+  // What kMaxWaitSeconds is in frames at this run's frame rate.
+  [[nodiscard]] int64_t maxFrames() const;
+  [[nodiscard]] int64_t framesFor(double seconds) const;
   host::FrontEnd& frontEnd() { return hooks_.frontEnd ? *hooks_.frontEnd : headless_; }
   Exit fail(int line, const std::string& msg, Exit code);
   std::optional<bool> evaluate(const std::string& expr, std::string& seen, std::string& error);
