@@ -416,6 +416,12 @@ Exit Runner::runLine(const std::string& raw, int line) {
     if (!*ok) return fail(line, "expect " + rest + " failed: seen " + seen, Exit::ExpectationFailed);
     return Exit::Ok;
   }
+  if (cmd == "print") {
+    if (rest.empty()) return fail(line, "print needs a left side to read", Exit::CannotRun);
+    // At once: a driver reading the output knows the line before the next one runs.
+    out_ << read(rest).show() << '\n' << std::flush;
+    return Exit::Ok;
+  }
   if (cmd == "dump") {
     out_ << dumpJson() << "\n";
     return Exit::Ok;
