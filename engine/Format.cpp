@@ -29,7 +29,7 @@ std::string groupDigits(std::string_view digits, bool negative) {
 // Digits of |value|; the magnitude goes through uint64_t so INT64_MIN has one.
 std::string magnitudeDigits(int64_t value) {
   const uint64_t magnitude =
-      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
   std::array<char, 24> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude);
   return std::string(buf.data(), res.ptr);
@@ -300,7 +300,9 @@ std::optional<int64_t> parseIntegralDecimal(std::string_view text) {
   constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (decimal->negative) {
     if (magnitude > kMaxPositive + 1) return std::nullopt;
-    return static_cast<int64_t>(uint64_t{0} - magnitude);
+    // -(magnitude - 1) - 1 reaches INT64_MIN without leaving the range on the way.
+    if (magnitude == 0) return 0;
+    return -static_cast<int64_t>(magnitude - 1) - 1;
   }
   if (magnitude > kMaxPositive) return std::nullopt;
   return static_cast<int64_t>(magnitude);

@@ -48,7 +48,7 @@ std::uint32_t crcUpdate(std::uint32_t crc, const unsigned char* p, std::size_t n
     p += 8;
     n -= 8;
   }
-  while (n-- > 0) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
+  for (; n > 0; --n) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
   return ~crc;
 }
 
