@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 #include "engine/Log.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoreNotice.h"
 #include "stage/StageProbes.h"
 
 namespace {
@@ -64,7 +65,8 @@ GameHost::GameHost(HostOptions o)
     std::string why;
     folderLock_ = plat::FolderLock::take(dataDir_, &why);
     if (!folderLock_) eng::log("data folder: " + why + "; the save tool cannot tell that this game runs");
-    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName);
+    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, plat::FileStoreOptions{},
+                                               std::move(o.storeFaults));
   }
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
@@ -89,6 +91,8 @@ GameHost::GameHost(HostOptions o)
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
   scenes::registerAll(world_);
+  // Shown in every scene while the store cannot keep what is saved.
+  scenes::installStoreNotice(world_);
   eng::Probes& probes = world_.probes();
   registerCoreProbes(probes);
   ads::installLocalAdServices(scenes::adOverlayLook(), probes);

@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Services.h"
 #include "engine/KeyValueStore.h"
@@ -39,6 +41,9 @@ struct HostOptions {
   // Each frame first waits for the services' background work handed over so far,
   // so that their completions arrive on the same frame in every run (headless runs).
   bool deterministic = true;
+  // Tests: makes steps of the preference file fail as the system would (see
+  // plat::StoreFaults); asked from the frame thread only.
+  std::function<int(std::string_view step)> storeFaults;
 };
 
 class GameHost {
