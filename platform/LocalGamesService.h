@@ -16,6 +16,7 @@
 
 #include "platform/GamesService.h"
 #include "platform/GamesServiceSwitches.h"
+#include "platform/LocalGamesFiles.h"
 #include "platform/SavedGames.h"
 
 namespace eng {
@@ -41,10 +42,9 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
   static constexpr std::string_view kLeaderboardFile = "leaderboards.json";
-  static constexpr std::size_t kHistoryLimit = 1000;
-  static constexpr std::size_t kMaxBoards = 64;
-  static constexpr std::size_t kMaxPlayersPerBoard = 1000;
-  static constexpr std::size_t kMaxDisplayNameBytes = 64;
+  static constexpr std::size_t kHistoryLimit = kLeaderboardHistoryLimit;
+  static constexpr std::size_t kMaxBoards = kMaxLeaderboards;
+  static constexpr std::size_t kMaxPlayersPerBoard = kMaxPlayersPerLeaderboard;
   // Damaged profiles and leaderboard files set aside: the newest this many survive.
   static constexpr int kKeptAside = 8;
 
@@ -88,16 +88,6 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   [[nodiscard]] SavedGameFailures& savedGameFailures() noexcept override { return savedGames_; }
 
  private:
-  struct Best {
-    std::string displayName;
-    std::int64_t score = 0;
-    std::int64_t unixTime = 0;
-  };
-  struct Board {
-    std::map<std::string, Best> best;  // by player id
-    std::deque<ScoreReport> history;
-  };
-
   void post(std::function<void()> job);
   void workLoop();
   void loadBoards();
@@ -114,7 +104,7 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   bool signedIn_ = false;
   std::string playerId_;
   std::string displayName_;
-  std::map<std::string, Board, std::less<>> boards_;
+  Leaderboards boards_;
 
   std::mutex jobMutex_;
   std::condition_variable jobCv_;
