@@ -11,6 +11,8 @@
 #include <string>
 
 #include "headless/Scenario.h"
+#include "savetool/SaveTool.h"
+#include "sim/Simulator.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "platform/AppExit.h"
@@ -32,7 +34,11 @@ struct Args {
 void usage() {
   std::fprintf(stderr,
                "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-               "  without --headless the game opens its window; --headless needs --script\n");
+               "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
+               "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
+               "  without --headless the game opens its window; --headless needs --script;\n"
+               "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
+               "  --simulate lets a bot play the game headless and prints its milestones\n");
 }
 
 std::optional<Args> parse(int argc, char** argv) {
@@ -59,7 +65,7 @@ std::optional<Args> parse(int argc, char** argv) {
       const char* v = value();
       if (!v) return std::nullopt;
       a.fps = std::atoi(v);
-      if (a.fps <= 0 || a.fps > 1000) return std::nullopt;
+      if (a.fps <= 0 || a.fps > scenario::kMaxFps) return std::nullopt;
     } else if (s == "--help" || s == "-h") {
       return std::nullopt;
     } else {
@@ -134,6 +140,15 @@ int main(int argc, char** argv) {
   // stops, and the store syncs as it closes.
   std::signal(SIGINT, [](int) { plat::requestQuit(); });
   std::signal(SIGTERM, [](int) { plat::requestQuit(); });
+  if (argc > 1 && std::strcmp(argv[1], "--simulate") == 0) {
+    try {
+      return sim::simulateMain(argc, argv, 2, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet-idle: cannot simulate: %s\n", e.what());
+      return 3;
+    }
+  }
+  if (argc > 1 && std::strcmp(argv[1], "save") == 0) return savetool::saveMain(argc, argv, 2, std::cout, std::cerr);
   auto args = parse(argc, argv);
   if (!args) {
     usage();

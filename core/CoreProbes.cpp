@@ -3,11 +3,13 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "core/UserInfo.h"
 #include "engine/FloatChars.h"
+#include "engine/Utf8.h"
 
 namespace {
 
@@ -91,10 +93,17 @@ bool writeRecord(eng::World&, const std::string& field, const std::string& value
   return m && userInfoSet(m->user, field, value);
 }
 
+// The record as the dump shows it: a text's bytes that are no UTF-8 as \xNN, as
+// `expect` shows them (the stored JSON would have them replaced).
 std::optional<std::string> recordSection(eng::World&) {
   Manager* m = Manager::instance.get();
   if (!m) return std::nullopt;
-  return userInfoToJson(m->user);
+  userInfo shown = m->user;
+  for (const UserInfoField& f : userInfoFields)
+    visitUserInfoField(f, shown, [](auto& v) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) v = eng::escapeBadBytes(v);
+    });
+  return userInfoToJson(shown);
 }
 
 std::optional<std::string> tablesSection(eng::World&) {
@@ -111,7 +120,7 @@ std::optional<std::string> tablesSection(eng::World&) {
 std::optional<std::string> managerSection(eng::World&) {
   Manager* m = Manager::instance.get();
   if (!m) return std::nullopt;
-  return nlohmann::ordered_json{{"_d1", m->_d1}, {"_d2", m->_d2}, {"sceneName", m->sceneName}}.dump();
+  return nlohmann::ordered_json{{"_d1", m->_d1}, {"_d2", m->_d2}, {"sceneName", eng::escapeBadBytes(m->sceneName)}}.dump();
 }
 
 }  // namespace

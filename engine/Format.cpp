@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/FloatChars.h"
+#include "engine/StdBit.h"
 
 namespace eng {
 namespace {
@@ -30,7 +31,7 @@ std::string groupDigits(std::string_view digits, bool negative) {
 // Digits of |value|; the magnitude goes through uint64_t so INT64_MIN has one.
 std::string magnitudeDigits(int64_t value) {
   const uint64_t magnitude =
-      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
   std::array<char, 24> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude);
   return std::string(buf.data(), res.ptr);
@@ -74,21 +75,22 @@ std::string format0(double value) {
   return negative ? "-" + digits : digits;
 }
 
-std::string formatGeneral(float value) {
+namespace {
+
+std::string generalText(float value) {
   constexpr int kDigits = 7;
   if (!std::isfinite(value)) return nonFiniteText(value);
   if (value == 0.0f) return "0";
 
-  // The exact decimal expansion of a float has at most 112 significant digits, so
-  // the rounding below is exact.
+  // The exact decimal expansion of a float has at most 112 significant digits, so the
+  // rounding below is exact. Only the eighth digit decides it.
   const ExactDigits exact = exactDigits(static_cast<double>(value));
-  std::string all = exact.digits;
-  if (all.size() < kDigits + 1) all.resize(kDigits + 1, '0');
   int exponent = exact.exponent;
-
-  std::string digits = all.substr(0, kDigits);
+  std::string digits = exact.digits.substr(0, kDigits);
+  const char eighth = exact.digits.size() > kDigits ? exact.digits[kDigits] : '0';
+  if (digits.size() < kDigits) digits.resize(kDigits, '0');
   // The expansion is exact: a digit of 5 or more after the seventh is at least half.
-  if (all[kDigits] >= '5') {
+  if (eighth >= '5') {
     int i = kDigits - 1;
     while (i >= 0 && digits[static_cast<size_t>(i)] == '9') {
       digits[static_cast<size_t>(i)] = '0';
@@ -135,6 +137,27 @@ std::string formatGeneral(float value) {
   if (magnitude < 10) out.push_back('0');
   out += std::to_string(magnitude);
   return out;
+}
+
+}  // namespace
+
+std::string formatGeneral(float value) {
+  // Screens write the same few values every frame (a price, a level, a rate): the
+  // last texts are kept by the value's bits, per thread.
+  struct Kept {
+    uint32_t bits = 0;
+    bool used = false;
+    std::string text;
+  };
+  thread_local std::array<Kept, 64> kept{};
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  Kept& k = kept[(bits ^ (bits >> 11) ^ (bits >> 23)) & 63u];
+  if (!k.used || k.bits != bits) {
+    k.text = generalText(value);
+    k.bits = bits;
+    k.used = true;
+  }
+  return k.text;
 }
 
 std::string formatInt(int64_t value) {
@@ -269,7 +292,9 @@ std::optional<int64_t> parseIntegralDecimal(std::string_view text) {
   constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (decimal->negative) {
     if (magnitude > kMaxPositive + 1) return std::nullopt;
-    return static_cast<int64_t>(uint64_t{0} - magnitude);
+    // -(magnitude - 1) - 1 reaches INT64_MIN without leaving the range on the way.
+    if (magnitude == 0) return 0;
+    return -static_cast<int64_t>(magnitude - 1) - 1;
   }
   if (magnitude > kMaxPositive) return std::nullopt;
   return static_cast<int64_t>(magnitude);

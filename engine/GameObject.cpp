@@ -83,12 +83,15 @@ GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_
 
 GameObject::~GameObject() = default;
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, unsigned phases) {
   c->owner_ = this;
+  c->order_ = (serial_ << 20) | static_cast<uint64_t>(components_.size());
   Component* raw = c.get();
   components_.push_back(std::move(c));
   world_.pendingLifecycle_.push_back(raw);
   if (auto* col = dynamic_cast<Collider*>(raw)) world_.colliders_.push_back(col);
+  if (phases & kUpdatePhase) world_.joinPhase(World::Phase::Update, raw);
+  if (phases & kFixedPhase) world_.joinPhase(World::Phase::Fixed, raw);
 }
 
 void GameObject::setParent(GameObject* p, bool worldPositionStays) {
@@ -114,9 +117,17 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
   if (before != activeInHierarchy_) world_.activationChanged(this, activeInHierarchy_);
 }
 
+void GameObject::Turn::at(float r) noexcept {
+  // NaN never equals itself, so it is worked out every time, as before
+  if (r == rad && std::signbit(r) == std::signbit(rad)) return;
+  rad = r;
+  cos = std::cos(r);
+  sin = std::sin(r);
+}
+
 Vec3 GameObject::transformPoint(Vec3 l) const {
-  const float rad = localRotationZ * kDeg2Rad;
-  const float c = std::cos(rad), s = std::sin(rad);
+  toWorld_.at(localRotationZ * kDeg2Rad);
+  const float c = toWorld_.cos, s = toWorld_.sin;
   const float sx = l.x * localScale.x, sy = l.y * localScale.y;
   Vec3 p{localPosition.x + c * sx - s * sy, localPosition.y + s * sx + c * sy, localPosition.z + l.z};
   return parent_ ? parent_->transformPoint(p) : p;
@@ -125,8 +136,8 @@ Vec3 GameObject::transformPoint(Vec3 l) const {
 Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
   const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(w) : w;
   const float dx = inParent.x - localPosition.x, dy = inParent.y - localPosition.y;
-  const float rad = -localRotationZ * kDeg2Rad;
-  const float c = std::cos(rad), s = std::sin(rad);
+  fromWorld_.at(-localRotationZ * kDeg2Rad);
+  const float c = fromWorld_.cos, s = fromWorld_.sin;
   const float rx = c * dx - s * dy, ry = s * dx + c * dy;
   return {localScale.x != 0 ? rx / localScale.x : 0, localScale.y != 0 ? ry / localScale.y : 0,
           inParent.z - localPosition.z};
@@ -159,8 +170,8 @@ Vec2 GameObject::worldScale() const {
 }
 
 Vec3 GameObject::up() const {
-  const float rad = worldRotationZ() * kDeg2Rad;
-  return {-std::sin(rad), std::cos(rad), 0};
+  up_.at(worldRotationZ() * kDeg2Rad);
+  return {-up_.sin, up_.cos, 0};
 }
 
 void GameObject::setActive(bool on) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -60,10 +61,14 @@ class Component : public Entity {
   friend class World;
   friend class Scheduler;
   GameObject* owner_ = nullptr;
+  // Where the world's scans meet this component: its object's creation number, then
+  // its place on the object. The start queue and the per-phase lists keep this order.
+  uint64_t order_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
+  bool queuedStart_ = false;    // waits in the world's start queue
   int coroutines_ = 0;
   std::vector<std::pair<std::string, Operation>> ops_;
 };
@@ -106,7 +111,12 @@ class GameObject final : public Entity {
   T* addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    attach(std::move(c));
+    // only a component that has an update or a fixed-step hook of its own joins the
+    // world's list of that phase
+    constexpr unsigned phases =
+        (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0u : kUpdatePhase) |
+        (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()> ? 0u : kFixedPhase);
+    attach(std::move(c), phases);
     return raw;
   }
   template <class T>
@@ -131,7 +141,8 @@ class GameObject final : public Entity {
 
  private:
   friend class World;
-  void attach(std::unique_ptr<Component> c);
+  static constexpr unsigned kUpdatePhase = 1, kFixedPhase = 2;
+  void attach(std::unique_ptr<Component> c, unsigned phases);
   void refreshHierarchyActive(bool parentActive);
 
   World& world_;
@@ -142,6 +153,15 @@ class GameObject final : public Entity {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   int sceneId_ = 0;
+  uint64_t serial_ = 0;  // creation number in its world, from 1
+  // The cosine and sine of the last angle each transform was asked about: a
+  // spinning or flying object keeps its angle for many questions a frame, and most
+  // objects never turn at all (the cosine and sine of 0 need no work).
+  struct Turn {
+    float rad = 0, cos = 1, sin = 0;
+    void at(float r) noexcept;
+  };
+  mutable Turn toWorld_, fromWorld_, up_;
 };
 
 }  // namespace eng

@@ -26,6 +26,9 @@ class KeyValueStore {
     (void)key;
     return std::nullopt;
   }
+  // Why what is set is not being kept, in a few words for the player ("prefs.dat:
+  // cannot write (No space left on device)"); empty while flushes land.
+  [[nodiscard]] virtual std::string problem() const { return {}; }
 };
 
 // A store held in memory only; for tests and as the null service.

@@ -78,8 +78,12 @@ void TweenManager::tick(float dt) {
     // a microsecond of slack so that n frames of 1/n s end a 1 s tween on time
     const bool finished = d <= 0 || tweens_[i].elapsed + 1e-6 >= d;
     const float t = finished ? 1.0f : static_cast<float>(tweens_[i].elapsed / d);
-    auto apply = tweens_[i].apply;  // the callback may add tweens
+    // the callback may add tweens (and move the list), so it runs from outside it
+    const uint32_t id = tweens_[i].id;
+    auto apply = std::move(tweens_[i].apply);
     apply(applyEase(tweens_[i].ease, t));
+    if (i >= tweens_.size() || tweens_[i].id != id) break;  // the list was cleared from inside
+    tweens_[i].apply = std::move(apply);
     if (!finished || !tweens_[i].alive) continue;
     ++tweens_[i].loopsDone;
     if (tweens_[i].loops < 0 || tweens_[i].loopsDone < tweens_[i].loops) {

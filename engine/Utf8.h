@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace eng {
@@ -40,6 +42,28 @@ namespace eng {
     return 0;
   if (cp) *cp = v;
   return more + 1;
+}
+
+// `s` with every byte that starts no well-formed sequence written as \xNN, so that
+// any text (a record read from outside, say) can be shown and written as JSON.
+// `backslash` is what stands for the backslash: "\\\\" when the bytes are JSON text,
+// where the escape must land inside a string as a backslash of its own.
+[[nodiscard]] inline std::string escapeBadBytes(std::string_view s, std::string_view backslash = "\\") {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = utf8Sequence(s, i);
+    if (n > 0) {
+      out.append(s.substr(i, n));
+      i += n;
+      continue;
+    }
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(s[i]));
+    out.append(backslash).append("x").append(hex);
+    ++i;
+  }
+  return out;
 }
 
 }  // namespace eng

@@ -46,6 +46,7 @@ World::Scope::~Scope() { g_current = previous_; }
 
 GameObject* World::createObject(std::string name, GameObject* parent) {
   auto* o = new GameObject(*this, std::move(name));
+  o->serial_ = nextSerial_++;
   o->sceneId_ = sceneId_;
   objects_.push_back(o);
   if (parent) {
@@ -105,6 +106,7 @@ void World::destroyRecursive(GameObject* obj) {
     tweens_.killTarget(c.get());
     if (auto* col = dynamic_cast<Collider*>(c.get())) std::erase(colliders_, col);
     std::erase(pendingLifecycle_, c.get());
+    unqueueStart(c.get());
     c->retire();
   }
   tweens_.killTarget(obj);
@@ -164,6 +166,64 @@ void World::wake(Component* c) {
     c->enabledCalled_ = true;
     c->onEnable();
   }
+  if (c->enabledCalled_) queueStart(c);
+}
+
+// The heap of the start queue keeps the earliest component in scan order on top.
+bool World::laterInScan(const Component* a, const Component* b) noexcept { return a->order_ > b->order_; }
+
+void World::queueStart(Component* c) {
+  if (c->started_ || c->queuedStart_) return;
+  c->queuedStart_ = true;
+  if (starting_ && c->order_ <= startCursor_) {
+    startLater_.push_back(c);
+    return;
+  }
+  startQueue_.push_back(c);
+  std::push_heap(startQueue_.begin(), startQueue_.end(), laterInScan);
+}
+
+void World::unqueueStart(Component* c) {
+  if (!c->queuedStart_) return;
+  c->queuedStart_ = false;
+  std::erase(startLater_, c);
+  if (std::erase(startQueue_, c) > 0) std::make_heap(startQueue_.begin(), startQueue_.end(), laterInScan);
+}
+
+void World::joinPhase(Phase phase, Component* c) {
+  if (inPhase_) {
+    phaseLater_.emplace_back(phase, c);
+    return;
+  }
+  auto& list = phases_[static_cast<int>(phase)];
+  if (list.empty() || list.back()->order_ < c->order_) {
+    list.push_back(c);
+    return;
+  }
+  // a component added to an older object takes its place among the others
+  list.insert(std::lower_bound(list.begin(), list.end(), c,
+                               [](const Component* a, const Component* b) { return a->order_ < b->order_; }),
+              c);
+}
+
+void World::runPhase(Phase phase) {
+  const auto& list = phases_[static_cast<int>(phase)];
+  inPhase_ = true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    const GameObject* o = c->owner_;
+    if (!c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy_) continue;
+    if (phase == Phase::Update)
+      c->update();
+    else
+      c->fixedUpdate();
+  }
+  inPhase_ = false;
+  if (phaseLater_.empty()) return;
+  std::vector<std::pair<Phase, Component*>> later;
+  later.swap(phaseLater_);
+  for (auto& [p, c] : later)
+    if (!c->owner_->destroyed_) joinPhase(p, c);
 }
 
 void World::flushLifecycle() {
@@ -206,6 +266,8 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
 
 void World::componentEnabledChanged(Component* c) {
   GameObject* o = c->owner_;
+  // enabled again while its object was being built, when onEnable had already run
+  if (c->enabled_ && c->enabledCalled_) queueStart(c);
   if (!o || !o->activeInHierarchy_ || building_ > 0) return;
   if (c->enabled_) {
     wake(c);
@@ -215,18 +277,31 @@ void World::componentEnabledChanged(Component* c) {
   }
 }
 
+// Starts every component that is due, in the order of a scan over the objects by
+// creation and their components by place: one enabled while the starts run is
+// started in this round if the scan has not yet reached it, in the next otherwise.
 void World::runStarts() {
   flushLifecycle();
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i];
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (c->started_ || !c->enabled_ || !c->enabledCalled_) continue;
+  if (!startQueue_.empty()) {
+    starting_ = true;
+    while (!startQueue_.empty()) {
+      std::pop_heap(startQueue_.begin(), startQueue_.end(), laterInScan);
+      Component* c = startQueue_.back();
+      startQueue_.pop_back();
+      c->queuedStart_ = false;
+      startCursor_ = c->order_;
+      const GameObject* o = c->owner_;
+      if (c->started_ || !c->enabled_ || !c->enabledCalled_ || o->destroyed_ || !o->activeInHierarchy_) continue;
       c->started_ = true;
       c->start();
-      if (!o->activeInHierarchy_) break;
     }
+    starting_ = false;
+    startCursor_ = 0;
+    for (Component* c : startLater_) {
+      startQueue_.push_back(c);
+      std::push_heap(startQueue_.begin(), startQueue_.end(), laterInScan);
+    }
+    startLater_.clear();
   }
   flushLifecycle();
 }
@@ -250,16 +325,7 @@ void World::tick(float dt) {
   }
 
   runStarts();
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i];
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->started_ || !c->enabled_) continue;
-      c->update();
-      if (!o->activeInHierarchy_) break;
-    }
-  }
+  runPhase(Phase::Update);
   flushLifecycle();
 
   // Sequences see the clock of the frame they resume in.
@@ -280,16 +346,7 @@ void World::tick(float dt) {
 
 void World::fixedStep() {
   inFixed_ = true;
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i];
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->started_ || !c->enabled_) continue;
-      c->fixedUpdate();
-      if (!o->activeInHierarchy_) break;
-    }
-  }
+  runPhase(Phase::Fixed);
   contacts();
   inFixed_ = false;
   flushLifecycle();
@@ -336,23 +393,28 @@ std::pair<uint64_t, uint64_t> pairKey(const Collider* a, const Collider* b) {
 }  // namespace
 
 void World::contacts() {
+  // what the pair test reads, side by side, so that the inner loop stays in one array
   struct Live {
     Collider* c;
+    const GameObject* owner;
+    uint32_t layer, mask;
     ShapeW s;
   };
   std::vector<Live> live;
   live.reserve(colliders_.size());
   for (auto* c : colliders_)
-    if (c->isActiveAndEnabled()) live.push_back({c, worldShape(*c)});
+    if (c->isActiveAndEnabled()) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
   std::vector<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (size_t i = 0; i < live.size(); ++i)
     for (size_t j = i + 1; j < live.size(); ++j) {
-      Collider* a = live[i].c;
-      Collider* b = live[j].c;
-      if (!((a->layer & b->mask) || (b->layer & a->mask))) continue;
-      if (a->gameObject() == b->gameObject()) continue;
-      if (!overlap(live[i].s, live[j].s)) continue;
+      const Live& x = live[i];
+      const Live& y = live[j];
+      if (!((x.layer & y.mask) || (y.layer & x.mask))) continue;
+      if (x.owner == y.owner) continue;
+      if (!overlap(x.s, y.s)) continue;
+      Collider* a = x.c;
+      Collider* b = y.c;
       const auto k = pairKey(a, b);
       now.push_back(k);
       if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
@@ -435,6 +497,7 @@ void World::purge() {
   dead.swap(dead_);
   std::unordered_set<GameObject*> gone(dead.begin(), dead.end());
   std::erase_if(objects_, [&](GameObject* o) { return gone.count(o) > 0; });
+  for (auto& list : phases_) std::erase_if(list, [](const Component* c) { return c->owner_->destroyed_; });
   for (auto* o : dead) delete o;
 }
 

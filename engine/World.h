@@ -152,6 +152,14 @@ class World {
 
  private:
   friend class GameObject;
+  // The hooks that run every frame or every fixed step, each called only on the
+  // components that have one of their own.
+  enum class Phase { Update, Fixed };
+  void joinPhase(Phase phase, Component* c);
+  void runPhase(Phase phase);
+  static bool laterInScan(const Component* a, const Component* b) noexcept;
+  void queueStart(Component* c);
+  void unqueueStart(Component* c);
   void flushLifecycle();
   void runStarts();
   void fixedStep();
@@ -174,7 +182,20 @@ class World {
   MainThreadQueue posted_;
   Probes probes_;
   std::vector<GameObject*> objects_;  // creation order; owned
+  uint64_t nextSerial_ = 1;
   std::vector<GameObject*> dead_;
+  // Components whose start may be due, a heap by scan order (the smallest on top).
+  // While the starts run, one that becomes due at or before the one starting waits
+  // in startLater_ for the next round, as a scan that has passed it would.
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> startLater_;
+  uint64_t startCursor_ = 0;
+  bool starting_ = false;
+  // Per phase, in scan order; components that join while their phase runs wait in
+  // phaseLater_ (they have not started, so they would not run this time anyway).
+  std::vector<Component*> phases_[2];
+  std::vector<std::pair<Phase, Component*>> phaseLater_;
+  bool inPhase_ = false;
   std::vector<Component*> pendingLifecycle_;
   std::vector<Collider*> colliders_;
   std::map<std::string, SceneBuilder, std::less<>> builders_;

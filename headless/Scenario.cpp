@@ -1,51 +1,21 @@
-// The scenario runner: parsing, the commands, the expressions and the dump.
+// The scenario runner: the commands, the readers of expressions and the dump.
 #include "headless/Scenario.h"
 
-#include <charconv>
-#include <cmath>
+#include <cctype>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <utility>
 
-#include "engine/FloatChars.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
+#include "engine/Utf8.h"
 #include "platform/AppExit.h"
 
 namespace scenario {
 
 namespace {
-
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-
-std::optional<int64_t> asInt(std::string_view s) {
-  int64_t v = 0;
-  if (s.empty()) return std::nullopt;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> asReal(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  double v = 0;
-  auto r = eng::readChars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-Value numberOrText(const std::string& s) {
-  if (auto i = asInt(s)) return Value::integer(*i);
-  if (auto d = asReal(s)) return Value::real(*d);
-  return Value::text(s);
-}
 
 // The inside of "name(...)" when `s` has that form.
 std::optional<std::string> callArg(const std::string& s, std::string_view name) {
@@ -63,14 +33,6 @@ bool isName(const std::string& s) {
   return true;
 }
 
-std::vector<std::string> words(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
 eng::GameObject* findAny(eng::World& w, const std::string& name) {
   if (auto* o = w.find(name, false)) return o;
   return w.find(name, true);
@@ -84,93 +46,17 @@ eng::Text* textOf(eng::GameObject* o) {
 
 }  // namespace
 
-bool splitComparison(const std::string& expr, std::string& lhs, std::string& op, std::string& rhs) {
-  static const char* const ops[] = {"==", "!=", "<=", ">=", "<", ">"};
-  int depth = 0;
-  bool quoted = false;
-  for (size_t i = 0; i < expr.size(); ++i) {
-    const char c = expr[i];
-    if (quoted) {
-      if (c == '\\') ++i;
-      else if (c == '"') quoted = false;
-      continue;
-    }
-    if (c == '"') quoted = true;
-    else if (c == '(' || c == '[') ++depth;
-    else if (c == ')' || c == ']') --depth;
-    if (depth != 0 || quoted) continue;
-    for (const char* o : ops) {
-      const size_t n = std::char_traits<char>::length(o);
-      if (expr.compare(i, n, o) == 0) {
-        lhs = trim(std::string_view(expr).substr(0, i));
-        op = o;
-        rhs = trim(std::string_view(expr).substr(i + n));
-        return !lhs.empty() && !rhs.empty();
-      }
-    }
-  }
-  return false;
-}
-
-Value parseLiteral(const std::string& t) {
-  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
-    std::string s;
-    for (size_t i = 1; i + 1 < t.size(); ++i) {
-      if (t[i] == '\\' && i + 2 < t.size() + 0) {
-        const char n = t[++i];
-        s += n == 'n' ? '\n' : n == 't' ? '\t' : n;
-      } else {
-        s += t[i];
-      }
-    }
-    return Value::text(s);
-  }
-  if (t == "true") return Value::flag(true);
-  if (t == "false") return Value::flag(false);
-  if (t == "missing") return Value::missing();
-  return numberOrText(t);
-}
-
-bool compare(const Value& a, const std::string& op, const Value& b) {
-  using K = Value::Kind;
-  auto ordered = [&](auto x, auto y) {
-    if (op == "==") return x == y;
-    if (op == "!=") return x != y;
-    if (op == "<") return x < y;
-    if (op == "<=") return x <= y;
-    if (op == ">") return x > y;
-    if (op == ">=") return x >= y;
-    return false;
-  };
-  if (a.kind == K::Missing || b.kind == K::Missing) {
-    const bool eq = (a.kind == K::Missing || (a.kind == K::Text && a.s == "missing")) &&
-                    (b.kind == K::Missing || (b.kind == K::Text && b.s == "missing"));
-    return op == "==" ? eq : op == "!=" ? !eq : false;
-  }
-  auto num = [](const Value& v) -> std::optional<double> {
-    if (v.kind == K::Int || v.kind == K::Real) return v.d;
-    if (v.kind == K::Bool) return v.b ? 1.0 : 0.0;
-    return std::nullopt;
-  };
-  if (a.kind == K::Int && b.kind == K::Int) return ordered(a.i, b.i);
-  if (a.kind == K::Bool && b.kind == K::Bool) return ordered(a.b, b.b);
-  if (auto x = num(a))
-    if (auto y = num(b)) return ordered(*x, *y);
-  const std::string x = a.kind == K::Text ? a.s : a.show();
-  const std::string y = b.kind == K::Text ? b.s : b.show();
-  return ordered(x, y);
-}
-
 // --- runner ---
 
 Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, RunnerHooks hooks)
-    : host_(&host), fps_(fps > 0 ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)), headless_(fps_) {}
+    : host_(&host), fps_(fps > 0 && fps <= kMaxFps ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)),
+      headless_(fps_) {}
 
-void Runner::advance(int frames) {
+void Runner::advance(int64_t frames) {
   const float dt = 1.0f / static_cast<float>(fps_);
   // a closed window does not end the script: its expectations still decide; a signal
   // (Ctrl-C, a polite kill) does, between two frames
-  for (int i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
+  for (int64_t i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
@@ -233,15 +119,10 @@ Value Runner::read(const std::string& lhs) {
   return Value::missing();
 }
 
-std::optional<bool> Runner::evaluate(const std::string& expr, std::string& seen, std::string& error) {
-  std::string lhs, op, rhs;
-  if (!splitComparison(expr, lhs, op, rhs)) {
-    error = "not a comparison: " + expr;
-    return std::nullopt;
-  }
-  const Value a = read(lhs);
+bool Runner::evaluate(const Comparison& c, const Value& rhs, std::string& seen) {
+  const Value a = read(c.lhs);
   seen = a.show();
-  return compare(a, op, parseLiteral(rhs));
+  return compare(a, c.op, rhs);
 }
 
 std::string Runner::dumpJson() {
@@ -251,17 +132,25 @@ std::string Runner::dumpJson() {
   eng::World& w = host_->world();
   j["time"] = w.time();
   j["frame"] = w.frameCount();
-  j["scene"] = w.sceneName();
-  for (const auto& [name, section] : w.probes().sections())
-    if (auto text = section(w)) j[name] = ordered_json::parse(*text);
+  // Texts from a record may hold any bytes: those that are no UTF-8 show as \xNN,
+  // as `expect` shows them, and the line stays JSON.
+  j["scene"] = eng::escapeBadBytes(w.sceneName());
+  for (const auto& [name, section] : w.probes().sections()) {
+    auto text = section(w);
+    if (!text) continue;
+    const std::string escaped = eng::escapeBadBytes(*text, "\\\\");
+    ordered_json v = ordered_json::parse(escaped, nullptr, false);
+    // A section that is no JSON at all is shown as its text.
+    j[name] = v.is_discarded() ? ordered_json(eng::escapeBadBytes(*text)) : std::move(v);
+  }
   ordered_json objs = ordered_json::array();
   for (auto* o : w.objects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
     auto* t = o->getComponent<eng::Text>();
     if (o->name.empty() && !t) continue;
     ordered_json e;
-    e["name"] = o->name;
-    if (t) e["text"] = t->text;
+    e["name"] = eng::escapeBadBytes(o->name);
+    if (t) e["text"] = eng::escapeBadBytes(t->text);
     if (auto* b = o->getComponent<eng::Button>()) e["interactable"] = b->interactable;
     objs.push_back(std::move(e));
   }
@@ -271,16 +160,16 @@ std::string Runner::dumpJson() {
 
 std::optional<Exit> Runner::waitStep() {
   Waiting& wait = *waiting_;
-  std::string seen, error;
-  auto ok = evaluate(wait.expr, seen, error);
-  if (!ok || *ok || wait.framesRun >= wait.maxFrames) {
+  std::string seen;
+  auto scope = host_->enter();
+  const bool holds = evaluate(wait.line.comparison, wait.line.value, seen);
+  if (holds || wait.framesRun >= wait.line.frames) {
     const Waiting done = std::move(wait);
     waiting_.reset();
-    if (!ok) return fail(done.line, error, Exit::CannotRun);
-    if (*ok) return Exit::Ok;
-    return fail(done.line,
-                "wait-until " + done.expr + " did not hold within " + std::to_string(done.limit) + " s (seen " +
-                    seen + ")",
+    if (holds) return Exit::Ok;
+    return fail(done.lineNumber,
+                "wait-until " + eng::escapeBadBytes(done.line.target) + " did not hold within " +
+                    std::to_string(done.line.seconds) + " s (seen " + seen + ")",
                 Exit::ExpectationFailed);
   }
   advance(1);
@@ -297,13 +186,14 @@ Exit Runner::runLine(const std::string& text, int line) {
 }
 
 Exit Runner::beginLine(const std::string& raw, int line) {
-  std::string text = trim(raw);
-  if (text.empty() || text[0] == '#') return Exit::Ok;
-  const auto sp = text.find_first_of(" \t");
-  const std::string cmd = text.substr(0, sp);
-  const std::string rest = sp == std::string::npos ? "" : trim(std::string_view(text).substr(sp));
+  std::string error;
+  const std::optional<Line> parsed = parseLine(raw, fps_, &error);
+  if (!parsed) return fail(line, error, Exit::CannotRun);
+  const Line& l = *parsed;
+  using K = Line::Kind;
+  if (l.kind == K::Nothing) return Exit::Ok;
   // before this game is made the running one: relaunch ends it
-  if (cmd == "relaunch") {
+  if (l.kind == K::Relaunch) {
     if (!hooks_.relaunch) return fail(line, "relaunch is not available here", Exit::CannotRun);
     GameHost* h = hooks_.relaunch();
     if (!h) return fail(line, "relaunch failed", Exit::CannotRun);
@@ -312,114 +202,93 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   }
   auto scope = host_->enter();
   eng::World& w = host_->world();
+  const std::string shownRest = eng::escapeBadBytes(l.rest);
 
-  if (cmd == "wait") {
-    auto s = asReal(rest);
-    if (!s || *s < 0) return fail(line, "wait takes seconds: " + rest, Exit::CannotRun);
-    pendingFrames_ = static_cast<int>(std::llround(*s * fps_));
-    return Exit::Ok;
-  }
-  if (cmd == "frames") {
-    auto n = asInt(rest);
-    if (!n || *n < 0) return fail(line, "frames takes a count: " + rest, Exit::CannotRun);
-    pendingFrames_ = static_cast<int>(*n);
-    return Exit::Ok;
-  }
-  if (cmd == "wait-until") {
-    Waiting wait;
-    wait.expr = rest;
-    wait.limit = 30;
-    wait.line = line;
-    const auto last = rest.find_last_of(" \t");
-    if (last != std::string::npos) {
-      std::string l, o, r;
-      if (auto s = asReal(trim(std::string_view(rest).substr(last))); s && splitComparison(trim(rest.substr(0, last)), l, o, r)) {
-        wait.expr = trim(rest.substr(0, last));
-        wait.limit = *s;
+  switch (l.kind) {
+    case K::Wait:
+    case K::Frames:
+      pendingFrames_ = l.frames;
+      return Exit::Ok;
+    case K::WaitUntil:
+      waiting_ = Waiting{l, line, 0};
+      return Exit::Ok;
+    case K::Click:
+    case K::Down:
+    case K::Up: {
+      const std::string what = l.command + " " + eng::escapeBadBytes(l.target);
+      eng::GameObject* o = w.find(l.target, false);
+      if (!o) {
+        eng::GameObject* any = w.find(l.target, true);
+        return fail(line, what + ": " + (any ? "the object is inactive" : "no such object"), Exit::CannotRun);
       }
-    }
-    wait.maxFrames = static_cast<int>(std::llround(wait.limit * fps_));
-    waiting_ = std::move(wait);
-    return Exit::Ok;
-  }
-  if (cmd == "click" || cmd == "down" || cmd == "up") {
-    eng::GameObject* o = w.find(rest, false);
-    if (!o) {
-      eng::GameObject* any = w.find(rest, true);
-      return fail(line, cmd + " " + rest + ": " + (any ? "the object is inactive" : "no such object"), Exit::CannotRun);
-    }
-    auto* b = o->getComponent<eng::Button>();
-    if (!b) return fail(line, cmd + " " + rest + ": the object is no button", Exit::CannotRun);
-    // a button that is not interactable does nothing, as for a player
-    if (cmd == "click") b->click();
-    if (cmd == "down") b->press();
-    if (cmd == "up") b->release(false);
-    return Exit::Ok;
-  }
-  if (cmd == "call") {
-    const auto s2 = rest.find_first_of(" \t");
-    const std::string op = rest.substr(0, s2);
-    const std::string arg = s2 == std::string::npos ? "" : trim(std::string_view(rest).substr(s2));
-    if (op.empty()) return fail(line, "call needs an operation", Exit::CannotRun);
-    eng::Component* c = controllerWith(op);
-    if (!c) return fail(line, "call " + op + ": no live controller offers it", Exit::CannotRun);
-    c->invoke(op, arg);
-    return Exit::Ok;
-  }
-  if (cmd == "back") {
-    w.pressBack();
-    return Exit::Ok;
-  }
-  if (cmd == "pause" || cmd == "resume") {
-    w.setPaused(cmd == "pause");
-    return Exit::Ok;
-  }
-  if (cmd == "service") {
-    const auto ws = words(rest);
-    const eng::Writer* sw = w.probes().writer("service:" + (ws.empty() ? std::string() : ws[0]));
-    if (ws.size() == 2 && sw) {
-      if ((*sw)(w, "", ws[1])) return Exit::Ok;
-      return fail(line, "service " + rest + ": unknown setting", Exit::CannotRun);
-    }
-    return fail(line, "unknown service switch: " + rest, Exit::CannotRun);
-  }
-  if (cmd == "set") {
-    const auto s2 = rest.find_first_of(" \t");
-    const std::string lhs = rest.substr(0, s2);
-    const std::string val = s2 == std::string::npos ? "" : trim(std::string_view(rest).substr(s2));
-    const auto dot = lhs.find('.');
-    const eng::Writer* wr = dot == std::string::npos ? nullptr : w.probes().writer(lhs.substr(0, dot));
-    if (!wr) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
-    const Value v = parseLiteral(val);
-    const std::string str = v.kind == Value::Kind::Text ? v.s : val;
-    if (!(*wr)(w, lhs.substr(dot + 1), str)) return fail(line, "set " + lhs + ": cannot take " + val, Exit::CannotRun);
-    return Exit::Ok;
-  }
-  if (cmd == "save") {
-    if (const eng::Action* a = w.probes().action("save")) (*a)(w);
-    return Exit::Ok;
-  }
-  if (cmd == "expect") {
-    std::string seen, error;
-    auto ok = evaluate(rest, seen, error);
-    if (!ok) return fail(line, error, Exit::CannotRun);
-    if (!*ok) return fail(line, "expect " + rest + " failed: seen " + seen, Exit::ExpectationFailed);
-    return Exit::Ok;
-  }
-  if (cmd == "dump") {
-    out_ << dumpJson() << "\n";
-    return Exit::Ok;
-  }
-  if (cmd == "screenshot") {
-    if (rest.empty()) return fail(line, "screenshot needs a file", Exit::CannotRun);
-    if (!hooks_.frontEnd) {
-      eng::log("screenshot " + rest + ": no window in a headless run");
+      auto* b = o->getComponent<eng::Button>();
+      if (!b) return fail(line, what + ": the object is no button", Exit::CannotRun);
+      // a button that is not interactable does nothing, as for a player
+      if (l.kind == K::Click) b->click();
+      if (l.kind == K::Down) b->press();
+      if (l.kind == K::Up) b->release(false);
       return Exit::Ok;
     }
-    if (!hooks_.frontEnd->screenshot(w, rest)) return fail(line, "screenshot " + rest + " could not be written", Exit::CannotRun);
-    return Exit::Ok;
+    case K::Call: {
+      eng::Component* c = controllerWith(l.target);
+      if (!c)
+        return fail(line, "call " + eng::escapeBadBytes(l.target) + ": no live controller offers it", Exit::CannotRun);
+      c->invoke(l.target, l.argument);
+      return Exit::Ok;
+    }
+    case K::Back:
+      w.pressBack();
+      return Exit::Ok;
+    case K::Pause:
+    case K::Resume:
+      w.setPaused(l.kind == K::Pause);
+      return Exit::Ok;
+    case K::Service: {
+      const eng::Writer* sw = w.probes().writer("service:" + l.target);
+      if (!sw) return fail(line, "unknown service switch: " + shownRest, Exit::CannotRun);
+      if (!(*sw)(w, "", l.argument)) return fail(line, "service " + shownRest + ": unknown setting", Exit::CannotRun);
+      return Exit::Ok;
+    }
+    case K::Set: {
+      const auto dot = l.target.find('.');
+      const eng::Writer* wr = w.probes().writer(l.target.substr(0, dot));
+      if (!wr) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
+      const std::string str = l.value.kind == Value::Kind::Text ? l.value.s : l.argument;
+      if (!(*wr)(w, l.target.substr(dot + 1), str))
+        return fail(line,
+                    "set " + eng::escapeBadBytes(l.target) + ": cannot take " + eng::escapeBadBytes(l.argument),
+                    Exit::CannotRun);
+      return Exit::Ok;
+    }
+    case K::Save:
+      if (const eng::Action* a = w.probes().action("save")) (*a)(w);
+      return Exit::Ok;
+    case K::Expect: {
+      std::string seen;
+      if (!evaluate(l.comparison, l.value, seen))
+        return fail(line, "expect " + shownRest + " failed: seen " + seen, Exit::ExpectationFailed);
+      return Exit::Ok;
+    }
+    case K::Print:
+      // At once: a driver reading the output knows the line before the next one runs.
+      out_ << read(l.target).show() << '\n' << std::flush;
+      return Exit::Ok;
+    case K::Dump:
+      out_ << dumpJson() << "\n";
+      return Exit::Ok;
+    case K::Screenshot:
+      if (!hooks_.frontEnd) {
+        eng::log("screenshot " + l.target + ": no window in a headless run");
+        return Exit::Ok;
+      }
+      if (!hooks_.frontEnd->screenshot(w, l.target))
+        return fail(line, "screenshot " + eng::escapeBadBytes(l.target) + " could not be written", Exit::CannotRun);
+      return Exit::Ok;
+    case K::Nothing:
+    case K::Relaunch:
+      break;
   }
-  return fail(line, "unknown command: " + cmd, Exit::CannotRun);
+  return Exit::Ok;
 }
 
 void Runner::start(std::istream& script, const std::string& name) {

@@ -1,6 +1,7 @@
 // The scenario language: one command a line, driving a game host frame by frame
 // and checking what it shows. Tests, bug reports and balance runs use it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -10,16 +11,11 @@
 
 #include "engine/Probes.h"
 #include "headless/HeadlessFrontEnd.h"
+#include "headless/ScenarioLine.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 
 namespace scenario {
-
-// A value an expression reads: a number (64-bit integers stay exact), a flag or a
-// text. Besides the engine's own readers (scene, time, frame, quit, active(NAME),
-// interactable(NAME), text(NAME), x(NAME), y(NAME)), expressions read what the
-// game registered in its world's probes: `name(arg)` and `name.arg`.
-using Value = eng::ProbeValue;
 
 enum class Exit { Ok = 0, ExpectationFailed = 1, CannotRun = 2 };
 
@@ -45,21 +41,22 @@ class Runner {
   std::optional<Exit> step();
   // Runs one line to its end (tests); `line` counts for messages.
   Exit runLine(const std::string& text, int line);
-  // The value of an expression's left side; Missing when it names nothing.
+  // The value of an expression's left side; Missing when it names nothing. Besides
+  // the engine's own readers (scene, time, frame, quit, active(NAME),
+  // interactable(NAME), text(NAME), x(NAME), y(NAME)), what the game registered in
+  // its world's probes: `name(arg)` and `name.arg`.
   Value read(const std::string& lhs);
   [[nodiscard]] std::string dumpJson();
 
  private:
   // A wait-until still watching its condition.
   struct Waiting {
-    std::string expr;
-    double limit = 0;
-    int maxFrames = 0;
-    int framesRun = 0;
-    int line = 0;
+    Line line;
+    int lineNumber = 0;
+    int64_t framesRun = 0;
   };
 
-  void advance(int frames);
+  void advance(int64_t frames);
   host::FrontEnd& frontEnd() { return hooks_.frontEnd ? *hooks_.frontEnd : headless_; }
   // Runs a line's command; one that takes time leaves its frames pending.
   Exit beginLine(const std::string& text, int line);
@@ -67,7 +64,8 @@ class Runner {
   // it does not hold yet and a frame ran.
   std::optional<Exit> waitStep();
   Exit fail(int line, const std::string& msg, Exit code);
-  std::optional<bool> evaluate(const std::string& expr, std::string& seen, std::string& error);
+  // Whether the comparison holds now; `seen` is the left side as shown.
+  bool evaluate(const Comparison& c, const Value& rhs, std::string& seen);
   eng::Component* controllerWith(const std::string& op);
 
   GameHost* host_;
@@ -79,14 +77,8 @@ class Runner {
   std::string scriptName_;
   std::vector<std::string> lines_;
   size_t nextLine_ = 0;
-  int pendingFrames_ = 0;
+  int64_t pendingFrames_ = 0;
   std::optional<Waiting> waiting_;
 };
-
-// Splits "a == b" into its three parts; false when there is no comparison.
-bool splitComparison(const std::string& expr, std::string& lhs, std::string& op, std::string& rhs);
-// Parses the right side: a number, true/false, a word or a "quoted text".
-Value parseLiteral(const std::string& text);
-bool compare(const Value& a, const std::string& op, const Value& b);
 
 }  // namespace scenario

@@ -5,6 +5,7 @@
 #include "collection/CollectionProbes.h"
 #include "core/CoreProbes.h"
 #include "core/Manager.h"
+#include "core/UserInfo.h"
 #include "field/FieldProbes.h"
 #include "platform/FakeGamesService.h"
 #include "platform/FileStore.h"
@@ -15,8 +16,26 @@
 #include "platform/NullVideoAds.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
+#include "engine/Log.h"
 #include "scenes/Scenes.h"
+#include "scenes/StoreNotice.h"
 #include "stage/StageProbes.h"
+
+namespace {
+
+// The player the stored record names (the newest readable generation first), for a
+// profile that cannot tell: the saved games are filed under that id.
+plat::LocalGamesService::StoredPlayer storedPlayer(const eng::KeyValueStore& store) {
+  for (const auto& text : {store.getString("json"), store.previousString("json")}) {
+    if (!text) continue;
+    const UserInfoParse p = parseUserInfo(*text);
+    if (p.record && !p.record->Id.empty()) return {p.record->Id, p.record->userName};
+  }
+  if (auto id = store.getString("id")) return {*id, {}};
+  return {};
+}
+
+}  // namespace
 
 GameHost::GameHost(HostOptions o)
     : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
@@ -43,9 +62,13 @@ GameHost::GameHost(HostOptions o)
   if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {
+    std::string why;
+    folderLock_ = plat::FolderLock::take(dataDir_, &why);
+    if (!folderLock_) eng::log("data folder: " + why + "; the save tool cannot tell that this game runs");
     plat::FileStoreOptions storeOptions;
     storeOptions.backgroundSync = o.serviceThreads;
-    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions);
+    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
+                                               std::move(o.storeFaults));
   }
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
@@ -57,6 +80,7 @@ GameHost::GameHost(HostOptions o)
     auto local = std::make_unique<plat::LocalGamesService>(
         world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
     switches = local.get();
+    local->setStoredPlayer([this] { return storedPlayer(*store_); });
     games_ = std::move(local);
   }
   GameServices& s = services();
@@ -70,6 +94,8 @@ GameHost::GameHost(HostOptions o)
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
   scenes::registerAll(world_);
+  // Shown in every scene while the store cannot keep what is saved.
+  scenes::installStoreNotice(world_);
   eng::Probes& probes = world_.probes();
   registerCoreProbes(probes);
   ads::installLocalAdServices(scenes::adOverlayLook(), probes);

@@ -5,13 +5,16 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Services.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
+#include "platform/FolderLock.h"
 
 namespace plat {
 class GamesService;
@@ -38,6 +41,9 @@ struct HostOptions {
   // Each frame first waits for the services' background work handed over so far,
   // so that their completions arrive on the same frame in every run (headless runs).
   bool deterministic = true;
+  // Tests: makes steps of the preference file fail as the system would (see
+  // plat::StoreFaults); asked from the frame thread only.
+  std::function<int(std::string_view step)> storeFaults;
   // The store's sync and the games service's file work on threads of their own;
   // false keeps them on the frame thread (the browser has no threads to give).
   bool serviceThreads = true;
@@ -80,6 +86,8 @@ class GameHost {
  private:
   eng::World world_;
   std::filesystem::path dataDir_;
+  // held while the record lives in the folder's files, so that the save tool leaves them alone
+  std::optional<plat::FolderLock> folderLock_;
   std::unique_ptr<eng::KeyValueStore> store_;
   std::unique_ptr<plat::GamesService> games_;
   // What each service falls back to: before the real ones are in, when one is

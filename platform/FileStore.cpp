@@ -48,7 +48,7 @@ std::uint32_t crcUpdate(std::uint32_t crc, const unsigned char* p, std::size_t n
     p += 8;
     n -= 8;
   }
-  while (n-- > 0) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
+  for (; n > 0; --n) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
   return ~crc;
 }
 
@@ -359,7 +359,7 @@ void FileStore::load() {
   if (!readOnly.empty()) {
     ::close(fd);
     writable_ = false;
-    lastError_ = name + " " + readOnly + ": progress cannot be saved";
+    setProblem(name + " " + readOnly, "progress cannot be saved");
     eng::log(name + ": " + readOnly + "; playing on with generation " + std::to_string(generation_) +
              ", but progress cannot be saved this run");
     return;
@@ -445,8 +445,13 @@ void FileStore::finishHeader(std::uint64_t generation, std::uint32_t slotBytes) 
   put32(image_, kCrcAt, slotCrc(image_));
 }
 
+void FileStore::setProblem(std::string reason, std::string_view consequence) {
+  problem_ = std::move(reason);
+  lastError_ = problem_.empty() ? std::string() : problem_ + ": " + std::string(consequence);
+}
+
 void FileStore::reportWriteError(const std::string& what, int err) {
-  lastError_ = path_.filename().string() + ": " + what + " (" + errText(err) + "): progress is not being saved";
+  setProblem(path_.filename().string() + ": " + what + " (" + errText(err) + ")", "progress is not being saved");
   // Once per run of failures: a full disk would otherwise log four lines a frame.
   if (writeFailing_) return;
   writeFailing_ = true;
@@ -560,7 +565,7 @@ void FileStore::flush() {
     writeFailing_ = false;
     eng::log(path_.filename().string() + ": saving works again");
   }
-  lastError_.clear();
+  setProblem({}, {});
   ++generation_;
   previousPayload_.swap(flushedPayload_);
   havePrevious_ = generation_ > 1;

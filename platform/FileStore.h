@@ -149,6 +149,8 @@ class FileStore final : public eng::KeyValueStore {
   // the store is not writable, and while saving fails (a full disk), when every later
   // flush tries again.
   [[nodiscard]] const std::string& lastError() const noexcept { return lastError_; }
+  // The same reason without what follows from it, for the notice on screen.
+  [[nodiscard]] std::string problem() const override { return problem_; }
 
  private:
   using Items = std::vector<std::pair<std::string, std::string>>;
@@ -163,6 +165,8 @@ class FileStore final : public eng::KeyValueStore {
   void syncOnce(std::unique_lock<std::mutex>& lock);
   void syncLoop();
   void reportWriteError(const std::string& what, int err);
+  // Sets problem() and lastError() together; an empty reason clears both.
+  void setProblem(std::string reason, std::string_view consequence);
   void moveAside(const std::string& why);
 
   std::filesystem::path path_;
@@ -184,6 +188,7 @@ class FileStore final : public eng::KeyValueStore {
   bool writeFailing_ = false;
   bool writable_ = true;
   std::string lastError_;
+  std::string problem_;
   // Room for the next rewrite is set aside in the temporary file.
   std::uint64_t reservedBytes_ = 0;
   bool reserveFailing_ = false;

@@ -29,6 +29,7 @@ struct ScoreReport {
   std::string playerId;
   std::int64_t score = 0;
   std::int64_t unixTime = 0;
+  friend bool operator==(const ScoreReport&, const ScoreReport&) = default;
 };
 
 class GamesService {

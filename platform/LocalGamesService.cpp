@@ -12,50 +12,18 @@
 #include <sstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "engine/Utf8.h"
+#include "platform/LocalGamesFiles.h"
 #include "platform/Paths.h"
 
 namespace plat {
 namespace {
 
-using nlohmann::json;
-
-constexpr std::string_view kDefaultName = "플레이어";
-constexpr std::size_t kMaxPlayerIdBytes = 128;
-// Both files are small; anything far larger is not ours.
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
-
 // The file work runs on the service's own thread, and the log belongs to the frame
 // thread: lines travel there like the completions do.
 void say(eng::MainThreadQueue& frame, std::string line) {
   frame.post([line = std::move(line)] { eng::log(line); });
-}
-
-bool validPlayerId(std::string_view id) noexcept {
-  if (id.empty() || id.size() > kMaxPlayerIdBytes) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.';
-  });
-}
-
-// Well-formed UTF-8 without control characters: the name is drawn on screen.
-bool validDisplayName(std::string_view s) noexcept {
-  if (s.empty() || s.size() > LocalGamesService::kMaxDisplayNameBytes) return false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::uint32_t cp = 0;
-    const std::size_t n = eng::utf8Sequence(s, i, &cp);
-    if (n == 0) return false;
-    // control characters, plain and C1, draw as nothing
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
-    i += n;
-  }
-  return true;
 }
 
 std::string newPlayerId() {
@@ -70,7 +38,7 @@ std::string newPlayerId() {
 std::string defaultDisplayName() {
   const char* user = std::getenv("USER");
   if (user != nullptr && validDisplayName(user)) return user;
-  return std::string(kDefaultName);
+  return std::string(kDefaultDisplayName);
 }
 
 std::int64_t unixNow() {
@@ -80,9 +48,8 @@ std::int64_t unixNow() {
 
 enum class ReadResult { Ok, Missing, Bad };
 
-// Reads a small JSON file; Bad (with `why`) for one that is unreadable, too large or
-// not JSON at all.
-ReadResult readJson(const std::filesystem::path& file, json* out, std::string* why) {
+// Reads a small file whole; Bad (with `why`) for one that is unreadable or too large.
+ReadResult readSmallFile(const std::filesystem::path& file, std::string* out, std::string* why) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return ReadResult::Missing;
   std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -90,7 +57,7 @@ ReadResult readJson(const std::filesystem::path& file, json* out, std::string* w
     *why = "cannot be read (" + ec.message() + ")";
     return ReadResult::Bad;
   }
-  if (size > kMaxFileBytes) {
+  if (size > kMaxGamesFileBytes) {
     *why = "is too large (" + std::to_string(size) + " bytes)";
     return ReadResult::Bad;
   }
@@ -101,42 +68,17 @@ ReadResult readJson(const std::filesystem::path& file, json* out, std::string* w
     *why = "cannot be read";
     return ReadResult::Bad;
   }
-  *out = json::parse(text.str(), nullptr, false);
-  if (out->is_discarded()) {
-    *why = "is not valid JSON";
-    return ReadResult::Bad;
-  }
+  *out = text.str();
   return ReadResult::Ok;
 }
 
+// Under a name of its own: the damaged file of an earlier launch stays as it was.
 void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
-  std::filesystem::path bad = file;
-  bad += ".bad";
-  std::error_code ec;
-  std::filesystem::rename(file, bad, ec);
+  const auto kept = keepAside(file, "bad", LocalGamesService::kKeptAside);
+  const int err = errno;
   say(frame, file.filename().string() + ": " + why + "; " +
-           (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
-}
-
-const json* member(const json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> stringMember(const json& object, const char* key) {
-  const json* v = member(object, key);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
-std::optional<std::int64_t> intMember(const json& object, const char* key) {
-  const json* v = member(object, key);
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number_integer() && !v->is_number_unsigned()) return v->get<std::int64_t>();
-  if (v->is_number_unsigned() && v->get<std::uint64_t>() <= std::uint64_t{INT64_MAX})
-    return static_cast<std::int64_t>(v->get<std::uint64_t>());
-  return std::nullopt;
+                 (kept ? "kept as " + kept->filename().string()
+                       : "could not move it aside (" + std::error_code(err, std::generic_category()).message() + ")"));
 }
 
 }  // namespace
@@ -216,8 +158,10 @@ void LocalGamesService::signIn(Done done) {
     std::lock_guard lock(mutex_);
     ok = signInOk_;
   }
-  post([this, ok, done = std::move(done)]() mutable {
-    bool result = ok && signInOnWorker();
+  // The store belongs to the frame thread: read here, handed to the worker.
+  StoredPlayer stored = storedPlayer_ ? storedPlayer_() : StoredPlayer{};
+  post([this, ok, stored = std::move(stored), done = std::move(done)]() mutable {
+    bool result = ok && signInOnWorker(stored);
     if (!result) {
       std::lock_guard lock(mutex_);
       signedIn_ = false;
@@ -230,24 +174,23 @@ void LocalGamesService::signIn(Done done) {
   });
 }
 
-bool LocalGamesService::signInOnWorker() {
+bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
   const std::filesystem::path file = folder_ / kProfileFile;
-  json profile;
+  std::string text;
   std::string why;
   std::string id;
   std::string name;
   bool write = false;
-  switch (readJson(file, &profile, &why)) {
+  switch (readSmallFile(file, &text, &why)) {
     case ReadResult::Ok: {
-      auto storedId = stringMember(profile, "playerId");
-      auto storedName = stringMember(profile, "displayName");
-      if (!storedId || !validPlayerId(*storedId)) {
-        moveAside(frame_, file, "holds no usable player id");
+      ProfileText profile = readProfile(text);
+      if (!profile.problem.empty()) {
+        moveAside(frame_, file, profile.problem);
         break;
       }
-      id = *storedId;
-      if (storedName && validDisplayName(*storedName)) {
-        name = *storedName;
+      id = std::move(profile.playerId);
+      if (!profile.displayName.empty()) {
+        name = std::move(profile.displayName);
       } else {
         name = defaultDisplayName();
         write = true;
@@ -261,6 +204,18 @@ bool LocalGamesService::signInOnWorker() {
     case ReadResult::Missing:
       break;
   }
+  if (id.empty() && !stored.id.empty()) {
+    // The saved games are kept under the id the record names: a new id would lose them.
+    if (validPlayerId(stored.id)) {
+      id = stored.id;
+      name = validDisplayName(stored.displayName) ? stored.displayName : defaultDisplayName();
+      write = true;
+      say(frame_, "games service: player " + id + " (" + name + ") taken back from the saved record");
+    } else {
+      say(frame_, "games service: the saved record names no usable player id (" + std::to_string(stored.id.size()) +
+                      " bytes); a new player is made");
+    }
+  }
   if (id.empty()) {
     id = newPlayerId();
     name = defaultDisplayName();
@@ -268,8 +223,7 @@ bool LocalGamesService::signInOnWorker() {
     say(frame_, "games service: new local player " + id + " (" + name + ")");
   }
   if (write) {
-    json out = {{"playerId", id}, {"displayName", name}};
-    if (!writeFileAtomically(file, out.dump(2) + "\n")) {
+    if (!writeFileAtomically(file, writeProfile(id, name))) {
       // Without a stored profile the id would change at every launch.
       say(frame_, file.filename().string() + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + "); sign-in fails");
       return false;
@@ -299,74 +253,28 @@ std::string LocalGamesService::displayName() const {
 
 void LocalGamesService::loadBoards() {
   const std::filesystem::path file = folder_ / kLeaderboardFile;
-  json root;
+  std::string text;
   std::string why;
-  ReadResult read = readJson(file, &root, &why);
+  const ReadResult read = readSmallFile(file, &text, &why);
   if (read == ReadResult::Missing) return;
-  const json* boards = read == ReadResult::Ok ? member(root, "boards") : nullptr;
-  if (boards == nullptr || !boards->is_object()) {
-    moveAside(frame_, file, read == ReadResult::Bad ? why : "has no boards");
+  LeaderboardsText loaded = read == ReadResult::Ok ? readLeaderboards(text) : LeaderboardsText{};
+  if (read == ReadResult::Bad || !loaded.problem.empty()) {
+    moveAside(frame_, file, read == ReadResult::Bad ? why : loaded.problem);
     return;
   }
-  std::map<std::string, Board, std::less<>> loaded;
-  std::size_t skipped = 0;
-  for (auto& [id, value] : boards->items()) {
-    if (!validLeaderboardId(id) || loaded.size() >= kMaxBoards) {
-      ++skipped;
-      continue;
-    }
-    Board board;
-    if (const json* best = member(value, "best"); best != nullptr && best->is_array()) {
-      for (const json& e : *best) {
-        auto player = stringMember(e, "playerId");
-        auto name = stringMember(e, "displayName");
-        auto score = intMember(e, "score");
-        auto time = intMember(e, "time");
-        if (!player || !validPlayerId(*player) || !score || board.best.size() >= kMaxPlayersPerBoard) {
-          ++skipped;
-          continue;
-        }
-        board.best[*player] = Best{name && validDisplayName(*name) ? *name : std::string(kDefaultName), *score,
-                                   time.value_or(0)};
-      }
-    }
-    if (const json* history = member(value, "history"); history != nullptr && history->is_array()) {
-      for (const json& e : *history) {
-        auto player = stringMember(e, "playerId");
-        auto score = intMember(e, "score");
-        auto time = intMember(e, "time");
-        if (!player || !validPlayerId(*player) || !score) {
-          ++skipped;
-          continue;
-        }
-        board.history.push_back(ScoreReport{*player, *score, time.value_or(0)});
-        if (board.history.size() > kHistoryLimit) board.history.pop_front();
-      }
-    }
-    loaded.emplace(id, std::move(board));
-  }
-  if (skipped > 0)
-    say(frame_, file.filename().string() + ": " + std::to_string(skipped) + " unusable entries passed over");
+  if (loaded.skipped > 0)
+    say(frame_, file.filename().string() + ": " + std::to_string(loaded.skipped) + " unusable entries passed over");
   std::lock_guard lock(mutex_);
-  boards_ = std::move(loaded);
+  boards_ = std::move(loaded.boards);
 }
 
 bool LocalGamesService::saveBoards() {
-  json boards = json::object();
+  std::string text;
   {
     std::lock_guard lock(mutex_);
-    for (auto& [id, board] : boards_) {
-      json best = json::array();
-      for (auto& [player, b] : board.best)
-        best.push_back({{"playerId", player}, {"displayName", b.displayName}, {"score", b.score}, {"time", b.unixTime}});
-      json history = json::array();
-      for (auto& r : board.history)
-        history.push_back({{"playerId", r.playerId}, {"score", r.score}, {"time", r.unixTime}});
-      boards[id] = {{"best", std::move(best)}, {"history", std::move(history)}};
-    }
+    text = writeLeaderboards(boards_);
   }
-  json root = {{"version", 1}, {"boards", std::move(boards)}};
-  if (writeFileAtomically(folder_ / kLeaderboardFile, root.dump() + "\n")) return true;
+  if (writeFileAtomically(folder_ / kLeaderboardFile, text)) return true;
   say(frame_, std::string(kLeaderboardFile) + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + ")");
   return false;
 }
@@ -378,16 +286,16 @@ void LocalGamesService::reportScore(std::string_view leaderboardId, std::int64_t
     {
       std::lock_guard lock(mutex_);
       auto it = boards_.find(id);
-      bool room = it != boards_.end() || boards_.size() < kMaxBoards;
+      bool room = it != boards_.end() || boards_.size() < kMaxLeaderboards;
       if (signedIn_ && validLeaderboardId(id) && room) {
-        Board& board = boards_[id];
+        Leaderboard& board = boards_[id];
         auto best = board.best.find(playerId_);
-        if (best != board.best.end() || board.best.size() < kMaxPlayersPerBoard) {
+        if (best != board.best.end() || board.best.size() < kMaxPlayersPerLeaderboard) {
           std::int64_t now = unixNow();
           board.history.push_back(ScoreReport{playerId_, score, now});
-          if (board.history.size() > kHistoryLimit) board.history.pop_front();
+          if (board.history.size() > kLeaderboardHistoryLimit) board.history.pop_front();
           if (best == board.best.end() || score > best->second.score)
-            board.best[playerId_] = Best{displayName_, score, now};
+            board.best[playerId_] = LeaderboardBest{displayName_, score, now};
           changed = true;
         }
       }

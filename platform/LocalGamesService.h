@@ -16,6 +16,7 @@
 
 #include "platform/GamesService.h"
 #include "platform/GamesServiceSwitches.h"
+#include "platform/LocalGamesFiles.h"
 #include "platform/SavedGames.h"
 
 namespace eng {
@@ -34,16 +35,30 @@ namespace plat {
 // to the frame thread's queue `frame` after the file is written. Without threads (the
 // browser) the file work runs on the frame thread as it is handed over, in the same
 // order; completions still wait for the queue's next drain.
+//
+// The profile is what ties a player to the saved games kept under their id. When it
+// is missing or damaged, the id is taken back from the player as the game's own
+// record names them (storedPlayer()) before a new one is ever made; a damaged profile
+// is kept aside as profile.json.bad-<UTC time>, the newest kKeptAside of them.
 enum class FileWork { OwnThread, FrameThread };
 
 class LocalGamesService final : public GamesService, public GamesServiceSwitches {
  public:
   static constexpr std::string_view kProfileFile = "profile.json";
   static constexpr std::string_view kLeaderboardFile = "leaderboards.json";
-  static constexpr std::size_t kHistoryLimit = 1000;
-  static constexpr std::size_t kMaxBoards = 64;
-  static constexpr std::size_t kMaxPlayersPerBoard = 1000;
-  static constexpr std::size_t kMaxDisplayNameBytes = 64;
+  static constexpr std::size_t kHistoryLimit = kLeaderboardHistoryLimit;
+  static constexpr std::size_t kMaxBoards = kMaxLeaderboards;
+  static constexpr std::size_t kMaxPlayersPerBoard = kMaxPlayersPerLeaderboard;
+  // Damaged profiles and leaderboard files set aside: the newest this many survive.
+  static constexpr int kKeptAside = 8;
+
+  // The player the game's stored record names: its id and display name, empty when
+  // there is no record. Outside input, checked like the profile's own fields.
+  struct StoredPlayer {
+    std::string id;
+    std::string displayName;
+  };
+  using StoredPlayerSource = std::function<StoredPlayer()>;
 
   // `frame` must outlive the service.
   LocalGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder, FileWork work = FileWork::OwnThread);
@@ -71,34 +86,29 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
 
   // --- switches for scripts and tests ---
   void setSignInResult(bool ok) override;
+  // Where a sign-in finds the stored player when the profile cannot tell; asked on
+  // the frame thread, in signIn(). The host reads its store.
+  void setStoredPlayer(StoredPlayerSource source) { storedPlayer_ = std::move(source); }
   [[nodiscard]] SavedGameFailures& savedGameFailures() noexcept override { return savedGames_; }
 
  private:
-  struct Best {
-    std::string displayName;
-    std::int64_t score = 0;
-    std::int64_t unixTime = 0;
-  };
-  struct Board {
-    std::map<std::string, Best> best;  // by player id
-    std::deque<ScoreReport> history;
-  };
-
   void post(std::function<void()> job);
   void workLoop();
   void loadBoards();
   [[nodiscard]] bool saveBoards();
-  [[nodiscard]] bool signInOnWorker();
+  [[nodiscard]] bool signInOnWorker(const StoredPlayer& stored);
 
   eng::MainThreadQueue& frame_;
   std::filesystem::path folder_;
+  // Frame thread only.
+  StoredPlayerSource storedPlayer_;
 
   mutable std::mutex mutex_;
   bool signInOk_ = true;
   bool signedIn_ = false;
   std::string playerId_;
   std::string displayName_;
-  std::map<std::string, Board, std::less<>> boards_;
+  Leaderboards boards_;
 
   std::mutex jobMutex_;
   std::condition_variable jobCv_;

@@ -107,13 +107,16 @@ FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t
   return FileRead::Ok;
 }
 
+// Sets a copy aside under a name no earlier copy has (see keepAside()); what the
+// log says of it, "kept as NAME" or why it could not be.
+std::string setAside(const std::filesystem::path& file, std::string_view tag) {
+  const auto kept = keepAside(file, tag, FolderSavedGames::kKeptAside);
+  if (kept) return "kept as " + kept->filename().string();
+  return "could not move it aside (" + std::error_code(errno, std::generic_category()).message() + ")";
+}
+
 void moveAside(eng::MainThreadQueue& frame, const std::filesystem::path& file, const std::string& why) {
-  std::filesystem::path bad = file;
-  bad += ".bad";
-  std::error_code ec;
-  std::filesystem::rename(file, bad, ec);
-  say(frame, "saved games: " + file.filename().string() + " " + why + "; " +
-      (ec ? "could not move it aside (" + ec.message() + ")" : "kept as " + bad.filename().string()));
+  say(frame, "saved games: " + file.filename().string() + " " + why + "; " + setAside(file, "bad"));
 }
 
 // Makes the folder (new levels for the player alone) without logging from this thread.
@@ -337,12 +340,8 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
     std::string line = "saved games: " + *canonical + ": kept " + best.path.filename().string() + " (played " +
                        clockText(best.game.playedTime) + ")";
     for (std::size_t i = 1; i < copies.size(); ++i) {
-      std::filesystem::path aside = copies[i].path;
-      aside += ".superseded";
-      std::error_code rec;
-      std::filesystem::rename(copies[i].path, aside, rec);
       line += "; " + copies[i].path.filename().string() + " (played " + clockText(copies[i].game.playedTime) + ") " +
-              (rec ? "could not be set aside (" + rec.message() + ")" : "set aside as " + aside.filename().string());
+              setAside(copies[i].path, "superseded");
     }
     if (!best.canonical) {
       std::error_code rec;

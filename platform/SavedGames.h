@@ -111,10 +111,14 @@ inline constexpr const char* kCloudDirVariable = "PLANET_IDLE_CLOUD_DIR";
 
 // Saved games as files in a folder, one per game. The file work runs where `post`
 // sends it (the games service's own thread, in order); completions and log lines are
-// posted to the frame thread's queue `frame`. A file that cannot be read is moved aside as "<file>.bad"; a copy that
-// loses a conflict is kept as "<file>.superseded".
+// posted to the frame thread's queue `frame`. A file that cannot be read is moved
+// aside as "<file>.bad-<UTC time>"; a copy that loses a conflict is kept as
+// "<file>.superseded-<UTC time>" (keepAside()): never over an earlier one, the newest
+// kKeptAside of each kept.
 class FolderSavedGames final : public SavedGames, public SavedGameFailures {
  public:
+  static constexpr int kKeptAside = 8;
+
   using Post = std::function<void(std::function<void()>)>;
   using SignedIn = std::function<bool()>;
 

@@ -1,6 +1,6 @@
 # Shared by play.sh and test.sh: installs the Debian packages the build needs when
 # any is missing (as root; otherwise prints the exact apt-get line and stops), then
-# configures and builds into build/.
+# configures and builds into build/ (and, for the tests, build-asan/).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -33,4 +33,12 @@ build() {
   local type="${1:-RelWithDebInfo}"
   cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
   cmake --build "$here/build" -j"$(nproc)"
+}
+
+# clang with its sanitizers (PI_SANITIZE in CMakeLists.txt); no benchmarks, which
+# measure nothing under a sanitizer.
+build_sanitized() {
+  cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DPI_SANITIZE=ON -DPI_BUILD_BENCH=OFF -DPI_BROWSER_TESTS=OFF >/dev/null
+  cmake --build "$here/build-asan" -j"$(nproc)"
 }

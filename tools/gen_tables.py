@@ -794,11 +794,42 @@ def stage_curve():
         if s == MON_ROWS - 1:
             # the last monster stands above the last wall, relic 10 or not
             raw[s] = max(raw[s], MON_LAST_OVER_WALL * raw[s - 1])
-        hp = nice(raw[s], 4)
+        hp = nice(soften_to_best(raw[s], tables), 4)
         if i != 0 and out and hp <= out[-1]:
             hp = nice_step(out[-1], 4)
         out.append(hp)
     return out
+
+
+# No monster may regain more every 3 s than this share of what a player at the
+# maximum of everything, without an aura or a video, deals in those 3 s with fire
+# held, so that every stage can be beaten (regeneration never outpaces the best
+# damage). Hit points above KNEE_SHARE of that bound are brought under it smoothly
+# (the order of the stages and the walls' steps stay).
+BEST_HEAL_SHARE = 0.5
+KNEE_SHARE = 0.6
+
+
+def best_heal_step(tables):
+    rein = tables["reinforce"][3]
+    pat = tables["pat"][3]
+    top = len(rein) - 1
+    lv = {"inc": top, "pro": top, "per": top}
+    hit = stage_hit(rein, pat, lv, len(pat) - 1, 20, 10, 0)  # all twenty achievements, all ten relics
+    return hit * SHOTS_PER_S * 3.0
+
+
+def hp_bound(tables):
+    return BEST_HEAL_SHARE * best_heal_step(tables) / 0.15
+
+
+def soften_to_best(hp, tables):
+    bound = hp_bound(tables)
+    knee = KNEE_SHARE * bound
+    if hp <= knee:
+        return hp
+    room = bound - knee
+    return knee + room * (1.0 - math.exp(-(hp - knee) / room))
 
 
 def simulate(args):

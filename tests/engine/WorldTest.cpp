@@ -32,3 +32,65 @@ TEST_F(WorldFixture, SceneChangeDestroysSceneObjectsButKeepsPersistentOnes) {
   EXPECT_FALSE(scoped);
   EXPECT_NE(world.find("b"), nullptr);
 }
+
+// Starts and updates run in the order of the objects' creation and of each object's
+// components, whatever order they were enabled or added in: a component enabled by
+// another's start is started in the same round when it comes later in that order,
+// in the round after (still before the updates) when it comes earlier.
+namespace {
+struct Named : eng::Component {
+  std::string name;
+  std::vector<std::string>* log = nullptr;
+  std::function<void()> onStart;
+  void start() override {
+    log->push_back(name + ".start");
+    if (onStart) onStart();
+  }
+  void update() override { log->push_back(name + ".update"); }
+  void fixedUpdate() override { log->push_back(name + ".fixed"); }
+};
+}  // namespace
+
+TEST_F(WorldFixture, StartsAndUpdatesFollowCreationOrderWhateverTheOrderOfEnabling) {
+  std::vector<std::string> log;
+  auto make = [&](const char* name, eng::GameObject* o) {
+    auto* c = o->addComponent<Named>();
+    c->name = name;
+    c->log = &log;
+    return c;
+  };
+  world.fixedDeltaTime = 1.0f;  // no fixed step in these frames
+  eng::GameObject* a = world.createObject("a");
+  eng::GameObject* b = world.createObject("b");
+  eng::GameObject* c = world.createObject("c");
+  a->setActive(false);
+  c->setActive(false);
+  make("a", a);
+  make("b", b)->onStart = [&] {
+    a->setActive(true);  // earlier in the order: the next round
+    c->setActive(true);  // later: this round
+  };
+  make("c", c);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.start", "c.start", "a.start", "a.update", "b.update", "c.update"}));
+
+  // a component added later to the first object updates in that object's place
+  log.clear();
+  make("a2", a);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a2.start", "a.update", "a2.update", "b.update", "c.update"}));
+
+  // disabled, inactive and destroyed components drop out of the phases; enabled
+  // again, they come back in their place
+  log.clear();
+  b->getComponent<Named>()->setEnabled(false);
+  world.destroy(c);
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "a2.update"}));
+  log.clear();
+  b->getComponent<Named>()->setEnabled(true);
+  make("d", world.createObject("d"));
+  world.tick(1.0f);  // one fixed step
+  EXPECT_EQ(log, (std::vector<std::string>{"d.start", "a.fixed", "a2.fixed", "b.fixed", "d.fixed", "a.update",
+                                           "a2.update", "b.update", "d.update"}));
+}

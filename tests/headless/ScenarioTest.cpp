@@ -1,8 +1,10 @@
 // The scenario language: expressions, literals, comparisons and the runner's exit codes.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/Ui.h"
 #include "headless/Scenario.h"
 #include "tests/support/GameFixture.h"
 
@@ -95,6 +97,104 @@ TEST_F(RunnerTest, DumpIsOneJsonLineWithTheRecordAndTables) {
 
 TEST_F(RunnerTest, ServiceSwitchFailsTheFirstSignInWhenGivenBeforeTheFirstFrame) {
   EXPECT_EQ(run("service signin fail\nwait 0.5\nexpect active(FailPanel) == true\n"), scenario::Exit::Ok) << err.str();
+}
+
+// A number of seconds or frames that names no sane stretch of game time (more than
+// thirty days, or none at all) is a mistake
+// in the script: refused with the line (exit 2) before a single frame runs, never run
+// as 0 frames or as a count cut to 32 bits.
+TEST_F(RunnerTest, WaitsBeyondThirtyDaysOrNoTimeAtAllAreRefusedWithTheLine) {
+  struct Case {
+    const char* line;
+    scenario::Exit exit;
+  };
+  const Case cases[] = {
+      {"wait nan", scenario::Exit::CannotRun},
+      {"wait -nan", scenario::Exit::CannotRun},
+      {"wait inf", scenario::Exit::CannotRun},
+      {"wait -inf", scenario::Exit::CannotRun},
+      {"wait infinity", scenario::Exit::CannotRun},
+      {"wait 1e300", scenario::Exit::CannotRun},
+      {"wait 40000000", scenario::Exit::CannotRun},
+      {"wait 2592000.01", scenario::Exit::CannotRun},
+      {"wait -1", scenario::Exit::CannotRun},
+      {"wait", scenario::Exit::CannotRun},
+      {"wait 1s", scenario::Exit::CannotRun},
+      {"frames 5000000000", scenario::Exit::CannotRun},
+      {"frames 155520001", scenario::Exit::CannotRun},  // thirty days and a frame at 60 fps
+      {"frames 9223372036854775807", scenario::Exit::CannotRun},
+      {"frames 99999999999999999999", scenario::Exit::CannotRun},
+      {"frames -1", scenario::Exit::CannotRun},
+      {"frames 1.5", scenario::Exit::CannotRun},
+      {"wait-until scene == Splash nan", scenario::Exit::CannotRun},
+      {"wait-until scene == Splash inf", scenario::Exit::CannotRun},
+      {"wait-until scene == Splash 1e300", scenario::Exit::CannotRun},
+      {"wait-until scene == Splash -1", scenario::Exit::CannotRun},
+      // what a script may well say
+      {"wait 0", scenario::Exit::Ok},
+      {"wait -0", scenario::Exit::Ok},
+      {"wait 1e-300", scenario::Exit::Ok},
+      {"wait 0.05", scenario::Exit::Ok},
+      {"frames 0", scenario::Exit::Ok},
+      {"frames 3", scenario::Exit::Ok},
+      {"wait-until scene == Splash 2592000", scenario::Exit::Ok},
+      {"wait-until scene == Nowhere 0", scenario::Exit::ExpectationFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const scenario::Exit got = run(std::string("# a comment\n") + c.line + "\n");
+    EXPECT_EQ(got, c.exit) << err.str();
+    if (c.exit == scenario::Exit::CannotRun) {
+      EXPECT_NE(err.str().find("test:2: "), std::string::npos) << err.str();
+      const std::string word = std::string(c.line).substr(0, std::string(c.line).find(' '));
+      EXPECT_NE(err.str().find(word + " takes "), std::string::npos) << err.str();
+    }
+  }
+  // Only the accepted lines advanced: 0.05 s is 3 frames, then 3 more.
+  EXPECT_EQ(run("expect frame == 6\n"), scenario::Exit::Ok) << err.str();
+}
+
+// A record read from outside may hold any bytes. `expect` and `dump` show the ones
+// that are no UTF-8 as \xNN; nothing ends the run as if the game could not start.
+TEST_F(RunnerTest, BytesThatAreNoUtf8ShowEscapedInExpectAndDump) {
+  frames(1);
+  // a kept-aside record, and a text on screen, each with a stray byte
+  host->store().setString("json.unreadable", "{\"userName\":\"\xFF\xC3\"}");
+  {
+    auto scope = host->enter();
+    world().createObject("strayText")->addComponent<eng::Text>()->text = "gold \x80 \xF5\x80";
+  }
+  struct Case {
+    std::string script;
+    scenario::Exit exit;
+    std::string shown;  // in the error stream
+  };
+  const Case cases[] = {
+      {"set record.userName \"a\xFF" "b\"\nexpect record.userName == x\n", scenario::Exit::ExpectationFailed,
+       "seen \"a\\xFFb\""},
+      {"set record.NowStage \"\xC3\"\nexpect record.NowStage == \"\xC3\"\n", scenario::Exit::Ok, ""},
+      {"expect store.json.unreadable == x\n", scenario::Exit::ExpectationFailed,
+       "seen \"{\\\"userName\\\":\\\"\\xFF\\xC3\\\"}\""},
+      {"expect text(strayText) == x\n", scenario::Exit::ExpectationFailed, "seen \"gold \\x80 \\xF5\\x80\""},
+      {"wait-until text(strayText) == x 0.1\n", scenario::Exit::ExpectationFailed, "\\x80"},
+      {"wait \xFF\n", scenario::Exit::CannotRun, "\\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(run(c.script), c.exit) << err.str();
+    EXPECT_NE(err.str().find(c.shown), std::string::npos) << err.str();
+  }
+
+  ASSERT_EQ(run("set record.userName \"a\xFF" "b\"\nset record.Id \"\xED\xA0\x80\"\ndump\n"), scenario::Exit::Ok)
+      << err.str();
+  const auto dump = nlohmann::json::parse(out.str(), nullptr, false);
+  ASSERT_FALSE(dump.is_discarded()) << "the dump is no JSON: " << out.str();
+  EXPECT_EQ(dump["record"]["userName"], "a\\xFFb");
+  EXPECT_EQ(dump["record"]["Id"], "\\xED\\xA0\\x80") << "a UTF-16 surrogate is no UTF-8 either";
+  bool sawText = false;
+  for (const auto& o : dump["objects"])
+    if (o["name"] == "strayText") sawText = o["text"] == "gold \\x80 \\xF5\\x80";
+  EXPECT_TRUE(sawText) << out.str();
 }
 
 // A front end whose frames are callbacks runs the script a frame per step(): the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,10 @@
 #include "engine/Random.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
+#include "platform/GamesService.h"
+#include "platform/Paths.h"
+#include "platform/SavedGames.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -144,6 +149,56 @@ TEST_F(TwoGamesTest, RunFrameDrivesOneFrameAndStopsWhenClosedOrAskedToQuit) {
   fe.open = true;
   a->services().quit();
   EXPECT_FALSE(host::runFrame(*a, fe));
+}
+
+// The saved games are filed under the player id. A profile damaged between two
+// launches must not make a new player of the one the record names: the game signs
+// in as that player and finds their saved game.
+TEST(GameHostProfile, ADamagedProfileSignsInAsThePlayerTheRecordNames) {
+  testsupport::ScopedEnv noCloudDir(plat::kCloudDirVariable, nullptr);
+  const auto dir = freshDir("profile");
+  HostOptions o;
+  o.dataDir = dir;
+  o.logFile = false;
+  auto signedIn = [](GameHost& h) {
+    for (int i = 0; i < 600 && !h.games().signedIn(); ++i) h.frame(1.0f / 60.0f);
+    return h.games().signedIn();
+  };
+  std::string id;
+  {
+    GameHost first(o);
+    first.boot();
+    ASSERT_TRUE(signedIn(first));
+    id = first.games().playerId();
+    // the record is made once the sign-in has answered
+    for (int i = 0; i < 60 && !first.store().hasKey("json"); ++i) first.frame(1.0f / 60.0f);
+    ASSERT_NE(first.store().getString("json").value_or("").find("\"Id\":\"" + id + "\""), std::string::npos);
+  }
+  const auto file = plat::savedGameFileName(id);
+  ASSERT_TRUE(file);
+  std::filesystem::create_directories(dir / "cloud");
+  {
+    const std::string bytes = plat::encodeSavedGameFile({std::chrono::hours(30), "from another device", {7, 7, 7}});
+    std::ofstream(dir / "cloud" / *file, std::ios::binary) << bytes;
+    std::ofstream(dir / "profile.json", std::ios::binary | std::ios::trunc) << "{\"playerId\": \"loc";
+  }
+
+  GameHost second(o);
+  second.boot();
+  ASSERT_TRUE(signedIn(second));
+  EXPECT_EQ(second.games().playerId(), id) << "a new player was made";
+  EXPECT_EQ(plat::keptAside(dir / "profile.json", "bad").size(), 1u) << "the damaged profile is kept";
+  std::optional<plat::SavedGameStatus> status;
+  std::vector<std::uint8_t> read;
+  second.games().savedGames()->read(plat::SavedGameInfo{id, {}, {}},
+                                    [&](plat::SavedGameStatus s, std::vector<std::uint8_t> bytes) {
+                                      status = s;
+                                      read = std::move(bytes);
+                                    });
+  for (int i = 0; i < 10 && !status; ++i) second.frame(1.0f / 60.0f);
+  EXPECT_EQ(status, plat::SavedGameStatus::Success);
+  EXPECT_EQ(read, (std::vector<std::uint8_t>{7, 7, 7})) << "the saved game under the player's id is not found";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/FakeGamesService.h"
 #include "platform/GamesService.h"
 #include "platform/LocalGamesService.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
@@ -265,8 +267,79 @@ TEST_F(LocalGamesServiceTest, DamagedProfileIsSetAsideAndReplaced) {
     LocalGamesService service(eng::mainThread(), fresh.path());
     ASSERT_TRUE(signIn(service));
     EXPECT_TRUE(isLocalPlayerId(service.playerId())) << service.playerId();
-    EXPECT_EQ(readText(fresh / "profile.json.bad"), text);
+    const auto kept = plat::keptAside(fresh / "profile.json", "bad");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readText(kept[0]), text);
   }
+}
+
+// The saved games are filed under the player id: a profile that cannot tell it takes
+// it back from the game's record, so they are found again.
+TEST_F(LocalGamesServiceTest, AProfileThatCannotTellTheIdTakesItFromTheRecord) {
+  using Stored = LocalGamesService::StoredPlayer;
+  struct Case {
+    const char* name;
+    std::optional<std::string> profile;  // no file when empty
+    Stored stored;
+    const char* id;    // the player signed in; a new local id when null
+    const char* shown;  // the display name
+  };
+  ScopedEnv user("USER", "하늘");
+  const Case cases[] = {
+      {"damaged profile", "{\"playerId\": \"local-0", {"local-00000000000000ab", "별빛"}, "local-00000000000000ab", "별빛"},
+      {"profile without an id", R"({"displayName":"x"})", {"g-1234.x_y", "별빛"}, "g-1234.x_y", "별빛"},
+      {"no profile at all", std::nullopt, {"local-00000000000000ab", "별빛"}, "local-00000000000000ab", "별빛"},
+      {"record's name unusable", "[1]", {"local-00000000000000ab", "\x07"}, "local-00000000000000ab", "하늘"},
+      {"record's id unusable", "[1]", {"../../etc/passwd", "별빛"}, nullptr, "하늘"},
+      {"no record", "[1]", {}, nullptr, "하늘"},
+      {"a whole profile wins", R"({"playerId":"local-00000000000000cd","displayName":"달"})",
+       {"local-00000000000000ab", "별빛"}, "local-00000000000000cd", "달"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::TempFolder fresh;
+    if (c.profile) writeText(fresh / "profile.json", *c.profile);
+    {
+      LocalGamesService service(eng::mainThread(), fresh.path());
+      int asked = 0;
+      service.setStoredPlayer([&] {
+        ++asked;
+        return c.stored;
+      });
+      ASSERT_TRUE(signIn(service));
+      EXPECT_EQ(asked, 1);
+      if (c.id != nullptr) {
+        EXPECT_EQ(service.playerId(), c.id);
+      } else {
+        EXPECT_TRUE(isLocalPlayerId(service.playerId())) << service.playerId();
+      }
+      EXPECT_EQ(service.displayName(), c.shown);
+      if (c.profile && c.profile->find("local-00000000000000cd") == std::string::npos) {
+        const auto kept = plat::keptAside(fresh / "profile.json", "bad");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readText(kept[0]), *c.profile) << "the damaged profile is kept as it was";
+      }
+    }
+    // The profile now holds the player: the next launch needs no record.
+    LocalGamesService again(eng::mainThread(), fresh.path());
+    ASSERT_TRUE(signIn(again));
+    if (c.id != nullptr) {
+      EXPECT_EQ(again.playerId(), c.id);
+    }
+  }
+}
+
+// Every damaged profile survives, however many launches find one.
+TEST_F(LocalGamesServiceTest, DamagedProfilesAreKeptUnderNamesOfTheirOwn) {
+  for (int i = 0; i < LocalGamesService::kKeptAside + 2; ++i) {
+    writeText(dir / "profile.json", "damaged " + std::to_string(i));
+    LocalGamesService service(eng::mainThread(), dir.path());
+    ASSERT_TRUE(signIn(service));
+  }
+  const auto kept = plat::keptAside(dir / "profile.json", "bad");
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(LocalGamesService::kKeptAside)) << "the oldest go first";
+  EXPECT_EQ(readText(kept.front()), "damaged 2");
+  EXPECT_EQ(readText(kept.back()), "damaged " + std::to_string(LocalGamesService::kKeptAside + 1));
 }
 
 TEST_F(LocalGamesServiceTest, EditedDisplayNameIsKeptAndABadOneRepaired) {
@@ -371,8 +444,10 @@ TEST_F(LocalGamesServiceTest, DamagedLeaderboardFileIsSetAsideAndReportingGoesOn
   LocalGamesService service(eng::mainThread(), dir.path());
   ASSERT_TRUE(signIn(service));
   EXPECT_TRUE(service.scores("1").empty());
-  EXPECT_EQ(readText(dir / "leaderboards.json.bad"), "{\"boards\": [");
-  EXPECT_TRUE(log.contains("leaderboards.json: is not valid JSON; kept as leaderboards.json.bad"));
+  const auto kept = plat::keptAside(dir / "leaderboards.json", "bad");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(readText(kept[0]), "{\"boards\": [");
+  EXPECT_TRUE(log.contains("leaderboards.json: is not valid JSON; kept as " + kept[0].filename().string()));
   EXPECT_TRUE(report(service, "1", 4));
   auto saved = nlohmann::json::parse(readText(dir / "leaderboards.json"));
   EXPECT_EQ(saved["boards"]["1"]["best"][0]["score"], 4);

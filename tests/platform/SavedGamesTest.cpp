@@ -17,6 +17,7 @@
 #include "engine/MainThread.h"
 #include "platform/FakeGamesService.h"
 #include "platform/LocalGamesService.h"
+#include "platform/Paths.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -144,6 +145,8 @@ TEST(SavedGameFileName, TellsASyncToolsCopiesFromOtherGames) {
       {"p1 ().dat", false},
       {"p1 (1).dat.bad", false},
       {"p1 (1).dat.superseded", false},
+      {"p1 (1).dat.superseded-20240105T230000Z-2", false},
+      {"p1.dat.bad-20240105T230000Z", false},
       {"p1 (1).dat.tmp", false},
       {"p1 (1)", false},
   };
@@ -299,11 +302,21 @@ TEST_F(LocalSavedGamesTest, ConflictingCopiesKeepTheLongestPlayedTime) {
   EXPECT_EQ(o.info.playedTime, 23h);
   EXPECT_EQ(read(*s, id).bytes, bytesOf("evening"));
   // Settled for good: the winner is the game's own file, the loser kept aside.
-  EXPECT_EQ(filesIn(cloud()), (std::set<std::string>{id + ".dat", id + ".dat.superseded"}));
-  EXPECT_EQ(plat::decodeSavedGameFile(bytesOf(readFile(cloud() / (id + ".dat.superseded"))))->bytes, bytesOf("morning"));
+  auto superseded = plat::keptAside(cloud() / (id + ".dat"), "superseded");
+  ASSERT_EQ(superseded.size(), 1u);
+  EXPECT_EQ(filesIn(cloud()), (std::set<std::string>{id + ".dat", superseded[0].filename().string()}));
+  EXPECT_EQ(plat::decodeSavedGameFile(bytesOf(readFile(superseded[0])))->bytes, bytesOf("morning"));
   // A newer save is not shadowed by the settled conflict.
   EXPECT_EQ(commit(*s, id, "next", 10h), SavedGameStatus::Success);
   EXPECT_EQ(read(*s, id).bytes, bytesOf("next"));
+
+  // The next conflict, within the same second, keeps its loser beside the first one.
+  place(id + " (conflicted copy 2024-01-06).dat", "late evening", 24h);
+  EXPECT_EQ(read(*s, id).bytes, bytesOf("late evening"));
+  superseded = plat::keptAside(cloud() / (id + ".dat"), "superseded");
+  ASSERT_EQ(superseded.size(), 2u);
+  EXPECT_EQ(plat::decodeSavedGameFile(bytesOf(readFile(superseded[0])))->bytes, bytesOf("morning"));
+  EXPECT_EQ(plat::decodeSavedGameFile(bytesOf(readFile(superseded[1])))->bytes, bytesOf("next"));
 }
 
 TEST_F(LocalSavedGamesTest, TheGamesOwnFileWinsATieAndOtherPlayersFilesAreLeftAlone) {
@@ -327,8 +340,16 @@ TEST_F(LocalSavedGamesTest, AFileThatIsNoSavedGameIsMovedAsideNotTrusted) {
   torn.resize(torn.size() - 3);
   writeFile(cloud() / (id + ".dat"), torn);
   EXPECT_EQ(read(*s, id).bytes, bytesOf("good copy"));
-  EXPECT_TRUE(std::filesystem::exists(cloud() / (id + ".dat.bad")));
+  EXPECT_EQ(plat::keptAside(cloud() / (id + ".dat"), "bad").size(), 1u);
   EXPECT_EQ(read(*s, id).bytes, bytesOf("good copy"));
+  // A second torn file is kept beside the first, never over it.
+  place(id + " (1).dat", "good copy", 2h);
+  writeFile(cloud() / (id + ".dat"), torn.substr(0, 10));
+  EXPECT_EQ(read(*s, id).bytes, bytesOf("good copy"));
+  const auto bad = plat::keptAside(cloud() / (id + ".dat"), "bad");
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(readFile(bad[0]), torn);
+  EXPECT_EQ(readFile(bad[1]), torn.substr(0, 10));
 }
 
 TEST_F(LocalSavedGamesTest, OversizedCommitsAreRefusedAndLeaveTheOldCopy) {

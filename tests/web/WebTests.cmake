@@ -3,8 +3,9 @@
 # tests/web/run.mjs, and every script of scenarios/ run in the page, is a test of
 # its own, named web.NAME.
 set(PI_WEB_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH "The browser build's site, for the browser tests")
+option(PI_BROWSER_TESTS "Run the browser tests when the site is there (one build of the suite is enough)" ON)
 find_program(PI_NODE node)
-if(PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS ${CMAKE_SOURCE_DIR}/tests/web/node_modules/puppeteer-core)
+if(PI_BROWSER_TESTS AND PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS ${CMAKE_SOURCE_DIR}/tests/web/node_modules/puppeteer-core)
   execute_process(COMMAND ${PI_NODE} ${CMAKE_SOURCE_DIR}/tests/web/run.mjs --list
                   OUTPUT_VARIABLE pi_web_tests RESULT_VARIABLE pi_web_listed OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(pi_web_listed EQUAL 0)
@@ -19,7 +20,7 @@ if(PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS ${CMAKE_SOURCE_DIR}/t
     # the site is rebuilt by web.sh; the list of tests follows its driver
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/run.mjs)
   endif()
-else()
+elseif(PI_BROWSER_TESTS)
   message(STATUS "Browser tests left out: run ./scripts/web.sh --no-serve --test-deps to add them")
 endif()
 

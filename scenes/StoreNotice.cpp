@@ -1,0 +1,76 @@
+// The store notice: what it looks like, and the watch that shows it once per change.
+#include "scenes/StoreNotice.h"
+
+#include <string>
+
+#include "core/Services.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+#include "engine/Utf8.h"
+#include "scenes/UiKit.h"
+
+namespace scenes {
+namespace {
+
+// Above every scene's canvases, below the video overlay (which covers everything).
+constexpr int kSortingOrder = 900;
+// Below the counters along the top, clear of the buttons down both sides.
+constexpr eng::Vec2 kAt{0, 168};
+constexpr eng::Vec2 kSize{640, 74};
+// The reason is the store's own text; one longer than the strip holds is cut.
+constexpr std::size_t kMaxReasonBytes = 92;
+
+// Cut at a character boundary.
+std::string shortened(const std::string& reason) {
+  if (reason.size() <= kMaxReasonBytes) return reason;
+  std::size_t end = 0;
+  for (std::size_t n; end < kMaxReasonBytes - 3 && (n = eng::utf8Sequence(reason, end)) > 0 &&
+                      end + n <= kMaxReasonBytes - 3;)
+    end += n;
+  return reason.substr(0, end) + "...";
+}
+
+class StoreNotice : public eng::Component {
+ public:
+  eng::Ref<eng::GameObject> panel;
+  eng::Ref<eng::Text> reason;
+
+  void update() override {
+    eng::KeyValueStore* store = services().store;
+    std::string now = store ? store->problem() : std::string();
+    if (now == shown_) return;
+    // Once per change: the strip and one line for the log.
+    if (now.empty())
+      eng::log("store notice: progress is saved again; the notice is hidden");
+    else
+      eng::log("store notice: progress cannot be saved (" + now + "); the notice stays on screen while it lasts");
+    shown_ = std::move(now);
+    if (eng::Text* t = reason.get()) t->text = eng::escapeBadBytes(shortened(shown_));
+    if (eng::GameObject* p = panel.get()) p->setActive(!shown_.empty());
+  }
+
+ private:
+  std::string shown_;
+};
+
+}  // namespace
+
+eng::GameObject* installStoreNotice(eng::World& w) {
+  // Unnamed: while the strip is hidden, nothing of it shows in a scenario's dump.
+  eng::GameObject* root = ui::canvas(w, "", kSortingOrder);
+  auto* watch = root->addComponent<StoreNotice>();
+  eng::Image* strip = ui::image(root, "storeNoticePanel", kAt, kSize, nullptr, {0.28f, 0.04f, 0.06f, 0.82f});
+  // A notice, not a dialog: touches go through to the game beneath.
+  strip->raycastTarget = false;
+  eng::GameObject* p = strip->gameObject();
+  ui::text(p, "storeNoticeTitle", std::string(kStoreNoticeTitle), {0, 14}, {kSize.x - 24, 34}, 24,
+           {1.0f, 0.86f, 0.42f, 1})
+      ->bold = true;
+  watch->reason = ui::text(p, "storeNoticeReason", "", {0, -19}, {kSize.x - 24, 26}, 15, {1, 1, 1, 0.9f});
+  watch->panel = p;
+  p->setActive(false);
+  w.dontDestroyOnLoad(root);
+  return root;
+}
+
+}  // namespace scenes

@@ -1,0 +1,422 @@
+// The simulator's loop: the bot's decisions every tenth of a second of game time,
+// carried out through the scenario commands a script would use (buttons, operations),
+// and the milestones read from the record between them.
+#include "sim/Simulator.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "combat/Damage.h"
+#include "core/Manager.h"
+#include "core/Tables.h"
+#include "core/UserInfo.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Ui.h"
+#include "headless/Scenario.h"
+#include "host/GameHost.h"
+#include "stage/StageRules.h"
+
+namespace sim {
+
+std::optional<Until> parseUntil(const std::string& text) {
+  if (text == "ending") return Until{Until::Kind::Ending, 0};
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string kind = text.substr(0, colon);
+  const auto n = eng::parseInt64(std::string_view(text).substr(colon + 1));
+  if (!n) return std::nullopt;
+  if (kind == "boss" && *n >= 1 && *n <= 30) return Until{Until::Kind::Boss, *n};
+  if (kind == "stage" && *n >= 1 && *n <= stage::kShownStages) return Until{Until::Kind::Stage, *n};
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr double kDecisionSeconds = 0.1;
+constexpr double kSampleSeconds = 60.0;
+
+// The first frames of a new player: the splash, the tutorial taken as read, the
+// three intro pages, the field.
+constexpr const char* kPrelude[] = {
+    "wait 0.1",          "set record.tutorial 4",  "wait 1.3", "click introPages[0]",
+    "click introPages[1]", "click introPages[2]", "wait-until scene == Game 3", "wait 0.1",
+};
+
+class Game {
+ public:
+  Game(const Options& o, std::ostream& quiet) : options_(o), quiet_(quiet) {
+    static std::atomic<int> counter{0};
+    if (o.dataDir) {
+      dir_ = *o.dataDir;
+    } else {
+      dir_ = std::filesystem::temp_directory_path() /
+             ("pi-sim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+      std::filesystem::remove_all(dir_);
+      ownDir_ = true;
+    }
+    HostOptions h;
+    h.dataDir = dir_;
+    h.seed = o.seed;
+    h.memoryStore = true;
+    h.fakeGames = true;
+    h.logFile = false;
+    host_ = std::make_unique<GameHost>(h);
+  }
+  ~Game() {
+    runner_.reset();
+    host_.reset();
+    if (ownDir_) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool start(std::string& error) {
+    if (!host_->ok()) {
+      error = host_->error();
+      return false;
+    }
+    host_->boot();
+    runner_ = std::make_unique<scenario::Runner>(*host_, options_.fps, quiet_, errors_);
+    for (const char* l : kPrelude)
+      if (!line(l)) {
+        error = "the first frames did not reach the field: " + errors_.str();
+        return false;
+      }
+    return true;
+  }
+
+  // One decision, then a tenth of a second of play.
+  bool step() {
+    decide();
+    return line("wait 0.1");
+  }
+
+  const userInfo& user() {
+    auto scope = host_->enter();
+    return Manager::instance.get()->user;
+  }
+  const Manager& manager() {
+    auto scope = host_->enter();
+    return *Manager::instance.get();
+  }
+  std::string scene() { return host_->world().sceneName(); }
+  double seconds() { return host_->world().time(); }
+  std::string errors() const { return errors_.str(); }
+
+ private:
+  bool line(const std::string& text) {
+    if (std::getenv("PI_SIM_TRACE")) std::fprintf(stderr, "%.2f %s\n", seconds(), text.c_str());
+    return runner_->runLine(text, ++lines_) == scenario::Exit::Ok;
+  }
+  bool active(const char* name) {
+    auto scope = host_->enter();
+    eng::GameObject* o = host_->world().find(name, false);
+    return o != nullptr;
+  }
+  bool interactable(const char* name) {
+    auto scope = host_->enter();
+    eng::GameObject* o = host_->world().find(name, false);
+    auto* b = o ? o->getComponent<eng::Button>() : nullptr;
+    return b && b->interactable && b->isActiveAndEnabled();
+  }
+  // Fire held from the first decision in each scene the bot enters.
+  void holdFire() {
+    const int id = host_->world().sceneId();
+    if (firingScene_ == id || options_.policy.fire != Fire::Hold) return;
+    if (!active("fireButton")) return;
+    line("down fireButton");
+    firingScene_ = id;
+  }
+  void holdBuy(Buy b) {
+    static constexpr const char* kDown[] = {"", "reinforce_incPressDown", "reinforce_proPressDown", "reinforce_perPressDown"};
+    static constexpr const char* kUp[] = {"", "reinforce_incPressUp", "reinforce_proPressUp", "reinforce_perPressUp"};
+    if (b == held_) return;
+    if (held_ >= Buy::Attack && held_ <= Buy::CritChance) line(std::string("call ") + kUp[static_cast<int>(held_)]);
+    if (b >= Buy::Attack && b <= Buy::CritChance) line(std::string("call ") + kDown[static_cast<int>(b)]);
+    held_ = b;
+  }
+
+  void decide() {
+    const std::string s = scene();
+    const Manager& m = manager();
+    const userInfo& u = m.user;
+    if (s == "Game") {
+      holdFire();
+      if (u.bossCount >= 30) {
+        holdBuy(Buy::None);
+        line("call PlanetScene");
+        line("wait-until scene == Stage 5");
+        return;
+      }
+      if (interactable("bossRoom") && bossWinnable(u, m.UserReinforce, m.UserBoss)) {
+        holdBuy(Buy::None);
+        line("click bossRoom");
+        line("wait-until scene == Boss 5");
+        return;
+      }
+      const Choice c = bestPurchase(u, m.UserReinforce, m.UserDimention);
+      if (c.what == Buy::Dimension) {
+        holdBuy(Buy::None);
+        if (c.affordable) line("call dimention");
+        return;
+      }
+      holdBuy(c.affordable ? c.what : Buy::None);
+      return;
+    }
+    held_ = Buy::None;  // the field's buttons are gone with it
+    if (s == "Boss") {
+      holdFire();
+      if (active("CelarPanel")) {
+        line("up fireButton");
+        line("click clearButton");
+        line("wait-until scene == Game 5");
+      } else if (active("failPanel")) {
+        line("up fireButton");
+        line("click failButton");
+        line("wait-until scene == Game 5");
+      }
+      return;
+    }
+    if (s == "Stage") {
+      if (active("openingObject")) {
+        line("click openingObject");
+        return;
+      }
+      holdFire();
+      for (int pet = 1; pet <= 3; ++pet) {
+        const int64_t level = pet == 1 ? u._pat1 : pet == 2 ? u._pat2 : u._pat3;
+        const int64_t money = pet == 1 ? u.skin : u.stone;
+        const stage::PetSlot slot = stage::petSlot(pet, level, m.UserPat, money);
+        if (slot.affordable && !slot.maxed) line("call Pat" + std::to_string(pet) + "_Buy");
+      }
+    }
+  }
+
+  const Options& options_;
+  std::ostream& quiet_;
+  std::ostringstream errors_;
+  std::filesystem::path dir_;
+  bool ownDir_ = false;
+  std::unique_ptr<GameHost> host_;
+  std::unique_ptr<scenario::Runner> runner_;
+  int lines_ = 0;
+  int firingScene_ = -1;
+  Buy held_ = Buy::None;
+};
+
+Sample sampleOf(Game& g) {
+  const Manager& m = g.manager();
+  const userInfo& u = m.user;
+  Sample s;
+  s.seconds = g.seconds();
+  s.gold = u.gold;
+  s.skin = u.skin;
+  s.stone = u.stone;
+  s.hit = expectedHit(u, m.UserReinforce);
+  s.inc = u._inc;
+  s.pro = u._pro;
+  s.per = u._per;
+  s.dim = u._dim;
+  s.bosses = u.bossCount;
+  s.stage = u._stageCount;
+  s.achievements = static_cast<int32_t>(combat::achievedSum(u));
+  s.scene = g.scene();
+  return s;
+}
+
+// The milestones passed since the last sample.
+class Milestones {
+ public:
+  void see(const Sample& s, std::vector<Milestone>& out) {
+    for (; bosses_ < s.bosses; ++bosses_) out.push_back({"boss " + std::to_string(bosses_ + 1), s.seconds});
+    // the record counts stages cleared; stage N is reached once N - 1 are
+    while (nextStage_ <= stage::kShownStages && s.stage >= nextStage_ - 1 && s.bosses >= 30) {
+      out.push_back({"stage " + std::to_string(nextStage_), s.seconds});
+      // stages 1, 100, 200 ... 1000 and the last, 1001
+      nextStage_ = nextStage_ == 1 ? 100 : nextStage_ < 1000 ? nextStage_ + 100 : nextStage_ + 1;
+    }
+    for (; achievements_ < s.achievements; ++achievements_)
+      out.push_back({"achievement " + std::to_string(achievements_ + 1), s.seconds});
+    if (!ended_ && s.stage >= stage::kLadderCleared) {
+      ended_ = true;
+      out.push_back({"ending", s.seconds});
+    }
+  }
+  [[nodiscard]] bool ended() const noexcept { return ended_; }
+
+ private:
+  int32_t bosses_ = 0;
+  int32_t achievements_ = 0;
+  int64_t nextStage_ = 1;
+  bool ended_ = false;
+};
+
+bool reached(const Until& u, const Sample& s, bool ended) {
+  switch (u.kind) {
+    case Until::Kind::Hours: return false;
+    case Until::Kind::Boss: return s.bosses >= u.n;
+    case Until::Kind::Stage: return s.bosses >= 30 && s.stage + 1 >= u.n;
+    case Until::Kind::Ending: return ended;
+  }
+  return false;
+}
+
+std::string clockText(double seconds) {
+  const auto total = static_cast<int64_t>(seconds);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(total / 3600),
+                static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+  return buf;
+}
+
+}  // namespace
+
+Result simulate(const Options& o) {
+  Result r;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::ostringstream quiet;
+  Game g(o, quiet);
+  if (!g.start(r.error)) return r;
+  Milestones seen;
+  const double limit = o.hours * 3600.0;
+  double nextSample = 0;
+  while (true) {
+    const Sample s = sampleOf(g);
+    seen.see(s, r.milestones);
+    if (s.seconds >= nextSample) {
+      r.trajectory.push_back(s);
+      nextSample += kSampleSeconds;
+    }
+    r.gameSeconds = s.seconds;
+    if (reached(o.until, s, seen.ended())) {
+      r.reached = true;
+      break;
+    }
+    if (s.seconds >= limit) {
+      r.reached = o.until.kind == Until::Kind::Hours;
+      break;
+    }
+    if (!g.step()) {
+      r.error = "the bot's command failed: " + g.errors();
+      break;
+    }
+  }
+  if (r.trajectory.empty() || r.trajectory.back().seconds < r.gameSeconds) r.trajectory.push_back(sampleOf(g));
+  r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
+void printMilestones(const Result& r, std::ostream& out) {
+  out << "milestone            game time\n";
+  for (const Milestone& m : r.milestones) {
+    std::string name = m.name;
+    name.resize(20, ' ');
+    out << name << " " << clockText(m.seconds) << "\n";
+  }
+  out << "played " << clockText(r.gameSeconds) << " of game time in " << r.wallSeconds << " s ("
+      << (r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0) << "x real time)"
+      << (r.reached ? "" : "; the stop asked for was not reached") << "\n";
+}
+
+void writeCsv(const Result& r, std::ostream& out) {
+  out << "seconds,scene,gold,skin,stone,expected_hit,inc,pro,per,dim,bosses,stage,achievements\n";
+  for (const Sample& s : r.trajectory)
+    out << s.seconds << ',' << s.scene << ',' << s.gold << ',' << s.skin << ',' << s.stone << ',' << s.hit << ','
+        << s.inc << ',' << s.pro << ',' << s.per << ',' << s.dim << ',' << s.bosses << ',' << s.stage << ','
+        << s.achievements << '\n';
+}
+
+int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
+  Options o;
+  bool hoursGiven = false;
+  for (int i = first; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto need = [&]() -> bool {
+      if (!v) err << "planet-idle --simulate: " << a << " needs a value\n";
+      return v != nullptr;
+    };
+    if (a == "--until") {
+      if (!need()) return 2;
+      auto u = parseUntil(v);
+      if (!u) {
+        err << "planet-idle --simulate: --until takes boss:K (1..30), stage:N (1..1001) or ending, not " << v << "\n";
+        return 2;
+      }
+      o.until = *u;
+    } else if (a == "--hours") {
+      if (!need()) return 2;
+      char* end = nullptr;
+      o.hours = std::strtod(v, &end);
+      if (!end || *end || !(o.hours > 0) || o.hours > 100000) {
+        err << "planet-idle --simulate: --hours takes a number of hours above 0\n";
+        return 2;
+      }
+      hoursGiven = true;
+    } else if (a == "--policy") {
+      if (!need()) return 2;
+      if (!policyNamed(v, o.policy)) {
+        err << "planet-idle --simulate: no policy named " << v << " (hold, auto)\n";
+        return 2;
+      }
+    } else if (a == "--csv") {
+      if (!need()) return 2;
+      o.csv = v;
+    } else if (a == "--seed") {
+      if (!need()) return 2;
+      const auto n = eng::parseInt64(v);
+      if (!n || *n < 0) {
+        err << "planet-idle --simulate: --seed takes a whole number\n";
+        return 2;
+      }
+      o.seed = static_cast<uint64_t>(*n);
+    } else if (a == "--data-dir") {
+      if (!need()) return 2;
+      o.dataDir = v;
+    } else if (a == "--fps") {
+      if (!need()) return 2;
+      const auto n = eng::parseInt32(v);
+      if (!n || *n < 20 || *n > 240) {
+        err << "planet-idle --simulate: --fps takes 20..240 (below 20 held fire would shoot less often)\n";
+        return 2;
+      }
+      o.fps = *n;
+    } else {
+      err << "planet-idle --simulate: unknown argument " << a << "\n";
+      return 2;
+    }
+    ++i;
+  }
+  // a stop by milestone runs until it is reached, within a thousand hours
+  if (o.until.kind != Until::Kind::Hours && !hoursGiven) o.hours = 1000;
+  eng::setLogSink([](std::string_view) {});
+  const Result r = simulate(o);
+  if (!r.error.empty()) {
+    err << "planet-idle --simulate: " << r.error << "\n";
+    return 3;
+  }
+  printMilestones(r, out);
+  if (o.csv) {
+    std::ofstream f(*o.csv);
+    writeCsv(r, f);
+    if (!f) {
+      err << "planet-idle --simulate: cannot write " << o.csv->string() << "\n";
+      return 2;
+    }
+  }
+  return r.reached ? 0 : 1;
+}
+
+}  // namespace sim
