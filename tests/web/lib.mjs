@@ -30,6 +30,8 @@ export async function launch({ profile, width = 1280, height = 720 } = {}) {
   const args = ['--headless=new', ...(process.env.PI_KEEP_GPU ? [] : ['--disable-gpu']), '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--mute-audio', '--autoplay-policy=user-gesture-required',
+    // containers often give /dev/shm a few megabytes only
+    '--disable-dev-shm-usage',
     `--user-data-dir=${dir}`, `--window-size=${width},${height}`];
   // more switches for experiments (PI_CHROMIUM_FLAGS="--a --b")
   if (process.env.PI_CHROMIUM_FLAGS) args.push(...process.env.PI_CHROMIUM_FLAGS.split(/\s+/).filter(Boolean));
