@@ -39,6 +39,7 @@ build() {
 # measure nothing under a sanitizer.
 build_sanitized() {
   cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DPI_SANITIZE=ON -DPI_BUILD_BENCH=OFF -DPI_BROWSER_TESTS=OFF >/dev/null
+        -DCMAKE_CXX_COMPILER=clang++ -DPI_SANITIZE=ON -DPI_ASSERTS=ON -DPI_BUILD_BENCH=OFF \
+        -DPI_BROWSER_TESTS=OFF >/dev/null
   cmake --build "$here/build-asan" -j"$(nproc)"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite (unit, behaviour, scenario and crash
 # tests) twice: the ordinary build in build/, then a clang build with the address and
-# undefined-behaviour sanitizers, float-cast and integer checks in build-asan/, where
+# undefined-behaviour sanitizers, float-cast and integer checks and the assertions of
+# programming errors in build-asan/, where
 # any report fails the test that made it. Arguments go to both ctest runs.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages clang libclang-rt-dev
