@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite (unit, behaviour, scenario and crash
-# tests) twice: the ordinary build in build/, then a clang build with the address and
-# undefined-behaviour sanitizers, float-cast and integer checks and the assertions of
-# programming errors in build-asan/, where
-# any report fails the test that made it. Arguments go to both ctest runs.
+# Sets up, builds and runs the whole test suite (unit, behaviour, scenario, crash and
+# browser tests): first the web build (build-web/, with the browser tests' driver),
+# then the ordinary build in build/, whose suite also runs the browser tests in
+# Debian's Chromium, then a clang build with the address and undefined-behaviour
+# sanitizers, float-cast and integer checks and the assertions of programming errors
+# in build-asan/, where any report fails the test that made it. Arguments go to both
+# ctest runs.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages clang libclang-rt-dev
+"$here/scripts/web.sh" --no-serve --test-deps
 build RelWithDebInfo
 (cd "$here/build" && ctest --output-on-failure -j"$(nproc)" "$@")
 build_sanitized
