@@ -67,8 +67,8 @@ unsigned digitAt(const Digits& d, std::size_t i) { return i < d.size() ? d[i] : 
 // Compares a / 10^r with b / 10^r.
 int compareDropped(const Digits& a, const Digits& b, std::size_t r) {
   const std::size_t top = std::max(a.size(), b.size());
-  for (std::size_t i = top; i-- > r;) {
-    const unsigned x = digitAt(a, i), y = digitAt(b, i);
+  for (std::size_t i = top; i > r; --i) {
+    const unsigned x = digitAt(a, i - 1), y = digitAt(b, i - 1);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -77,7 +77,7 @@ int compareDropped(const Digits& a, const Digits& b, std::size_t r) {
 // Most significant first, without the r lowest digits.
 std::string textOf(const Digits& d, std::size_t r) {
   std::string s;
-  for (std::size_t i = d.size(); i-- > r;) s.push_back(static_cast<char>('0' + d[i]));
+  for (std::size_t i = d.size(); i > r; --i) s.push_back(static_cast<char>('0' + d[i - 1]));
   return s.empty() ? "0" : s;
 }
 
