@@ -72,6 +72,9 @@ class World {
   // --- what this world owns ---
   TweenManager& tweens() noexcept { return tweens_; }
   Random& random() noexcept { return random_; }
+  // A second stream for what only the picture needs (where a floating number lands,
+  // the pitch of a sound): drawing from it never moves the game's own stream.
+  Random& presentationRandom() noexcept { return presentation_; }
   [[nodiscard]] const Clock& clock() const noexcept { return clock_; }
   // Work handed to this world's frame thread; services post their completions here.
   MainThreadQueue& posted() noexcept { return posted_; }
@@ -178,6 +181,7 @@ class World {
   std::vector<Slot> slots_;
   TweenManager tweens_;
   Random random_{1};
+  Random presentation_{2};
   Clock clock_;
   MainThreadQueue posted_;
   Probes probes_;

@@ -243,6 +243,8 @@ void buildNumbers(eng::World& w, CsBossManager* g) {
   floatingNumbers(form, [g](CsFont& f) { f.csBoss = g; });
   g->hudform = form;
   g->parentRectTrans = form;
+  g->hudSpread = kNumberSpread;
+  g->hudRows = kNumberRows;
 }
 
 void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {

@@ -347,6 +347,8 @@ void buildNumbers(eng::World& w, CsGameManager* g) {
   floatingNumbers(form, [g](CsFont& f) { f.csGame = g; });
   g->hudform = form;
   g->parentRectTrans = form;
+  g->hudSpread = kNumberSpread;
+  g->hudRows = kNumberRows;
 }
 
 // --- the world ---

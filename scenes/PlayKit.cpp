@@ -196,12 +196,14 @@ void fireButton(GameObject* parent, eng::Component* controller) {
 
 void floatingNumbers(GameObject* form, const std::function<void(CsFont&)>& link) {
   for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {300, 56}, kNumberSize, kWhite);
     t->bold = true;
     t->outline = true;
     t->outlineWidth = 3;
     auto* f = t->gameObject()->addComponent<CsFont>();
     f->text = t;
+    f->size = kNumberSize;
+    f->criticalSize = kCriticalNumberSize;
     link(*f);
     t->gameObject()->setActive(false);
   }

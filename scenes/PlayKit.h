@@ -135,6 +135,14 @@ void buffVideoButtons(eng::GameObject* parent, eng::Component* controller, float
 // The fire control: press starts hold fire, release stops it.
 void fireButton(eng::GameObject* parent, eng::Component* controller);
 
+// Floating numbers: ordinary and critical sizes, and how far from its hit a number
+// may land each way on how many rows, so that held fire spreads them instead of
+// stacking them.
+constexpr float kNumberSize = 28;
+constexpr float kCriticalNumberSize = 38;
+constexpr eng::Vec2 kNumberSpread{70, 88};
+constexpr int kNumberRows = 5;
+
 // The sixty hidden floating numbers under `form`; `link` ties each to the controller.
 void floatingNumbers(eng::GameObject* form, const std::function<void(CsFont&)>& link);
 

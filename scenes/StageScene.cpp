@@ -328,6 +328,8 @@ void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
   floatingNumbers(form, [s](CsFont& f) { f.csStage = s; });
   s->hudform = form;
   s->parentRectTrans = form;
+  s->hudSpread = kNumberSpread;
+  s->hudRows = kNumberRows;
 }
 
 // --- the world ---
