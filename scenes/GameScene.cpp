@@ -274,17 +274,12 @@ void buildTutorial(GameObject* parent, CsGameManager* g) {
       "골드로 공격력, 치명타 피해, 치명타 확률을 강화하세요.\n버튼을 길게 누르면 연속으로 강화됩니다.",
       "차원이동으로 골드를 더 얻고, 보스를 쓰러뜨려\n행성던전의 문을 여세요.",
   };
-  GameObject* t = ui::node(parent, "tutorial", {0, 0}, {1280, 720});
-  ui::dimmer(t, "dim", 0.88f);
+  GameObject* t = overlayCard(parent, "tutorial");
   t->addComponent<eng::Button>()->onClick = ui::op(g, "touchTutorial");
   for (int i = 0; i < art::kTutorialPages; ++i) {
-    eng::Image* page = ui::image(t, idx("tutorials", static_cast<size_t>(i)), {0, 48}, {960, 540}, art::tutorialPage(i));
-    GameObject* pg = page->gameObject();
-    ui::image(pg, "captionBack", {0, -318}, {1040, 92}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
-    label(pg, "caption", captions[i], {0, -318}, {1020, 80}, 27, kWhite);
-    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {420, 244}, {100, 32}, 22,
+    GameObject* pg = overlayPage(t, idx("tutorials", static_cast<size_t>(i)), art::tutorialPage(i), captions[i]);
+    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {360, 260}, {100, 32}, 22,
           kSoftText);
-    label(pg, "hint", "화면을 터치하세요", {0, -378}, {500, 30}, 20, kSoftText);
     if (i != 0) pg->setActive(false);
     g->tutorials.emplace_back(pg);
   }
@@ -429,7 +424,7 @@ void buildGame(eng::World& w) {
 
   // the slide-in panels rest below the screen inside their dock
   GameObject* panels = ui::canvas(w, "panelCanvas", 5);
-  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  GameObject* dock = slideDock(panels);
   buildReinforcePanel(dock, g);
   buildAuraPanel(dock, g);
   buildDimensionPanel(panels, g);

@@ -117,7 +117,20 @@ eng::Button* menuButton(eng::GameObject* parent, const std::string& name, eng::V
 // A currency pill: icon and a number; returns the number's text, named `name`.
 eng::Text* currency(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, float w, std::string_view icon);
 
-// A loading indicator: it covers the screen and takes every touch.
+// A picture page over the play scene, as the tutorial and the stage opening show
+// them: `overlayCard` dims the scene all but fully, takes every touch and frames a
+// card below the top bar; each `overlayPage` on it holds a 16:9 picture with the
+// caption and the tap hint under it, all inside the frame.
+eng::GameObject* overlayCard(eng::GameObject* parent, const std::string& name);
+eng::GameObject* overlayPage(eng::GameObject* card, const std::string& name, eng::Sprite picture,
+                             const std::string& caption, float captionFont = 26);
+
+// The slide-in panels' dock: a panel at its local y 0 sits flush on the screen's
+// bottom edge, and rests out of sight at the controller's rest y.
+eng::GameObject* slideDock(eng::GameObject* canvas);
+
+// A loading indicator: it dims the screen, takes every touch and shows its spinner and
+// caption on a card of their own, so nothing under it shows through the words.
 eng::GameObject* loadingOverlay(eng::GameObject* parent, const std::string& name, const std::string& caption,
                                 eng::Color captionColor = kSoftText);
 

@@ -209,16 +209,12 @@ void buildDialogs(GameObject* parent, CsStageManager* s) {
 }
 
 void buildOpening(GameObject* parent, CsStageManager* s) {
-  GameObject* o = ui::node(parent, "openingObject", {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.86f);
+  GameObject* o = overlayCard(parent, "openingObject");
   o->addComponent<eng::Button>()->onClick = ui::op(s, "openingEnd");
-  ui::image(o, "picture", {0, 60}, {960, 540}, art::storyPage(1))->raycastTarget = false;
-  ui::image(o, "captionBack", {0, -262}, {1040, 110}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
-  label(o, "caption",
-        "행성던전에 들어왔습니다. 1001개의 스테이지마다 몬스터가 기다립니다.\n"
-        "몬스터를 쓰러뜨려 가죽을 모으고, 펫을 키우고, 백 번째 스테이지마다 유물을 얻으세요.",
-        {0, -262}, {1020, 96}, 24, kWhite);
-  label(o, "hint", "화면을 터치하세요", {0, -334}, {500, 30}, 20, kSoftText);
+  overlayPage(o, "page", art::storyPage(1),
+              "행성던전에 들어왔습니다. 1001개의 스테이지마다 몬스터가 기다립니다.\n"
+              "몬스터를 쓰러뜨려 가죽을 모으고, 펫을 키우고, 백 번째 스테이지마다 유물을 얻으세요.",
+              22);
   o->setActive(false);
   s->openingObject = o;
 }
@@ -454,7 +450,7 @@ void buildStage(eng::World& w) {
 
   // the pet panel rests below the screen inside its dock
   GameObject* panels = ui::canvas(w, "panelCanvas", 5);
-  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  GameObject* dock = slideDock(panels);
   buildPetPanel(dock, s);
   buildRelicPanel(panels, s, monster);
   buildDialogs(panels, s);
