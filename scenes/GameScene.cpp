@@ -380,9 +380,11 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
                            {feet.x + 0.55f, feet.y + 0.74f, 0}};
   places(w, "bulletPoints", muzzles, g->bulletPoints);
-  // planets come in from beyond the right and the upper edge
-  const Vec3 spawns[7] = {{9.6f, 3.2f, 0}, {9.8f, 4.6f, 0}, {9.7f, 5.9f, 0}, {8.0f, 5.6f, 0},
-                          {6.4f, 5.7f, 0}, {4.8f, 5.5f, 0}, {3.2f, 5.6f, 0}};
+  // planets come in over the upper edge through the gap between the currencies and
+  // the buttons of the top right, one lane at different heights, so that they and
+  // their numbers fly clear of the head-up display all the way to the home planet
+  const Vec3 spawns[7] = {{5.5f, 5.5f, 0}, {5.7f, 5.65f, 0}, {5.9f, 5.8f, 0}, {6.1f, 5.95f, 0},
+                          {6.3f, 6.1f, 0}, {6.5f, 6.25f, 0}, {6.7f, 6.4f, 0}};
   places(w, "spawnPoints", spawns, g->spawnPoints);
   // and head for the home planet
   const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};

@@ -1,6 +1,7 @@
-// Where the scenes put things, as a player sees them: picture pages keep their
-// captions inside their frame, the busy notice holds its words on a card of its own,
-// and the slide-in panels sit flush on the screen's bottom edge.
+// Where the scenes put things, as a player sees them: planets fly in clear of the
+// head-up display, picture pages keep their captions inside their frame, the busy
+// notice holds its words on a card of its own, and the slide-in panels sit flush on
+// the screen's bottom edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "tests/support/FieldFixture.h"
 #include "tests/support/GameFixture.h"
@@ -16,13 +18,68 @@ namespace {
 
 using Box = eng::RectTransform::Box;
 
+constexpr float kCanvasPerUnit = 72.0f;  // a 10-unit view on a 720 canvas
+
 Box boxOf(const eng::GameObject* o) { return o->getComponent<eng::RectTransform>()->canvasBox(); }
 
 bool inside(const Box& in, const Box& out) {
   return in.x0 >= out.x0 && in.x1 <= out.x1 && in.y0 >= out.y0 && in.y1 <= out.y1;
 }
 
+// How far a point lies from a box (0 inside it).
+float distance(eng::Vec2 p, const Box& b) {
+  const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1});
+  const float dy = std::max({b.y0 - p.y, 0.0f, p.y - b.y1});
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Every shown picture of the head-up display (its buttons, pills and marks).
+std::vector<const eng::GameObject*> hudPictures(eng::World& w) {
+  std::vector<const eng::GameObject*> out;
+  const eng::GameObject* hud = w.find("canvas");
+  if (!hud) return out;
+  std::vector<const eng::GameObject*> todo{hud};
+  while (!todo.empty()) {
+    const eng::GameObject* o = todo.back();
+    todo.pop_back();
+    for (const eng::GameObject* c : o->children()) {
+      if (!c->activeInHierarchy()) continue;
+      if (c->getComponent<eng::Image>()) out.push_back(c);
+      todo.push_back(c);
+    }
+  }
+  return out;
+}
+
 class FieldLayoutTest : public FieldFixture {};
+
+// The lane between the currencies and the top right buttons is narrower than the
+// largest planet: every planet's centre keeps the smallest planet's body clear of
+// every head-up picture, so that a kill or its number never lands under one.
+TEST_F(FieldLayoutTest, EveryPlanetFliesToTheHomePlanetClearOfTheHeadUpDisplay) {
+  play();
+  frames(2);
+  const auto hud = hudPictures(world());
+  ASSERT_GT(hud.size(), 20u);
+  ASSERT_FALSE(g()->planets_1.empty());
+  const float r = g()->planets_1.front()->getComponent<eng::Collider>()->radius * kCanvasPerUnit;
+  ASSERT_GT(r, 20.0f);
+  for (auto& s : g()->spawnPoints) {
+    // a planet appears out of sight
+    EXPECT_GT(s->worldPosition().y * kCanvasPerUnit, 360.0f + r) << s->name;
+    for (auto& rp : g()->recallPoints) {
+      const eng::Vec3 a = s->worldPosition(), b = rp->worldPosition();
+      for (int i = 0; i <= 400; ++i) {
+        const float t = static_cast<float>(i) / 400.0f;
+        const eng::Vec2 p{(a.x + (b.x - a.x) * t) * kCanvasPerUnit, (a.y + (b.y - a.y) * t) * kCanvasPerUnit};
+        if (std::fabs(p.x) > 640.0f || std::fabs(p.y) > 360.0f) continue;
+        for (const eng::GameObject* h : hud)
+          ASSERT_GE(distance(p, boxOf(h)), r) << s->name << " to " << rp->name << " passes under " << h->name
+                                               << " at (" << p.x << ", " << p.y << ")";
+      }
+    }
+  }
+}
 
 // Every text on or below `o`, shown or not.
 std::vector<const eng::GameObject*> textsBelow(const eng::GameObject* o) {
