@@ -35,6 +35,7 @@ void CsWardrobeItem::Setting() {
   if (eng::Button* b = button.get())
     if (auto* bi = b->gameObject()->getComponent<eng::Image>()) bi->sprite = sprites[worn ? 1 : 0];
   if (eng::Text* t = text.get()) t->text = worn ? "착용중" : "선택";
+  if (eng::Image* c = card.get(); c && cardSprites[worn ? 1 : 0]) c->sprite = cardSprites[worn ? 1 : 0];
 }
 
 void CsWardrobeItem::Selected() {

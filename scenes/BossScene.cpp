@@ -189,7 +189,7 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
 
   // home, and the three buff marks under it
   g->homebutton = ui::iconButton(c, "homebutton", {-596, 312}, 72, "home", ui::op(g, "LoadScene"));
-  buffMarks(c, {-604, 232}, {"attack", "crit", "gold"}, g->buffMarks);
+  buffMarks(c, {-604, 232}, g->buffMarks);
 
   // the time bar
   ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kDuskText);

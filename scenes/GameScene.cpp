@@ -229,7 +229,11 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
     label(r, "reward", "공격력 +10%", {-150, -18}, {400, 30}, 18, kGreenText, eng::Align::Left);
     auto* slider = ui::node(r, "slider", {170, 10}, {250, 18})->addComponent<eng::Slider>();
     item->slider = slider;
-    item->text = label(r, "text", "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
+    // a gold item already done keeps its text and bar as made here: they show the
+    // amount it asked for, reached
+    const bool gold = CsAchievementItem::kindOf(static_cast<int32_t>(i)) == CsAchievementItem::Kind::Gold;
+    if (gold) slider->value = 1;
+    item->text = label(r, "text", gold ? eng::formatGrouped(item->t) : "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
     GameObject* open = ui::node(r, "looks[0]", {365, 0}, {100, 60});
     ui::image(open, "badge", {0, 0}, {96, 44}, art::button(96, 44, 4))->raycastTarget = false;
     label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kSoftText);
@@ -305,7 +309,7 @@ void buildHud(GameObject* c, CsGameManager* g) {
   g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kWhite);
 
   // the three buff marks: touch-press and pierce, attack x7, gold x7
-  buffMarks(c, {-604, 212}, {"attack", "crit", "gold"}, g->buffMarks);
+  buffMarks(c, {-604, 212}, g->buffMarks);
 
   // top right: the stone video and the settings
   eng::Button* stoneAd = stoneVideoButton(c, g);

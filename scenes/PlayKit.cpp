@@ -189,8 +189,8 @@ GameObject* loadingOverlay(GameObject* parent, const std::string& name, const st
   return o;
 }
 
-void buffMarks(GameObject* parent, Vec2 first, const std::array<const char*, 3>& icons,
-               std::vector<eng::Ref<GameObject>>& out) {
+void buffMarks(GameObject* parent, Vec2 first, std::vector<eng::Ref<GameObject>>& out) {
+  const char* icons[3] = {"buff1", "buff2", "buff3"};
   const char* markText[3] = {"관통", "x7", "x7"};
   for (size_t i = 0; i < 3; ++i) {
     eng::Image* m = ui::image(parent, idx("buffMarks", i), {first.x + 54.0f * static_cast<float>(i), first.y},

@@ -135,9 +135,8 @@ eng::GameObject* loadingOverlay(eng::GameObject* parent, const std::string& name
                                 eng::Color captionColor = kSoftText);
 
 // The three hidden buff marks "buffMarks[0..2]" side by side from `first`: touch-press
-// and pierce, attack x7, gold x7.
-void buffMarks(eng::GameObject* parent, eng::Vec2 first, const std::array<const char*, 3>& icons,
-               std::vector<eng::Ref<eng::GameObject>>& out);
+// and pierce, attack x7, gold x7, with the same buff icons in every scene.
+void buffMarks(eng::GameObject* parent, eng::Vec2 first, std::vector<eng::Ref<eng::GameObject>>& out);
 
 // The two buff videos "AdsButtons[0..1]" on the bottom row from `x0`, and the stone
 // video "AdsButtons[2]" at the top right (made before, listed after them).

@@ -264,7 +264,7 @@ void buildHud(GameObject* c, CsStageManager* s) {
   // the buff row; its place follows the worn avatar
   GameObject* row = ui::node(c, "buffRow", {-360, 250}, {10, 10});
   GameObject* buffs = ui::node(row, "Buffform", {CsStageManager::kBuffRow.x, CsStageManager::kBuffRow.y}, {170, 56});
-  buffMarks(buffs, {0, 0}, {"buff1", "buff2", "buff3"}, s->buffMarks);
+  buffMarks(buffs, {0, 0}, s->buffMarks);
   s->Buffform = buffs;
 
   // top right: the stone video and the settings
@@ -375,6 +375,7 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
     b->setActive(false);
   }
   m->effectform = form;
+
   s->csMonster = m;
   return m;
 }

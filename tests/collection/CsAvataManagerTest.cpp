@@ -105,6 +105,26 @@ TEST_F(WardrobeTest, WearingAnAvatarSavesAndRelabelsOnlyItsOwnList) {
   EXPECT_EQ(w()->wornBullet->sprite, art::bullet(5));
 }
 
+// The gold card marks the worn entry of each list, wherever it is, and moves with
+// the choice.
+TEST_F(WardrobeTest, TheWornEntrysCardIsTheGoldOne) {
+  open([](userInfo& u) {
+    u.bossCount = 5;
+    u.wearAvater = 3;
+    u.wearBullet = 2;
+  });
+  auto card = [](const CsWardrobeItem* it) { return it->card->sprite; };
+  ASSERT_NE(avatar(3)->cardSprites[1], avatar(3)->cardSprites[0]);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(card(avatar(i)), avatar(i)->cardSprites[i == 3 ? 1 : 0]) << "avatar " << i;
+    EXPECT_EQ(card(skin(i)), skin(i)->cardSprites[i == 2 ? 1 : 0]) << "skin " << i;
+  }
+  avatar(1)->button->click();
+  EXPECT_EQ(card(avatar(1)), avatar(1)->cardSprites[1]);
+  EXPECT_EQ(card(avatar(3)), avatar(3)->cardSprites[0]);
+  EXPECT_EQ(card(skin(2)), skin(2)->cardSprites[1]);
+}
+
 TEST_F(WardrobeTest, ALockedEntryCannotBeWornByAnyRoute) {
   open([](userInfo& u) { u.bossCount = 2; });
   const uint64_t saves = manager().saves();

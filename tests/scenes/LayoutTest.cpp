@@ -11,6 +11,7 @@
 
 #include "engine/Physics.h"
 #include "engine/Ui.h"
+#include "scenes/Art.h"
 #include "tests/support/FieldFixture.h"
 #include "tests/support/GameFixture.h"
 
@@ -172,5 +173,26 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DockLayoutTest,
                          ::testing::Values(Docked{"Game", "reinforceButton", "reinforcePanel"},
                                            Docked{"Game", "auraButton", "auraPanel"},
                                            Docked{"Stage", "petButton", "PatPanel"}));
+
+// The buff marks read the same in every play scene: the buff icons, not the upgrade
+// ones.
+class BuffMarkLookTest : public GameFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BuffMarkLookTest, TheThreeMarksShowTheBuffIcons) {
+  enterScene(GetParam(), [](userInfo& u) {
+    u.tutorial = 4;
+    u.bossCount = 30;
+    u._Planet = 1;
+  });
+  frames(1);
+  for (int i = 0; i < 3; ++i) {
+    const std::string mark = "buffMarks[" + std::to_string(i) + "]";
+    eng::GameObject* icon = world().find(mark + "/icon");
+    ASSERT_NE(icon, nullptr) << mark;
+    EXPECT_EQ(icon->getComponent<eng::Image>()->sprite, art::icon("buff" + std::to_string(i + 1))) << mark;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BuffMarkLookTest, ::testing::Values("Game", "Boss", "Stage"));
 
 }  // namespace
