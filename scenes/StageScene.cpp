@@ -376,6 +376,33 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
   }
   m->effectform = form;
 
+  // the burst of an ordinary kill, over the body that fell
+  static const eng::AnimClip kill = [] {
+    eng::AnimClip c;
+    c.name = "kill";
+    const auto& frames = art::bossBurstFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      eng::AnimFrame f;
+      f.sprite = frames[i];
+      f.duration = 0.05f;
+      f.scale = 1.1f + 0.15f * static_cast<float>(i);
+      c.frames.push_back(f);
+    }
+    c.events.push_back({0.05f * static_cast<float>(frames.size()), "OnSetActive"});
+    return c;
+  }();
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* b = w.createObject(idx("killBursts", i), o);
+    auto* br = b->addComponent<eng::SpriteRenderer>();
+    br->sprite = art::bossBurstFrames().front();
+    br->sortingOrder = kOrderBurst;
+    auto* an = b->addComponent<eng::Animator>();
+    an->clips.push_back(kill);
+    an->defaultClip = kill.name;
+    b->addComponent<BurstOff>();
+    b->setActive(false);
+    m->killBursts.emplace_back(b);
+  }
   s->csMonster = m;
   return m;
 }
