@@ -34,7 +34,7 @@ class CsWardrobeItem : public eng::Component {
   std::array<eng::Sprite, 2> cardSprites{};
 
   // Locked entries show a black silhouette and no button; the worn one says "착용중"
-  // on its gold card.
+  // on its gold card. A worn number outside the list leaves every entry unworn.
   void Setting();
   // Wears this entry, saves, and refreshes every entry of its list.
   void Selected();
