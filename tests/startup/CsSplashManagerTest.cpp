@@ -78,6 +78,24 @@ TEST_F(SplashTest, TheTitleShowsWhereTheLogoFadedAndOverTheLastIntroPage) {
   EXPECT_LT(at("title"), at("splash"));
 }
 
+// The back key (Escape) on an intro page skips the intro: the title shows and the
+// field loads, once however often it is pressed; before the pages it does nothing.
+TEST_F(SplashTest, TheBackKeyOnAnIntroPageSkipsTheIntro) {
+  frames(2);
+  back();
+  EXPECT_FALSE(active("title"));
+  seconds(1.5f);
+  find("introPages[0]")->getComponent<eng::Button>()->click();
+  ASSERT_TRUE(active("introPages[1]"));
+  back();
+  EXPECT_TRUE(active("title"));
+  back();
+  const int loads = world().scenesLoaded();
+  seconds(1.0f);
+  EXPECT_EQ(world().sceneName(), "Game");
+  EXPECT_EQ(world().scenesLoaded(), loads + 1);
+}
+
 TEST_F(SplashTest, LaterLaunchOpensTheSceneNamedInTheRecordWithoutIntro) {
   userInfo u;
   u.Id = "someone-else";
