@@ -9,6 +9,7 @@
 #include "combat/CsPlayer.h"
 #include "combat/Damage.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 
 CsPlayController::CsPlayController(PlayRole role) : role_(role) {
@@ -140,6 +141,7 @@ eng::GameObject* CsPlayController::launchBullet(eng::Vec3 worldPos, float worldR
   b->setWorldPosition(worldPos);
   b->setWorldRotationZ(worldRotZ);
   b->setActive(true);
+  eng::playSound(world(), eng::Sfx::Shot);
   return b;
 }
 
@@ -182,6 +184,8 @@ eng::Vec2 CsPlayController::numberOffset() {
 }
 
 void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
+  // every hit is heard, whether or not a number is free to show it
+  eng::playSound(world(), isCriticalMarker(t) ? eng::Sfx::Critical : eng::Sfx::Hit);
   eng::Text* text = takeFront(hud_texts);
   if (!text) return;
   eng::GameObject* o = text->gameObject();

@@ -8,6 +8,7 @@
 
 #include "combat/Shake.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
@@ -207,6 +208,7 @@ void CsStageMonster::HPcount() {
   if (!s || !m || !s->playing || MonsterHP > 0) return;
   userInfo& u = m->user;
   if (u._stageCount == stage::kLastStage) {
+    eng::playSound(world(), eng::Sfx::BossDefeated);
     ShakeEnd();
     u._stageCount = stage::kLadderCleared;
     m->leaderboard02();
@@ -214,6 +216,7 @@ void CsStageMonster::HPcount() {
     return;
   }
   killBurst(static_cast<size_t>(stage::monsterGroup(u._stageCount)));
+  eng::playSound(world(), eng::Sfx::StageCleared);
   GetRelic();
   if (u._stageCount < std::numeric_limits<int32_t>::max()) u._stageCount += 1;
   const int64_t leather = stage::leatherReward(skin, rowAt(m->UserPat.r, u._pat3).pat3);

@@ -1,7 +1,8 @@
 // The real binary's command line as a player meets it: --help tells the options, the
 // controls and where saves live on standard output and succeeds; a bad value is
 // refused with the reason before anything starts; a machine without a Korean font
-// gets a message naming the package instead of a window without words.
+// gets a message naming the package instead of a window without words; the audio
+// probe keeps quiet.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -95,6 +96,25 @@ TEST(CommandLine, WithoutAKoreanFontTheGameSaysWhichPackageToInstall) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("fonts-nanum"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Korean"), std::string::npos) << r.err;
+}
+
+// The window looks for an audio device without letting a driver complain about
+// hardware that is not there: no ALSA chatter, and where nothing plays, one line of
+// the game's own.
+TEST(CommandLine, TheAudioProbeIsQuiet) {
+  const fs::path dir = fs::temp_directory_path() / ("pi-audio-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "s.txt") << "wait 0.2\n";
+  const Outcome r = run("--script " + (dir / "s.txt").string() + " --data-dir " + (dir / "data").string(),
+                        "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  fs::remove_all(dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  const std::string line = "no audio device; playing silently";
+  const size_t first = r.err.find(line);
+  if (first != std::string::npos) {
+    EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << r.err;
+  }
 }
 #endif
 
