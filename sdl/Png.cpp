@@ -117,10 +117,19 @@ std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_
       }
     }
   }
-  uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> z(zSize);
-  if (compress2(z.data(), &zSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
-  z.resize(zSize);
+  // the strongest setting, tuned for filtered rows: a screenshot is written rarely,
+  // and read by whoever downloads it
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_FILTERED) != Z_OK) return {};
+  std::vector<uint8_t> z(deflateBound(&zs, static_cast<uLong>(raw.size())));
+  zs.next_in = raw.data();
+  zs.avail_in = static_cast<uInt>(raw.size());
+  zs.next_out = z.data();
+  zs.avail_out = static_cast<uInt>(z.size());
+  const int done = deflate(&zs, Z_FINISH);
+  z.resize(zs.total_out);
+  deflateEnd(&zs);
+  if (done != Z_STREAM_END) return {};
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
