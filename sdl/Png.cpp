@@ -1,5 +1,6 @@
 // PNG encoding: each row takes the filter that leaves it smallest, then zlib
-// compresses the lot, so a screenshot of the game is a few hundred kilobytes.
+// compresses the lot, so a screenshot of the game is a few hundred kilobytes. A build
+// without zlib (the browser's) writes the rows in stored deflate blocks instead.
 #include "sdl/Png.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef PI_HAVE_ZLIB
 #include <zlib.h>
+#endif
 
 namespace front {
 namespace {
@@ -92,6 +95,48 @@ void filterRow(int type, const uint8_t* row, const uint8_t* up, size_t n, size_t
 }
 }  // namespace
 
+namespace {
+// The zlib stream of `raw`.
+std::vector<uint8_t> deflateRows(const std::vector<uint8_t>& raw) {
+#ifdef PI_HAVE_ZLIB
+  // the strongest setting, tuned for filtered rows: a screenshot is written rarely,
+  // and read by whoever downloads it
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_FILTERED) != Z_OK) return {};
+  std::vector<uint8_t> z(deflateBound(&zs, static_cast<uLong>(raw.size())));
+  zs.next_in = const_cast<uint8_t*>(raw.data());
+  zs.avail_in = static_cast<uInt>(raw.size());
+  zs.next_out = z.data();
+  zs.avail_out = static_cast<uInt>(z.size());
+  const int done = deflate(&zs, Z_FINISH);
+  z.resize(zs.total_out);
+  deflateEnd(&zs);
+  if (done != Z_STREAM_END) return {};
+  return z;
+#else
+  // header, stored blocks of at most 65535 bytes, Adler-32
+  std::vector<uint8_t> z;
+  z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+  z.push_back(0x78);
+  z.push_back(0x01);
+  size_t at = 0;
+  do {
+    const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+    const bool last = at + n == raw.size();
+    z.push_back(last ? 1 : 0);
+    z.push_back(static_cast<uint8_t>(n & 0xFF));
+    z.push_back(static_cast<uint8_t>(n >> 8));
+    z.push_back(static_cast<uint8_t>(~n & 0xFF));
+    z.push_back(static_cast<uint8_t>((~n >> 8) & 0xFF));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+  } while (at < raw.size());
+  putBE32(z, adler32(raw.data(), raw.size()));
+  return z;
+#endif
+}
+}  // namespace
+
 std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_t* pixels, size_t stride) {
   if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) return {};
   const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
@@ -117,19 +162,8 @@ std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_
       }
     }
   }
-  // the strongest setting, tuned for filtered rows: a screenshot is written rarely,
-  // and read by whoever downloads it
-  z_stream zs{};
-  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_FILTERED) != Z_OK) return {};
-  std::vector<uint8_t> z(deflateBound(&zs, static_cast<uLong>(raw.size())));
-  zs.next_in = raw.data();
-  zs.avail_in = static_cast<uInt>(raw.size());
-  zs.next_out = z.data();
-  zs.avail_out = static_cast<uInt>(z.size());
-  const int done = deflate(&zs, Z_FINISH);
-  z.resize(zs.total_out);
-  deflateEnd(&zs);
-  if (done != Z_STREAM_END) return {};
+  std::vector<uint8_t> z = deflateRows(raw);
+  if (z.empty()) return {};
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;

@@ -2,9 +2,10 @@
 #include "sdl/WindowPlacement.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
-
-#include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace front {
 namespace {
@@ -64,31 +65,40 @@ std::optional<WindowPlacement> restorePlacement(const WindowPlacement& saved, st
 }
 
 std::string formatPlacement(const WindowPlacement& p) {
-  nlohmann::ordered_json j;
-  j["x"] = p.rect.x;
-  j["y"] = p.rect.y;
-  j["width"] = p.rect.w;
-  j["height"] = p.rect.h;
-  j["fullscreen"] = p.fullscreen;
-  return j.dump() + "\n";
+  return "# where the window of Planet Idle was left\n"
+         "x " + std::to_string(p.rect.x) + "\ny " + std::to_string(p.rect.y) + "\nwidth " + std::to_string(p.rect.w) +
+         "\nheight " + std::to_string(p.rect.h) + "\nfullscreen " + (p.fullscreen ? "1" : "0") + "\n";
 }
 
 std::optional<WindowPlacement> parsePlacement(std::string_view text) {
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto whole = [&](const char* key) -> std::optional<int> {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    const int64_t v = it->get<int64_t>();
-    if (v <= -kLargest || v >= kLargest) return std::nullopt;
-    return static_cast<int>(v);
-  };
-  const auto x = whole("x"), y = whole("y"), w = whole("width"), h = whole("height");
-  const auto fs = j.find("fullscreen");
-  if (!x || !y || !w || !h || fs == j.end() || !fs->is_boolean()) return std::nullopt;
+  // "name number" lines, each of the five names once; '#' starts a comment line
+  static constexpr std::array<std::string_view, 5> kNames{"x", "y", "width", "height", "fullscreen"};
+  std::array<std::optional<int64_t>, 5> values{};
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t sp = line.find(' ');
+    if (sp == std::string_view::npos) return std::nullopt;
+    const std::string_view name = line.substr(0, sp), number = line.substr(sp + 1);
+    const auto at = std::find(kNames.begin(), kNames.end(), name);
+    if (at == kNames.end()) return std::nullopt;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size() || number.empty()) return std::nullopt;
+    auto& slot = values[static_cast<size_t>(at - kNames.begin())];
+    if (slot) return std::nullopt;
+    slot = v;
+  }
+  for (const auto& v : values)
+    if (!v || *v <= -kLargest || *v >= kLargest) return std::nullopt;
+  if (*values[4] != 0 && *values[4] != 1) return std::nullopt;
   WindowPlacement p;
-  p.rect = {*x, *y, *w, *h};
-  p.fullscreen = fs->get<bool>();
+  p.rect = {static_cast<int>(*values[0]), static_cast<int>(*values[1]), static_cast<int>(*values[2]),
+            static_cast<int>(*values[3])};
+  p.fullscreen = *values[4] == 1;
   if (!sane(p.rect)) return std::nullopt;
   return p;
 }

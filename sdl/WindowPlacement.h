@@ -42,12 +42,13 @@ inline constexpr int kMinWindowHeight = 180;
                                                               std::span<const ScreenRect> displays,
                                                               const Frame& frame = {}) noexcept;
 
-// The file's text, and back; nullopt for a text that is not one (outside input: every
+// The file's text ("x 100", "y 50", "width 960", "height 540", "fullscreen 0", one a
+// line), and back; nullopt for a text that is not one (outside input: every name and
 // number is checked).
 [[nodiscard]] std::string formatPlacement(const WindowPlacement& p);
 [[nodiscard]] std::optional<WindowPlacement> parsePlacement(std::string_view text);
 
 // The name of the file in the data folder.
-inline constexpr std::string_view kPlacementFile = "window.json";
+inline constexpr std::string_view kPlacementFile = "window.txt";
 
 }  // namespace front

@@ -63,12 +63,18 @@ TEST(WindowPlacement, ARememberedPlaceIsKeptFittedMovedBackOrDropped) {
 TEST(WindowPlacement, TheFileReadsBackAndAnythingElseIsRefused) {
   const WindowPlacement p{{-40, 27, 1872, 1053}, true};
   EXPECT_EQ(front::parsePlacement(front::formatPlacement(p)), p);
-  for (const char* bad : {"", "null", "[]", "{}", "not json", R"({"x":1,"y":2,"width":3,"height":4})",
-                          R"({"x":1,"y":2,"width":3,"height":4,"fullscreen":"yes"})",
-                          R"({"x":1.5,"y":2,"width":640,"height":360,"fullscreen":false})",
-                          R"({"x":1,"y":2,"width":0,"height":360,"fullscreen":false})",
-                          R"({"x":1,"y":2,"width":99999999999,"height":360,"fullscreen":false})",
-                          R"({"x":-99999999,"y":2,"width":640,"height":360,"fullscreen":false})"})
+  EXPECT_EQ(front::parsePlacement("x 1\r\ny 2\n\n# a note\nwidth 640\nheight 360\nfullscreen 0"),
+            (WindowPlacement{{1, 2, 640, 360}, false}));
+  for (const char* bad : {"", "# nothing", "x 1\ny 2\nwidth 640\nheight 360",
+                          "x 1\ny 2\nwidth 640\nheight 360\nfullscreen yes",
+                          "x 1\ny 2\nwidth 640\nheight 360\nfullscreen 2",
+                          "x 1.5\ny 2\nwidth 640\nheight 360\nfullscreen 0",
+                          "x 1\nx 1\ny 2\nwidth 640\nheight 360\nfullscreen 0",
+                          "x 1\ny 2\nwidth 640\nheight 360\nfullscreen 0\ndepth 3",
+                          "x 1\ny 2\nwidth 0\nheight 360\nfullscreen 0",
+                          "x 1\ny 2\nwidth 99999999999\nheight 360\nfullscreen 0",
+                          "x -99999999\ny 2\nwidth 640\nheight 360\nfullscreen 0",
+                          "x  1\ny 2\nwidth 640\nheight 360\nfullscreen 0", "{\"x\":1}"})
     EXPECT_FALSE(front::parsePlacement(bad).has_value()) << bad;
 }
 
