@@ -6,6 +6,7 @@
 
 #include "ads/AdMobManager.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -142,6 +143,7 @@ void ShowFinished(int32_t adsTpye) {
   Manager* m = Manager::instance.get();
   if (!m) return;
   grantReward(m->user, adsTpye);
+  eng::playSound(m->world(), eng::Sfx::Reward);
   m->SaveUserInfo();
 }
 

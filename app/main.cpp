@@ -1,4 +1,5 @@
 // planet-idle: the windowed game, or a headless run of a scenario script.
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -6,24 +7,36 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/Log.h"
 #include "headless/Scenario.h"
-#include "savetool/SaveTool.h"
-#include "sim/Simulator.h"
+#include "headless/ScenarioLine.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "platform/AppExit.h"
+#include "platform/Paths.h"
+#include "savetool/SaveTool.h"
+#include "sim/Simulator.h"
 #ifdef PI_HAVE_SDL
+#include "app/WindowIcon.h"
+#include "sdl/Keys.h"
 #include "sdl/Window.h"
+#include "sdl/WindowPlacement.h"
 #endif
 
 namespace {
 
 struct Args {
   bool headless = false;
+  bool help = false;
   std::optional<std::string> script;
   std::optional<std::string> dataDir;
   uint64_t seed = 0;
@@ -31,49 +44,99 @@ struct Args {
   int fps = 60;
 };
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-               "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
-               "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
-               "  without --headless the game opens its window; --headless needs --script;\n"
-               "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
-               "  --simulate lets a bot play the game headless and prints its milestones\n");
+// What a player (and a script writer) needs to know, on standard output.
+void help() {
+  std::string saves = plat::defaultDataFolderPath().string();
+  if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
+  std::printf(
+      "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
+      "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
+      "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
+      "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
+      "\n"
+      "An idle shooter with a Korean interface. Without options the game opens its window;\n"
+      "--simulate lets a bot play the game headless and prints its milestones; save reads\n"
+      "and repairs the stored record.\n"
+      "\n"
+      "options:\n"
+      "  --headless       run without a window; needs --script\n"
+      "  --script FILE    drive the game with a scenario script (docs/scenarios.md); with the\n"
+      "                   window, a script can take screenshots\n"
+      "  --data-dir DIR   keep everything the game writes and reads in DIR instead of the\n"
+      "                   data folder below (the save, the window's place, table overrides)\n"
+      "  --seed N         seed of the game's random stream, a whole number 0 to 2^64-1\n"
+      "                   (default: from the clock)\n"
+      "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
+      "  -h, --help       this text\n"
+      "\n"
+      "controls:\n"
+      "  mouse            the touch screen: click the buttons, hold the fire button\n"
+      "  Space            hold to fire\n"
+      "  Escape           back: closes the open panel, skips the intro, asks to quit\n"
+      "  F11, Alt+Enter   full screen on and off\n");
+#ifdef PI_HAVE_SDL
+  for (const front::KeyButton& k : front::keyButtons())
+    std::printf("  %-16s %s\n", SDL_GetKeyName(k.key), std::string(k.what).c_str());
+#endif
+  std::printf(
+      "\n"
+      "saves: %s\n"
+      "  (the data folder; --data-dir DIR uses DIR instead). To start over, quit the game\n"
+      "  and delete that folder.\n",
+      saves.c_str());
 }
 
+void usageHint() { std::fprintf(stderr, "run planet-idle --help for the options\n"); }
+
+// A whole decimal number that fills the text.
+template <class T>
+std::optional<T> whole(std::string_view s) {
+  T v{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+// The options, or nullopt after saying on standard error what is wrong with them.
 std::optional<Args> parse(int argc, char** argv) {
   Args a;
+  auto refuse = [](const std::string& why) -> std::optional<Args> {
+    std::fprintf(stderr, "planet-idle: %s\n", why.c_str());
+    usageHint();
+    return std::nullopt;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (s == "--headless") {
+    if (s == "--help" || s == "-h") {
+      a.help = true;
+    } else if (s == "--headless") {
       a.headless = true;
-    } else if (s == "--script") {
+    } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps") {
       const char* v = value();
-      if (!v) return std::nullopt;
-      a.script = v;
-    } else if (s == "--data-dir") {
-      const char* v = value();
-      if (!v) return std::nullopt;
-      a.dataDir = v;
-    } else if (s == "--seed") {
-      const char* v = value();
-      if (!v) return std::nullopt;
-      a.seed = std::strtoull(v, nullptr, 10);
-      a.seedGiven = true;
-    } else if (s == "--fps") {
-      const char* v = value();
-      if (!v) return std::nullopt;
-      a.fps = std::atoi(v);
-      if (a.fps <= 0 || a.fps > scenario::kMaxFps) return std::nullopt;
-    } else if (s == "--help" || s == "-h") {
-      return std::nullopt;
+      if (!v) return refuse(s + " needs a value");
+      if (s == "--script") {
+        a.script = v;
+      } else if (s == "--data-dir") {
+        if (!*v) return refuse("--data-dir needs a folder, not an empty name");
+        a.dataDir = v;
+      } else if (s == "--seed") {
+        const auto n = whole<uint64_t>(v);
+        if (!n) return refuse("--seed takes a whole number from 0 to 18446744073709551615, not \"" + std::string(v) + "\"");
+        a.seed = *n;
+        a.seedGiven = true;
+      } else {
+        const auto n = whole<int>(v);
+        if (!n || *n < 1 || *n > scenario::kMaxFps)
+          return refuse("--fps takes a whole number of frames a second from 1 to " + std::to_string(scenario::kMaxFps) +
+                        ", not \"" + std::string(v) + "\"");
+        a.fps = *n;
+      }
     } else {
-      std::fprintf(stderr, "unknown argument: %s\n", s.c_str());
-      return std::nullopt;
+      return refuse("unknown option \"" + s + "\"");
     }
   }
-  if (a.headless && !a.script) return std::nullopt;
+  if (a.headless && !a.script && !a.help) return refuse("--headless needs --script FILE");
   return a;
 }
 
@@ -96,6 +159,34 @@ int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args&
   return static_cast<int>(runner.run(in, *a.script));
 }
 
+#ifdef PI_HAVE_SDL
+// The window's place from last time, from the data folder (outside input: a file of
+// bounded size that must parse and hold sane numbers).
+std::optional<front::WindowPlacement> loadPlacement(const std::filesystem::path& file) {
+  const int fd = plat::openOwnFile(file, O_RDONLY);
+  if (fd < 0) {
+    if (errno != ENOENT) eng::log(file.filename().string() + ": not read (" + std::strerror(errno) + "); the window opens anew");
+    return std::nullopt;
+  }
+  std::string text(4096, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (n < 0 || static_cast<size_t>(n) >= text.size()) {
+    eng::log(file.filename().string() + ": not a window placement; the window opens anew");
+    return std::nullopt;
+  }
+  text.resize(static_cast<size_t>(n));
+  auto p = front::parsePlacement(text);
+  if (!p) eng::log(file.filename().string() + ": not a window placement; the window opens anew");
+  return p;
+}
+
+void savePlacement(const std::filesystem::path& file, const front::WindowPlacement& p) {
+  if (!plat::writeFileAtomically(file, front::formatPlacement(p)))
+    eng::log(file.filename().string() + ": not written (" + std::strerror(errno) + ")");
+}
+#endif
+
 int run(const Args& a) {
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
@@ -113,11 +204,18 @@ int run(const Args& a) {
   std::string error;
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
+  // a player's window opens where it was left; a script's always at the canvas size
+  const std::filesystem::path placementFile = hostPtr->dataDir() / front::kPlacementFile;
+  if (!a.script) {
+    wo.fitDisplay = true;
+    wo.placement = loadPlacement(placementFile);
+  }
   auto window = front::Window::open(wo, &error);
   if (!window) {
-    std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", error.c_str());
+    std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", error.c_str());
     return 2;
   }
+  setWindowIcon(window->sdlWindow());
   if (a.script) {
     scenario::RunnerHooks hooks;
     hooks.frontEnd = window.get();
@@ -126,6 +224,7 @@ int run(const Args& a) {
   hostPtr->boot();
   while (host::runFrame(*hostPtr, *window)) {
   }
+  savePlacement(placementFile, window->placement());
   return 0;
 #else
   std::fprintf(stderr, "planet-idle: built without the window; use --headless --script FILE\n");
@@ -150,9 +249,10 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "save") == 0) return savetool::saveMain(argc, argv, 2, std::cout, std::cerr);
   auto args = parse(argc, argv);
-  if (!args) {
-    usage();
-    return 2;
+  if (!args) return 2;
+  if (args->help) {
+    help();
+    return 0;
   }
   try {
     return run(*args);

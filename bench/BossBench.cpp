@@ -4,8 +4,7 @@
 // of the fight itself with every projectile striking the boss (numbers, sparks,
 // shake and the boss dungeon's timer step saving the record).
 //
-//   build/pi_bench --benchmark_filter=Boss --benchmark_repetitions=5 \
-//                  --benchmark_report_aggregates_only=true
+//   build/pi_bench --benchmark_filter=Boss --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -3,8 +3,7 @@
 // step, hit effects and floating numbers taken and returned, and the HUD, upgrade
 // panel and achievement list rewritten as every frame does.
 //
-//   build/pi_bench --benchmark_filter=Field --benchmark_repetitions=5 \
-//                  --benchmark_report_aggregates_only=true
+//   build/pi_bench --benchmark_filter=Field --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
 // Each run reports the median frame (median_ms) and its share of a 16.7 ms frame
 // (of_60Hz_frame). The second benchmark adds the four running cooldown timers, which

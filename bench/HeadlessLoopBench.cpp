@@ -3,8 +3,7 @@
 // break and pay; numbers, sparks and the HUD move). Reports the mean frame and the
 // ratio of game time to wall time.
 //
-//   build/pi_bench --benchmark_filter=HeadlessLoop --benchmark_repetitions=5 \
-//                  --benchmark_report_aggregates_only=true
+//   build/pi_bench --benchmark_filter=HeadlessLoop --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

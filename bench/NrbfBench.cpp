@@ -1,8 +1,7 @@
 // The cloud copy's cost: writing a played record in MS-NRBF and reading it back, the
 // JSON form beside it for scale, and the reader's refusal of a stream cut short.
 //
-//   pi_bench --benchmark_filter='Nrbf|CloudJson' --benchmark_repetitions=5 \
-//            --benchmark_report_aggregates_only=true
+//   pi_bench --benchmark_filter='Nrbf|CloudJson' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include "core/Nrbf.h"

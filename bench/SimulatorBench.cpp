@@ -1,8 +1,7 @@
 // The simulator's speed: an hour of the bot's play from a new game, as a ratio of
 // game time to wall time.
 //
-//   build/pi_bench --benchmark_filter=Simulator --benchmark_repetitions=3 \
-//                  --benchmark_report_aggregates_only=true
+//   build/pi_bench --benchmark_filter=Simulator --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include "engine/Log.h"

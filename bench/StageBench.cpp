@@ -5,8 +5,7 @@
 // (next monster, pet strike, leather, leaderboard, save), and the ending's sinking
 // with its repeating bursts.
 //
-//   build/pi_bench --benchmark_filter=Stage --benchmark_repetitions=5 \
-//                  --benchmark_report_aggregates_only=true
+//   build/pi_bench --benchmark_filter=Stage --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include "bench/SceneAtLoad.h"

@@ -2,8 +2,7 @@
 // record, against writing the same bytes to a temporary file and renaming it (with and
 // without fsync), the way most games save.
 //
-//   pi_bench --benchmark_filter='Store|TempRename' --benchmark_repetitions=10 \
-//            --benchmark_report_aggregates_only=true
+//   pi_bench --benchmark_filter='Store|TempRename' --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //
 // Each benchmark also reports the 50th/99th percentile and the worst single save of its
 // run (p50_us, p99_us, max_us): a frame cares about the tail, not only the mean.

@@ -6,6 +6,7 @@
 #include "combat/Damage.h"
 #include "combat/Shake.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Random.h"
 
 namespace {
@@ -74,6 +75,7 @@ void CsBoss::HPcount() {
   if (!m || !m->playing || planetHP > 0) return;
   // the fight is over: the timer stops and later hits are ignored
   m->playing = false;
+  eng::playSound(world(), eng::Sfx::BossDefeated);
   if (CsBossExplosion* e = bossExplosion.get()) {
     e->csBoss = this;
     e->gameObject()->setActive(true);

@@ -31,10 +31,13 @@ void CsWardrobeItem::Setting() {
   if (eng::Button* b = button.get()) b->gameObject()->setActive(!isLocked);
   // a locked entry shows its picture as a silhouette
   if (eng::Image* img = image.get()) img->color = isLocked ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
-  const bool worn = CsAvataManager::wornEntry(wornIn(m->user), listSize()) == index;
+  // a worn number the list has no entry for is none of them (the play scenes still
+  // wear entry 0 for it)
+  const bool worn = wornIn(m->user) == index;
   if (eng::Button* b = button.get())
     if (auto* bi = b->gameObject()->getComponent<eng::Image>()) bi->sprite = sprites[worn ? 1 : 0];
   if (eng::Text* t = text.get()) t->text = worn ? "착용중" : "선택";
+  if (eng::Image* c = card.get(); c && cardSprites[worn ? 1 : 0]) c->sprite = cardSprites[worn ? 1 : 0];
 }
 
 void CsWardrobeItem::Selected() {

@@ -29,8 +29,12 @@ class CsWardrobeItem : public eng::Component {
   // Button pictures: 0 for "선택", 1 for "착용중".
   std::array<eng::Sprite, 2> sprites{};
   eng::Ref<eng::Text> text;
+  // The entry's card and its pictures: 0 for any entry, 1 for the worn one. Optional.
+  eng::Ref<eng::Image> card;
+  std::array<eng::Sprite, 2> cardSprites{};
 
-  // Locked entries show a black silhouette and no button; the worn one says "착용중".
+  // Locked entries show a black silhouette and no button; the worn one says "착용중"
+  // on its gold card. A worn number outside the list leaves every entry unworn.
   void Setting();
   // Wears this entry, saves, and refreshes every entry of its list.
   void Selected();

@@ -1,5 +1,5 @@
-// One floating number: shown by Hud_On, it stays 0.5 s and then returns its text to
-// the controller's pool and hides.
+// One floating number: shown by Hud_On, it stays 0.5 s, fading out over its life,
+// and then returns its text to the controller's pool and hides.
 #pragma once
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
@@ -13,12 +13,22 @@ class CsFont : public eng::Component {
   eng::Ref<CsPlayController> csGame;
   eng::Ref<CsPlayController> csBoss;
   eng::Ref<CsPlayController> csStage;
+  // The sizes an ordinary and a critical number are shown at (0: the text's own).
+  float size = 0;
+  float criticalSize = 0;
 
   static constexpr float kShowSeconds = 0.5f;
+  // The number stays fully opaque for this part of its life, then fades to nothing,
+  // fast at first.
+  static constexpr float kSolidPart = 0.2f;
 
   void onEnable() override;
+  void update() override;
   [[nodiscard]] CsPlayController* controller() const;
+  // The opacity of a number `age` seconds after it was shown.
+  [[nodiscard]] static float opacityAt(float age) noexcept;
 
  private:
   eng::Task returnLater();
+  float age_ = 0;
 };

@@ -1,12 +1,15 @@
 // The shared pools, fire steps and hit feedback of the play-scene controllers.
 #include "combat/CsPlayController.h"
 
+#include <algorithm>
+
 #include "combat/CsBullet.h"
 #include "combat/CsEffect.h"
 #include "combat/CsFont.h"
 #include "combat/CsPlayer.h"
 #include "combat/Damage.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 
 CsPlayController::CsPlayController(PlayRole role) : role_(role) {
@@ -138,6 +141,7 @@ eng::GameObject* CsPlayController::launchBullet(eng::Vec3 worldPos, float worldR
   b->setWorldPosition(worldPos);
   b->setWorldRotationZ(worldRotZ);
   b->setActive(true);
+  eng::playSound(world(), eng::Sfx::Shot);
   return b;
 }
 
@@ -165,15 +169,38 @@ void CsPlayController::placeOverWorld(eng::GameObject* o, eng::Vec3 position) co
   o->localPosition = {local.x, local.y, 0};
 }
 
+eng::Vec2 CsPlayController::numberOffset() {
+  if (!(hudSpread.x > 0.0f) && !(hudSpread.y > 0.0f)) return {0, 0};
+  eng::Random& r = world().presentationRandom();
+  const float dx = hudSpread.x > 0.0f ? r.range(-hudSpread.x, hudSpread.x) : 0.0f;
+  const int rows = std::max(1, hudRows);
+  if (rows == 1) return {dx, hudSpread.y > 0.0f ? r.range(-hudSpread.y, hudSpread.y) : 0.0f};
+  // any row but the last one taken
+  int row = lastRow_ >= 0 && lastRow_ < rows ? r.range(0, rows - 1) : r.range(0, rows);
+  if (lastRow_ >= 0 && row >= lastRow_) ++row;
+  lastRow_ = row;
+  const float step = 2.0f * hudSpread.y / static_cast<float>(rows - 1);
+  return {dx, -hudSpread.y + step * static_cast<float>(row)};
+}
+
 void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
+  // every hit is heard, whether or not a number is free to show it
+  eng::playSound(world(), isCriticalMarker(t) ? eng::Sfx::Critical : eng::Sfx::Hit);
   eng::Text* text = takeFront(hud_texts);
   if (!text) return;
   eng::GameObject* o = text->gameObject();
   myRectTrans = o->getComponent<eng::RectTransform>();
   placeOverWorld(o, position);
+  const eng::Vec2 off = numberOffset();
+  o->localPosition.x += off.x;
+  o->localPosition.y += off.y;
   text->text = eng::formatGrouped(d);
   text->outline = true;
   text->outlineColor = hudOutline(t);
+  if (const CsFont* f = o->getComponent<CsFont>()) {
+    const float size = isCriticalMarker(t) && f->criticalSize > 0.0f ? f->criticalSize : f->size;
+    if (size > 0.0f) text->fontSize = size;
+  }
   o->setActive(true);
 }
 

@@ -43,6 +43,11 @@ class CsPlayController : public eng::Component {
   eng::Ref<eng::RectTransform> myRectTrans;
   eng::Ref<eng::GameObject> parentRectTrans;
   const eng::Camera* uiCamera = nullptr;
+  // How far from its point a floating number may land, each way (canvas units), and
+  // on how many rows across that height: the scene spreads numbers so that a stream
+  // of hits does not pile them up. A number never takes the row of the one before.
+  eng::Vec2 hudSpread{0, 0};
+  int hudRows = 1;
 
   // Hold fire is on; seconds since the last shot; seconds of holding since then.
   bool press = false;
@@ -87,11 +92,14 @@ class CsPlayController : public eng::Component {
   // --- hit feedback ---
   // A pooled hit effect at a world position; nothing shows when none is free.
   void effectActiveIn(eng::Vec3 position);
-  // A floating number `d` over a world position, outlined by the hit marker `t`;
-  // nothing shows when no text is free.
+  // A floating number `d` over a world position (moved within `hudSpread` by draws
+  // of the world's presentation stream), outlined by the hit marker `t`, larger for
+  // a critical hit; nothing shows when no text is free.
   virtual void Hud_On(eng::Vec3 position, int64_t d, int32_t t);
   // Outline colours: 1 red, 2 violet, anything else blue.
   [[nodiscard]] static eng::Color hudOutline(int32_t t) noexcept;
+  // Markers 1 and 2 are critical hits.
+  [[nodiscard]] static bool isCriticalMarker(int32_t t) noexcept { return t == 1 || t == 2; }
   // Places a floating number's rectangle over a world position (stays at (0, 0) when
   // the conversion fails).
   void placeOverWorld(eng::GameObject* textObject, eng::Vec3 position) const;
@@ -111,9 +119,13 @@ class CsPlayController : public eng::Component {
   // An object of the scene wiring is there and shown / shows or hides it if it is there.
   [[nodiscard]] static bool isShown(const eng::Ref<eng::GameObject>& o) noexcept;
   static void show(const eng::Ref<eng::GameObject>& o, bool on);
+  // Where the next floating number lands from its point, drawn from the world's
+  // presentation stream.
+  [[nodiscard]] eng::Vec2 numberOffset();
   // An index read from the record, or 0 when it lies outside a list of `size` entries.
   [[nodiscard]] static size_t indexOr0(int64_t i, size_t size) noexcept;
 
  private:
   PlayRole role_;
+  int lastRow_ = -1;
 };

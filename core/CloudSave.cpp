@@ -185,6 +185,8 @@ void Manager::OnSavedGameDataRead(SavedGameStatus status, std::vector<uint8_t> d
     return;
   }
   user = std::move(*parsed.record);
+  // the loaded music switch holds at once, whatever track plays on
+  if (eng::AudioSource* src = audioSource.get()) src->mute = user.bgm != 0;
   SaveUserInfo();
   LoadScene();
 }

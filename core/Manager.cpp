@@ -9,6 +9,7 @@
 
 #include "core/BuiltinTables.h"
 #include "core/Services.h"
+#include "engine/Audio.h"
 #include "engine/Coroutine.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -27,6 +28,8 @@ void Manager::awake() {
     world().destroy(gameObject());
   }
 }
+
+void Manager::update() { world().slot<eng::SoundCues>().muted = user.bgm != 0; }
 
 Manager* Manager::GetInstance() {
   if (!instance) {

@@ -110,6 +110,8 @@ class Manager : public eng::Component {
   [[nodiscard]] uint64_t saves() const noexcept { return saves_; }
 
   void awake() override;
+  // Keeps the game's sound effects with the music switch: off silences them too.
+  void update() override;
 
  private:
   // Binds CloudSave and CloudLoad as operations (scripts, buttons) as the manager is made.

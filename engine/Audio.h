@@ -1,6 +1,8 @@
 // Music as descriptions (tempo and notes) and the music player model: track, mute,
 // play. The window synthesises and plays what the active player holds.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,5 +52,34 @@ class AudioSource : public Component {
   bool playing_ = false;
   int playCount_ = 0;
 };
+
+// The game's sound effects. The window synthesises each one (sdl/Sfx.h).
+enum class Sfx : uint8_t { Shot, Hit, Critical, Destroyed, Purchase, Button, BossDefeated, StageCleared, Reward };
+inline constexpr int kSfxKinds = 9;
+
+// The sound effects a game has asked for, in order, kept in a slot of its world: the
+// game adds cues, the window plays the ones it has not heard yet. While `muted` (the
+// music switch is off) no cue is added.
+class SoundCues {
+ public:
+  static constexpr size_t kKept = 64;
+  bool muted = false;
+  void play(Sfx s) noexcept {
+    if (muted) return;
+    ring_[count_ % kKept] = s;
+    ++count_;
+  }
+  // Cues added so far; cue i (i < count, i >= count - kKept) is at(i).
+  [[nodiscard]] uint64_t count() const noexcept { return count_; }
+  [[nodiscard]] Sfx at(uint64_t i) const noexcept { return ring_[i % kKept]; }
+
+ private:
+  std::array<Sfx, kKept> ring_{};
+  uint64_t count_ = 0;
+};
+
+class World;
+// A cue in `w`'s list.
+void playSound(World& w, Sfx s);
 
 }  // namespace eng

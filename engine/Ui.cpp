@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Audio.h"
+#include "engine/World.h"
+
 namespace eng {
 
 RectTransform::Box RectTransform::canvasBox() const {
@@ -45,7 +48,10 @@ void Button::release(bool stillOver) {
   pressed_ = false;
   if (!onUp.empty()) onUp();
   // the release handler may have switched the button off
-  if (stillOver && interactable && isActiveAndEnabled() && !onClick.empty()) onClick();
+  if (stillOver && interactable && isActiveAndEnabled() && !onClick.empty()) {
+    playSound(world(), Sfx::Button);
+    onClick();
+  }
 }
 
 void Button::click() {

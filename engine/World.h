@@ -72,6 +72,9 @@ class World {
   // --- what this world owns ---
   TweenManager& tweens() noexcept { return tweens_; }
   Random& random() noexcept { return random_; }
+  // A second stream for what only the picture needs (where a floating number lands,
+  // the pitch of a sound): drawing from it never moves the game's own stream.
+  Random& presentationRandom() noexcept { return presentation_; }
   [[nodiscard]] const Clock& clock() const noexcept { return clock_; }
   // Work handed to this world's frame thread; services post their completions here.
   MainThreadQueue& posted() noexcept { return posted_; }
@@ -80,13 +83,20 @@ class World {
   // the world): the game keeps its per-run links and services here.
   template <class T>
   T& slot() {
-    static const char tag = 0;
     for (auto& s : slots_)
-      if (s.tag == &tag) return *static_cast<T*>(s.value.get());
+      if (s.tag == slotTag<T>()) return *static_cast<T*>(s.value.get());
     auto v = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
     T* raw = static_cast<T*>(v.get());
-    slots_.push_back({&tag, std::move(v)});
+    slots_.push_back({slotTag<T>(), std::move(v)});
     return *raw;
+  }
+  // The slot of type T when the game has made it, else null (a reader such as the
+  // window makes none).
+  template <class T>
+  [[nodiscard]] const T* findSlot() const {
+    for (auto& s : slots_)
+      if (s.tag == slotTag<T>()) return static_cast<const T*>(s.value.get());
+    return nullptr;
   }
 
   // --- objects ---
@@ -169,6 +179,11 @@ class World {
   void destroyRecursive(GameObject* obj);
   void wake(Component* c);
 
+  template <class T>
+  static const void* slotTag() noexcept {
+    static const char tag = 0;
+    return &tag;
+  }
   // Destroyed after the objects (the destructor deletes those first), so that their
   // last hooks still find the tweens, the stream and the slots.
   struct Slot {
@@ -178,6 +193,7 @@ class World {
   std::vector<Slot> slots_;
   TweenManager tweens_;
   Random random_{1};
+  Random presentation_{2};
   Clock clock_;
   MainThreadQueue posted_;
   Probes probes_;

@@ -4,6 +4,7 @@
 #include "combat/Damage.h"
 #include "combat/Shake.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "field/CsGameManager.h"
@@ -164,6 +165,7 @@ void CsPlanet::destroyed() {
     m->achievement20();
   }
   if (g) g->explosion(gameObject()->worldPosition(), num);
+  eng::playSound(world(), eng::Sfx::Destroyed);
   resetToPool();
   if (m) m->SaveUserInfo();
 }

@@ -2,6 +2,7 @@
 // dimension shift with the planet-dungeon button.
 #include "combat/Damage.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 #include "field/CsGameManager.h"
 #include "field/FieldRules.h"
@@ -25,6 +26,7 @@ void buy(int64_t& level, float& timer) {
   if (up.maxed || !up.affordable) return;
   m->user.gold = combat::subSaturating(m->user.gold, up.price);
   combat::countUp(level);
+  eng::playSound(m->world(), eng::Sfx::Purchase);
   m->SaveUserInfo();
 }
 
@@ -126,6 +128,7 @@ void CsGameManager::dimention() {
   if (u.gold < d.price) return;
   u.gold = combat::subSaturating(u.gold, d.price);
   combat::countUp(u._dim);
+  eng::playSound(world(), eng::Sfx::Purchase);
   m->achievement5();
   m->SaveUserInfo();
   closePanel();

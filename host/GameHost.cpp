@@ -44,6 +44,8 @@ GameHost::GameHost(HostOptions o)
       deterministic_(o.deterministic) {
   // the world made here is the running one until another host runs
   world_.random().reseed(o.seed);
+  // the picture's own stream follows the seed too, so a scripted screenshot repeats
+  world_.presentationRandom().reseed(o.seed ^ 0x5851F42D4C957F2Dull);
   // null services first: whatever is not filled in below stays "not here"
   {
     GameServices& s = services();

@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "platform/GamesService.h"
+#include "platform/SavedGames.h"
 
 namespace plat {
 
-// Bounds of what the files may hold.
-inline constexpr std::size_t kMaxPlayerIdBytes = 128;
+// Bounds of what the files may hold. The cloud keeps a player's game under the
+// player's id: an id it cannot name a game by is no id for this machine either.
+inline constexpr std::size_t kMaxPlayerIdBytes = kMaxSavedGameNameBytes;
 inline constexpr std::size_t kMaxDisplayNameBytes = 64;
 inline constexpr std::size_t kLeaderboardHistoryLimit = 1000;
 inline constexpr std::size_t kMaxLeaderboards = 64;

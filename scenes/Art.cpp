@@ -215,8 +215,8 @@ eng::Sprite buildBackground(int scene) {
   return c.finish();
 }
 
-eng::Sprite buildLogo() {
-  Canvas c("ui/logo", 720, 360);
+// The emblem: the ringed planet crossed by a blazing shot, on the title and the icon.
+void emblem(Canvas& c) {
   c.glow(0, 20, 330, hex(0x8a5aff, 0.35f));
   // the planet with its ring, crossed by a blazing shot
   c.line(xform(arc(0, 0, 1, 0, 180, 40), 260, 60, -10, 0, 40), 22, hex(0x9a6ae0));
@@ -229,6 +229,11 @@ eng::Sprite buildLogo() {
   c.line({{-330, -60}, {330, 150}}, 4, hex(0xffffff, 0.9f));
   c.glow(250, 124, 60, hex(0xffffff, 0.8f));
   c.poly(star(250, 124, 34, 8, 4), hex(0xffffff));
+}
+
+eng::Sprite buildLogo() {
+  Canvas c("ui/logo", 720, 360);
+  emblem(c);
   // a banner across the bottom for the title text
   c.polyO({{-340, -70}, {340, -70}, {310, -110}, {340, -150}, {-340, -150}, {-310, -110}}, hex(0xffd860), hex(0xd08a18),
           hex(0x3a1a04), 5);
@@ -399,6 +404,20 @@ eng::Sprite background(int scene) {
 }
 
 eng::Sprite splashLogo() { return cached("ui/logo", [] { return buildLogo(); }); }
+
+eng::Sprite appIcon() {
+  return cached("ui/icon", [] {
+    Canvas c("ui/icon", 256, 256);
+    // a rounded tile of the field's night sky with the emblem on it
+    c.rect(0, 0, 250, 250, hex(0xffd860), 46);
+    c.rectV(0, 0, 240, 240, hex(0x2a1a6a), hex(0x0a0826), 41);
+    c.stars(28, hex(0xffffff, 0.8f), 907);
+    Canvas e("ui/icon/emblem", 720, 360);
+    emblem(e);
+    c.embed(e.desc(), 8, -6, 0.36f);
+    return c.finish();
+  });
+}
 
 eng::Sprite introPage(int i) {
   i = clampIndex(i, kIntroPages);

@@ -133,6 +133,7 @@ enum ButtonStyle : int { kButtonBlue = 0, kButtonGreen = 1, kButtonGold = 2, kBu
 // --- pictures of the splash, intro, tutorial, story and ending (no words on them:
 // the scenes lay their Korean texts over the pictures) ---
 [[nodiscard]] eng::Sprite splashLogo();        // 720 x 360 px title emblem
+[[nodiscard]] eng::Sprite appIcon();           // 256 x 256 px, the emblem on a tile
 [[nodiscard]] eng::Sprite introPage(int i);    // 0..2, 1280 x 720 px
 [[nodiscard]] eng::Sprite tutorialPage(int i); // 0..3, 960 x 540 px
 [[nodiscard]] eng::Sprite storyPage(int i);    // 0..2, 960 x 540 px

@@ -651,11 +651,14 @@ eng::Sprite buildMonster(int index) {
     case 3: {  // mushroom alien
       monsterShadow(c, 80);
       c.rectO(0, -70, 80, 110, hex(0xfff0dc), hex(0xd8c0a0), kInk, 5, 30);
-      Points cap = arc(0, 20, 140, 0, 180, 32);
-      for (Vec2& q : cap) q.y = 20 + (q.y - 20) * 0.8f;
+      // the cap's rim rests on the top of the stem (which ends at y -15)
+      constexpr float rim = -22;
+      Points cap = arc(0, rim, 140, 0, 180, 32);
+      for (Vec2& q : cap) q.y = rim + (q.y - rim) * 0.8f;
       c.polyO(cap, hex(0xff6a5a), hex(0xa01a2a), kInk, 5);
-      c.ellipse(-40, 100, 40, 14, hex(0xffffff, 0.35f), 20);
-      for (int i = 0; i < 6; ++i) c.circle(rng.uniform(-100, 100), rng.uniform(45, 100), rng.uniform(9, 18), hex(0xfff6e8));
+      c.ellipse(-40, rim + 80, 40, 14, hex(0xffffff, 0.35f), 20);
+      for (int i = 0; i < 6; ++i)
+        c.circle(rng.uniform(-100, 100), rng.uniform(rim + 25, rim + 80), rng.uniform(9, 18), hex(0xfff6e8));
       eye(c, -20, -50, 16, hex(0x4a2a10), -0.4f);
       eye(c, 20, -50, 14, hex(0x4a2a10), -0.4f);
       c.line(arc(0, -80, 14, 200, 340, 8), 4, kInk);

@@ -48,17 +48,21 @@ template <class Item>
 Item* entryCard(GameObject* form, CsAvataManager* m, const std::string& name, size_t i, eng::Sprite picture,
                 Vec2 pictureSize, const std::string& caption, eng::Text** captionOut) {
   const float x = kCardGap + kCardWidth * 0.5f + static_cast<float>(i) * (kCardWidth + kCardGap);
-  eng::Image* card = ui::panel(form, idx(name, i), {x, 0}, {kCardWidth, kCardHeight}, i == 0 ? 1 : 0);
+  eng::Image* card = ui::panel(form, idx(name, i), {x, 0}, {kCardWidth, kCardHeight}, 0);
   // the card lets a drag through to the list; only its button is a control
   card->raycastTarget = false;
   GameObject* c = card->gameObject();
   auto* item = c->addComponent<Item>();
   item->csAvata = m;
+  // the worn entry's card is the gold one
+  item->card = card;
+  item->cardSprites = {art::panel(static_cast<int>(kCardWidth), static_cast<int>(kCardHeight), 0),
+                       art::panel(static_cast<int>(kCardWidth), static_cast<int>(kCardHeight), 1)};
   ui::image(c, "stage", {0, 56}, {196, 196}, nullptr, {0.05f, 0.08f, 0.2f, 0.6f})->raycastTarget = false;
   eng::Image* img = ui::image(c, "image", {0, 56}, pictureSize, std::move(picture));
   img->raycastTarget = false;
   item->image = img;
-  eng::Text* cap = ui::text(c, "caption", caption, {0, -84}, {206, 56}, 17, i == 0 ? kGoldText : kSoftText);
+  eng::Text* cap = ui::text(c, "caption", caption, {0, -84}, {206, 56}, 17, kSoftText);
   // the lock waits behind the button and shows once a locked entry hides it
   ui::image(c, "lock", {0, -150}, {56, 56}, art::icon("lock"))->raycastTarget = false;
   if (captionOut) *captionOut = cap;

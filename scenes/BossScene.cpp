@@ -90,16 +90,20 @@ eng::AnimClip bossExplosionClip() {
   return c;
 }
 
+// A burst of the death chain: large and long enough that the bursts of one round
+// overlap the next, so the boss keeps breaking up all the way down its sink.
 eng::AnimClip burstClip() {
   eng::AnimClip c;
   c.name = "burst";
-  for (const eng::Sprite& s : art::bossBurstFrames()) {
+  const auto& frames = art::bossBurstFrames();
+  for (size_t i = 0; i < frames.size(); ++i) {
     eng::AnimFrame f;
-    f.sprite = s;
-    f.duration = 0.06f;
+    f.sprite = frames[i];
+    f.duration = 0.1f;
+    f.scale = 1.3f + 0.15f * static_cast<float>(i);
     c.frames.push_back(f);
   }
-  c.events.push_back({0.06f * static_cast<float>(art::bossBurstFrames().size()), "Hide"});
+  c.events.push_back({0.1f * static_cast<float>(frames.size()), "Hide"});
   return c;
 }
 
@@ -125,10 +129,11 @@ GameObject* bossObject(eng::World& w, CsBossManager* g, eng::Slider* hpBar, int 
   boss->boss = pic;
 
   GameObject* bursts = w.createObject("effectform", o);
-  const Vec3 spots[8] = {{-0.9f, 0.7f, 0}, {0.8f, -0.5f, 0}, {0.1f, 1.1f, 0}, {-0.6f, -0.9f, 0},
-                         {1.1f, 0.6f, 0},  {-1.2f, 0.0f, 0}, {0.4f, 0.1f, 0}, {0.0f, -1.2f, 0}};
+  const Vec3 spots[12] = {{-0.9f, 0.7f, 0}, {0.8f, -0.5f, 0}, {0.1f, 1.1f, 0},  {-0.6f, -0.9f, 0},
+                          {1.1f, 0.6f, 0},  {-1.2f, 0.0f, 0}, {0.4f, 0.1f, 0},  {0.0f, -1.2f, 0},
+                          {-0.3f, 0.3f, 0}, {0.9f, 1.0f, 0},  {-1.0f, -0.4f, 0}, {0.6f, -1.0f, 0}};
   static const eng::AnimClip burst = burstClip();
-  for (size_t k = 0; k < 8; ++k) {
+  for (size_t k = 0; k < 12; ++k) {
     GameObject* e = w.createObject("burst", bursts);
     e->localPosition = spots[k];
     auto* er = e->addComponent<eng::SpriteRenderer>();
@@ -189,7 +194,7 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
 
   // home, and the three buff marks under it
   g->homebutton = ui::iconButton(c, "homebutton", {-596, 312}, 72, "home", ui::op(g, "LoadScene"));
-  buffMarks(c, {-604, 232}, {"attack", "crit", "gold"}, g->buffMarks);
+  buffMarks(c, {-604, 232}, g->buffMarks);
 
   // the time bar
   ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kDuskText);
@@ -243,6 +248,8 @@ void buildNumbers(eng::World& w, CsBossManager* g) {
   floatingNumbers(form, [g](CsFont& f) { f.csBoss = g; });
   g->hudform = form;
   g->parentRectTrans = form;
+  g->hudSpread = kNumberSpread;
+  g->hudRows = kNumberRows;
 }
 
 void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {

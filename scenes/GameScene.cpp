@@ -229,7 +229,11 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
     label(r, "reward", "공격력 +10%", {-150, -18}, {400, 30}, 18, kGreenText, eng::Align::Left);
     auto* slider = ui::node(r, "slider", {170, 10}, {250, 18})->addComponent<eng::Slider>();
     item->slider = slider;
-    item->text = label(r, "text", "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
+    // a gold item already done keeps its text and bar as made here: they show the
+    // amount it asked for, reached
+    const bool gold = CsAchievementItem::kindOf(static_cast<int32_t>(i)) == CsAchievementItem::Kind::Gold;
+    if (gold) slider->value = 1;
+    item->text = label(r, "text", gold ? eng::formatGrouped(item->t) : "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
     GameObject* open = ui::node(r, "looks[0]", {365, 0}, {100, 60});
     ui::image(open, "badge", {0, 0}, {96, 44}, art::button(96, 44, 4))->raycastTarget = false;
     label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kSoftText);
@@ -274,17 +278,12 @@ void buildTutorial(GameObject* parent, CsGameManager* g) {
       "골드로 공격력, 치명타 피해, 치명타 확률을 강화하세요.\n버튼을 길게 누르면 연속으로 강화됩니다.",
       "차원이동으로 골드를 더 얻고, 보스를 쓰러뜨려\n행성던전의 문을 여세요.",
   };
-  GameObject* t = ui::node(parent, "tutorial", {0, 0}, {1280, 720});
-  ui::dimmer(t, "dim", 0.88f);
+  GameObject* t = overlayCard(parent, "tutorial");
   t->addComponent<eng::Button>()->onClick = ui::op(g, "touchTutorial");
   for (int i = 0; i < art::kTutorialPages; ++i) {
-    eng::Image* page = ui::image(t, idx("tutorials", static_cast<size_t>(i)), {0, 48}, {960, 540}, art::tutorialPage(i));
-    GameObject* pg = page->gameObject();
-    ui::image(pg, "captionBack", {0, -318}, {1040, 92}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
-    label(pg, "caption", captions[i], {0, -318}, {1020, 80}, 27, kWhite);
-    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {420, 244}, {100, 32}, 22,
+    GameObject* pg = overlayPage(t, idx("tutorials", static_cast<size_t>(i)), art::tutorialPage(i), captions[i]);
+    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {360, 260}, {100, 32}, 22,
           kSoftText);
-    label(pg, "hint", "화면을 터치하세요", {0, -378}, {500, 30}, 20, kSoftText);
     if (i != 0) pg->setActive(false);
     g->tutorials.emplace_back(pg);
   }
@@ -310,7 +309,7 @@ void buildHud(GameObject* c, CsGameManager* g) {
   g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kWhite);
 
   // the three buff marks: touch-press and pierce, attack x7, gold x7
-  buffMarks(c, {-604, 212}, {"attack", "crit", "gold"}, g->buffMarks);
+  buffMarks(c, {-604, 212}, g->buffMarks);
 
   // top right: the stone video and the settings
   eng::Button* stoneAd = stoneVideoButton(c, g);
@@ -347,6 +346,8 @@ void buildNumbers(eng::World& w, CsGameManager* g) {
   floatingNumbers(form, [g](CsFont& f) { f.csGame = g; });
   g->hudform = form;
   g->parentRectTrans = form;
+  g->hudSpread = kNumberSpread;
+  g->hudRows = kNumberRows;
 }
 
 // --- the world ---
@@ -383,9 +384,11 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
                            {feet.x + 0.55f, feet.y + 0.74f, 0}};
   places(w, "bulletPoints", muzzles, g->bulletPoints);
-  // planets come in from beyond the right and the upper edge
-  const Vec3 spawns[7] = {{9.6f, 3.2f, 0}, {9.8f, 4.6f, 0}, {9.7f, 5.9f, 0}, {8.0f, 5.6f, 0},
-                          {6.4f, 5.7f, 0}, {4.8f, 5.5f, 0}, {3.2f, 5.6f, 0}};
+  // planets come in over the upper edge through the gap between the currencies and
+  // the buttons of the top right, one lane at different heights, so that they and
+  // their numbers fly clear of the head-up display all the way to the home planet
+  const Vec3 spawns[7] = {{5.5f, 5.5f, 0}, {5.7f, 5.65f, 0}, {5.9f, 5.8f, 0}, {6.1f, 5.95f, 0},
+                          {6.3f, 6.1f, 0}, {6.5f, 6.25f, 0}, {6.7f, 6.4f, 0}};
   places(w, "spawnPoints", spawns, g->spawnPoints);
   // and head for the home planet
   const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};
@@ -427,7 +430,7 @@ void buildGame(eng::World& w) {
 
   // the slide-in panels rest below the screen inside their dock
   GameObject* panels = ui::canvas(w, "panelCanvas", 5);
-  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  GameObject* dock = slideDock(panels);
   buildReinforcePanel(dock, g);
   buildAuraPanel(dock, g);
   buildDimensionPanel(panels, g);

@@ -143,20 +143,54 @@ eng::Text* currency(GameObject* parent, const std::string& name, Vec2 pos, float
   return label(back->gameObject(), name, "0", {18, 0}, {w - 70, 40}, 24, kWhite, eng::Align::Left);
 }
 
+namespace {
+// The overlay card: below the top bar, above the screen's bottom edge; the picture
+// fills its upper part, the caption and the hint its lower part.
+constexpr Vec2 kCardCentre{0, -52};
+constexpr Vec2 kCardSize{880, 584};
+constexpr Vec2 kPagePicture{768, 432};
+constexpr float kPageY = 72;  // the picture's centre above the card's
+constexpr float kCaptionY = -196;
+constexpr float kHintY = -262;
+}  // namespace
+
+GameObject* overlayCard(GameObject* parent, const std::string& name) {
+  GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
+  ui::dimmer(o, "dim", 0.96f);
+  ui::panel(o, "frame", kCardCentre, kCardSize, 0)->raycastTarget = false;
+  return o;
+}
+
+GameObject* overlayPage(GameObject* card, const std::string& name, eng::Sprite picture, const std::string& caption,
+                        float captionFont) {
+  GameObject* page = ui::node(card, name, kCardCentre, kCardSize);
+  ui::image(page, "picture", {0, kPageY}, kPagePicture, std::move(picture))->raycastTarget = false;
+  label(page, "caption", caption, {0, kCaptionY}, {kCardSize.x - 48, 84}, captionFont, kWhite);
+  label(page, "hint", "화면을 터치하세요", {0, kHintY}, {500, 30}, 20, kSoftText);
+  return page;
+}
+
+GameObject* slideDock(GameObject* canvas) {
+  // the panel picture's frame ends 5 units above its lower edge: the dock puts that
+  // frame on the screen's edge, so no button under the panel peeks out
+  return ui::node(canvas, "dock", {0, -176}, {1040, 380});
+}
+
 GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption,
                            Color captionColor) {
   GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.72f);
+  ui::dimmer(o, "dim", 0.8f);
+  ui::panel(o, "card", {0, -10}, {560, 240}, 0)->raycastTarget = false;
   eng::Image* sp = ui::image(o, "spinner", {0, 30}, {120, 120}, art::loadingSpinner());
   sp->raycastTarget = false;
   sp->gameObject()->addComponent<Spin>();
-  label(o, "caption", caption, {0, -70}, {700, 50}, 28, captionColor);
+  label(o, "caption", caption, {0, -70}, {520, 50}, 28, captionColor);
   o->setActive(false);
   return o;
 }
 
-void buffMarks(GameObject* parent, Vec2 first, const std::array<const char*, 3>& icons,
-               std::vector<eng::Ref<GameObject>>& out) {
+void buffMarks(GameObject* parent, Vec2 first, std::vector<eng::Ref<GameObject>>& out) {
+  const char* icons[3] = {"buff1", "buff2", "buff3"};
   const char* markText[3] = {"관통", "x7", "x7"};
   for (size_t i = 0; i < 3; ++i) {
     eng::Image* m = ui::image(parent, idx("buffMarks", i), {first.x + 54.0f * static_cast<float>(i), first.y},
@@ -196,12 +230,14 @@ void fireButton(GameObject* parent, eng::Component* controller) {
 
 void floatingNumbers(GameObject* form, const std::function<void(CsFont&)>& link) {
   for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {260, 44}, 30, kWhite);
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {300, 56}, kNumberSize, kWhite);
     t->bold = true;
     t->outline = true;
     t->outlineWidth = 3;
     auto* f = t->gameObject()->addComponent<CsFont>();
     f->text = t;
+    f->size = kNumberSize;
+    f->criticalSize = kCriticalNumberSize;
     link(*f);
     t->gameObject()->setActive(false);
   }

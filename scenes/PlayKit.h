@@ -117,14 +117,26 @@ eng::Button* menuButton(eng::GameObject* parent, const std::string& name, eng::V
 // A currency pill: icon and a number; returns the number's text, named `name`.
 eng::Text* currency(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, float w, std::string_view icon);
 
-// A loading indicator: it covers the screen and takes every touch.
+// A picture page over the play scene, as the tutorial and the stage opening show
+// them: `overlayCard` dims the scene all but fully, takes every touch and frames a
+// card below the top bar; each `overlayPage` on it holds a 16:9 picture with the
+// caption and the tap hint under it, all inside the frame.
+eng::GameObject* overlayCard(eng::GameObject* parent, const std::string& name);
+eng::GameObject* overlayPage(eng::GameObject* card, const std::string& name, eng::Sprite picture,
+                             const std::string& caption, float captionFont = 26);
+
+// The slide-in panels' dock: a panel at its local y 0 sits flush on the screen's
+// bottom edge, and rests out of sight at the controller's rest y.
+eng::GameObject* slideDock(eng::GameObject* canvas);
+
+// A loading indicator: it dims the screen, takes every touch and shows its spinner and
+// caption on a card of their own, so nothing under it shows through the words.
 eng::GameObject* loadingOverlay(eng::GameObject* parent, const std::string& name, const std::string& caption,
                                 eng::Color captionColor = kSoftText);
 
 // The three hidden buff marks "buffMarks[0..2]" side by side from `first`: touch-press
-// and pierce, attack x7, gold x7.
-void buffMarks(eng::GameObject* parent, eng::Vec2 first, const std::array<const char*, 3>& icons,
-               std::vector<eng::Ref<eng::GameObject>>& out);
+// and pierce, attack x7, gold x7, with the same buff icons in every scene.
+void buffMarks(eng::GameObject* parent, eng::Vec2 first, std::vector<eng::Ref<eng::GameObject>>& out);
 
 // The two buff videos "AdsButtons[0..1]" on the bottom row from `x0`, and the stone
 // video "AdsButtons[2]" at the top right (made before, listed after them).
@@ -134,6 +146,14 @@ void buffVideoButtons(eng::GameObject* parent, eng::Component* controller, float
 
 // The fire control: press starts hold fire, release stops it.
 void fireButton(eng::GameObject* parent, eng::Component* controller);
+
+// Floating numbers: ordinary and critical sizes, and how far from its hit a number
+// may land each way on how many rows, so that held fire spreads them instead of
+// stacking them.
+constexpr float kNumberSize = 28;
+constexpr float kCriticalNumberSize = 38;
+constexpr eng::Vec2 kNumberSpread{70, 88};
+constexpr int kNumberRows = 5;
 
 // The sixty hidden floating numbers under `form`; `link` ties each to the controller.
 void floatingNumbers(eng::GameObject* form, const std::function<void(CsFont&)>& link);

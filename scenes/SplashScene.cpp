@@ -28,6 +28,10 @@ class FollowParentAlpha : public eng::Component {
   }
 };
 
+// The emblem of the splash and of the title, and its banner below its centre.
+constexpr eng::Vec2 kLogoAt{0, 30};
+constexpr float kBannerY = -78;
+
 const char* const kIntroCaptions[] = {
     "먼 우주, 작은 행성 하나에\n마지막 수호자가 서 있습니다.",
     "끝없이 몰려오는 행성들을 부수고\n골드를 모아 더 강해지세요.",
@@ -49,13 +53,6 @@ void buildSplash(eng::World& w) {
   eng::GameObject* c = ui::canvas(w, "canvas");
   ui::image(c, "background", {0, 0}, {1280, 720}, art::background(4));
 
-  eng::GameObject* title = ui::node(c, "title", {0, 0}, {1280, 720});
-  ui::image(title, "logo", {0, 90}, {520, 260}, art::splashLogo());
-  // the name sits on the emblem's banner
-  ui::text(title, "titleText", "플래닛 아이들", {0, 12}, {420, 56}, 38, {1, 0.95f, 0.75f, 1});
-  ui::text(title, "loadingText", "불러오는 중...", {0, -200}, {600, 50}, 28, {0.8f, 0.85f, 1, 1});
-  title->setActive(false);
-
   auto* ctl = w.createObject("CsSplashManager")->addComponent<CsSplashManager>();
   for (int i = 0; i < 3; ++i) {
     eng::Image* page = ui::image(c, "introPages[" + std::to_string(i) + "]", {0, 0}, {1280, 720}, art::introPage(i));
@@ -66,10 +63,21 @@ void buildSplash(eng::World& w) {
     ctl->introPages.emplace_back(page->gameObject());
   }
 
+  // The title shows where the splash logo faded, and over the intro pages: passing
+  // the last page brings it up at once while the play scene loads behind it.
+  eng::GameObject* title = ui::node(c, "title", {0, 0}, {1280, 720});
+  ui::image(title, "background", {0, 0}, {1280, 720}, art::background(4))->raycastTarget = false;
+  ui::image(title, "logo", kLogoAt, {520, 260}, art::splashLogo());
+  // the name sits on the emblem's banner
+  ui::text(title, "titleText", "플래닛 아이들", {kLogoAt.x, kLogoAt.y + kBannerY}, {420, 56}, 38, {1, 0.95f, 0.75f, 1});
+  ui::text(title, "loadingText", "불러오는 중...", {0, -200}, {600, 50}, 28, {0.8f, 0.85f, 1, 1});
+  title->setActive(false);
+
   eng::Image* splash = ui::image(c, "splash", {0, 0}, {1280, 720}, art::background(4));
-  ui::image(splash->gameObject(), "studioLogo", {0, 30}, {520, 260}, art::splashLogo())
+  ui::image(splash->gameObject(), "studioLogo", kLogoAt, {520, 260}, art::splashLogo())
       ->gameObject()->addComponent<FollowParentAlpha>();
-  ui::text(splash->gameObject(), "studioName", "플래닛 아이들", {0, -48}, {420, 56}, 38, {1, 0.95f, 0.75f, 1})
+  ui::text(splash->gameObject(), "studioName", "플래닛 아이들", {kLogoAt.x, kLogoAt.y + kBannerY}, {420, 56}, 38,
+           {1, 0.95f, 0.75f, 1})
       ->gameObject()->addComponent<FollowParentAlpha>();
 
   eng::GameObject* fail = ui::node(c, "FailPanel", {0, 0}, {1280, 720});

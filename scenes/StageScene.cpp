@@ -209,16 +209,12 @@ void buildDialogs(GameObject* parent, CsStageManager* s) {
 }
 
 void buildOpening(GameObject* parent, CsStageManager* s) {
-  GameObject* o = ui::node(parent, "openingObject", {0, 0}, {1280, 720});
-  ui::dimmer(o, "dim", 0.86f);
+  GameObject* o = overlayCard(parent, "openingObject");
   o->addComponent<eng::Button>()->onClick = ui::op(s, "openingEnd");
-  ui::image(o, "picture", {0, 60}, {960, 540}, art::storyPage(1))->raycastTarget = false;
-  ui::image(o, "captionBack", {0, -262}, {1040, 110}, nullptr, {0.02f, 0.03f, 0.12f, 0.85f})->raycastTarget = false;
-  label(o, "caption",
-        "행성던전에 들어왔습니다. 1001개의 스테이지마다 몬스터가 기다립니다.\n"
-        "몬스터를 쓰러뜨려 가죽을 모으고, 펫을 키우고, 백 번째 스테이지마다 유물을 얻으세요.",
-        {0, -262}, {1020, 96}, 24, kWhite);
-  label(o, "hint", "화면을 터치하세요", {0, -334}, {500, 30}, 20, kSoftText);
+  overlayPage(o, "page", art::storyPage(1),
+              "행성던전에 들어왔습니다. 1001개의 스테이지마다 몬스터가 기다립니다.\n"
+              "몬스터를 쓰러뜨려 가죽을 모으고, 펫을 키우고, 백 번째 스테이지마다 유물을 얻으세요.",
+              22);
   o->setActive(false);
   s->openingObject = o;
 }
@@ -268,7 +264,7 @@ void buildHud(GameObject* c, CsStageManager* s) {
   // the buff row; its place follows the worn avatar
   GameObject* row = ui::node(c, "buffRow", {-360, 250}, {10, 10});
   GameObject* buffs = ui::node(row, "Buffform", {CsStageManager::kBuffRow.x, CsStageManager::kBuffRow.y}, {170, 56});
-  buffMarks(buffs, {0, 0}, {"buff1", "buff2", "buff3"}, s->buffMarks);
+  buffMarks(buffs, {0, 0}, s->buffMarks);
   s->Buffform = buffs;
 
   // top right: the stone video and the settings
@@ -328,6 +324,8 @@ void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
   floatingNumbers(form, [s](CsFont& f) { f.csStage = s; });
   s->hudform = form;
   s->parentRectTrans = form;
+  s->hudSpread = kNumberSpread;
+  s->hudRows = kNumberRows;
 }
 
 // --- the world ---
@@ -377,6 +375,34 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
     b->setActive(false);
   }
   m->effectform = form;
+
+  // the burst of an ordinary kill, over the body that fell
+  static const eng::AnimClip kill = [] {
+    eng::AnimClip c;
+    c.name = "kill";
+    const auto& frames = art::bossBurstFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      eng::AnimFrame f;
+      f.sprite = frames[i];
+      f.duration = 0.05f;
+      f.scale = 1.1f + 0.15f * static_cast<float>(i);
+      c.frames.push_back(f);
+    }
+    c.events.push_back({0.05f * static_cast<float>(frames.size()), "OnSetActive"});
+    return c;
+  }();
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* b = w.createObject(idx("killBursts", i), o);
+    auto* br = b->addComponent<eng::SpriteRenderer>();
+    br->sprite = art::bossBurstFrames().front();
+    br->sortingOrder = kOrderBurst;
+    auto* an = b->addComponent<eng::Animator>();
+    an->clips.push_back(kill);
+    an->defaultClip = kill.name;
+    b->addComponent<BurstOff>();
+    b->setActive(false);
+    m->killBursts.emplace_back(b);
+  }
   s->csMonster = m;
   return m;
 }
@@ -452,7 +478,7 @@ void buildStage(eng::World& w) {
 
   // the pet panel rests below the screen inside its dock
   GameObject* panels = ui::canvas(w, "panelCanvas", 5);
-  GameObject* dock = ui::node(panels, "dock", {0, -150}, {1040, 380});
+  GameObject* dock = slideDock(panels);
   buildPetPanel(dock, s);
   buildRelicPanel(panels, s, monster);
   buildDialogs(panels, s);

@@ -1,16 +1,22 @@
-# Shared by play.sh and test.sh: installs the Debian packages the build needs when
-# any is missing (as root; otherwise prints the exact apt-get line and stops), then
-# configures and builds into build/ (and, for the tests, build-asan/).
+# Shared by play.sh, test.sh and web.sh: installs the Debian packages a build needs
+# when any is missing (as root; otherwise prints the exact apt-get lines and stops),
+# then configures and builds into build/ (and, for the tests, build-asan/).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-PACKAGES=(build-essential cmake ninja-build pkg-config
-          libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-nanum
-          nlohmann-json3-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# What building and playing the game needs; every script needs these.
+PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config zlib1g-dev
+               libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-nanum
+               nlohmann-json3-dev libpugixml-dev)
+# What the tests and benchmarks need on top (clang for the sanitized run).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev)
 
+# ensure_packages NAME...: installs what is missing of the play packages and the named
+# ones. Recommended packages are never installed: only what the packages need (the
+# browser would pull in a whole desktop).
 ensure_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "${PLAY_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -20,26 +26,36 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    # APT_NO_RECOMMENDS=1: only what the packages need (the browser pulls in a desktop)
-    apt-get install -y -qq ${APT_NO_RECOMMENDS:+--no-install-recommends} "${missing[@]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
   else
-    echo "These Debian packages are missing. Install them with:"
-    echo "  sudo apt-get install -y ${APT_NO_RECOMMENDS:+--no-install-recommends }${missing[*]}"
+    echo "These Debian packages are missing: ${missing[*]}"
+    echo "Install them as root (for instance after 'su -', or with sudo where it is set up):"
+    echo "  apt-get update"
+    echo "  apt-get install -y --no-install-recommends ${missing[*]}"
     exit 1
   fi
 }
 
+# build TYPE TARGET CMAKE-OPTION...: configures build/ with the options and builds
+# TARGET (everything when TARGET is "all"). $PI_CMAKE_ARGS adds options of its own.
 build() {
-  local type="${1:-RelWithDebInfo}"
-  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
-  cmake --build "$here/build" -j"$(nproc)"
+  local type="$1" target="$2"
+  shift 2
+  # shellcheck disable=SC2086
+  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" ${PI_CMAKE_ARGS:-} >/dev/null
+  if [ "$target" = all ]; then
+    cmake --build "$here/build" -j"$(nproc)"
+  else
+    cmake --build "$here/build" -j"$(nproc)" --target "$target"
+  fi
 }
 
 # clang with its sanitizers (PI_SANITIZE in CMakeLists.txt); no benchmarks, which
 # measure nothing under a sanitizer.
 build_sanitized() {
+  # shellcheck disable=SC2086
   cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DPI_SANITIZE=ON -DPI_ASSERTS=ON -DPI_BUILD_BENCH=OFF \
-        -DPI_BROWSER_TESTS=OFF >/dev/null
+        -DPI_BROWSER_TESTS=OFF ${PI_CMAKE_ARGS:-} >/dev/null
   cmake --build "$here/build-asan" -j"$(nproc)"
 }

@@ -7,9 +7,9 @@
 # in build-asan/, where any report fails the test that made it. Arguments go to both
 # ctest runs.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages clang libclang-rt-dev
+ensure_packages "${TEST_PACKAGES[@]}"
 "$here/scripts/web.sh" --no-serve --test-deps
-build RelWithDebInfo
+build RelWithDebInfo all -DPI_BUILD_TESTS=ON -DPI_BUILD_BENCH=ON
 (cd "$here/build" && ctest --output-on-failure -j"$(nproc)" "$@")
 build_sanitized
 cd "$here/build-asan"

@@ -1,6 +1,8 @@
 // Event routing from SDL to the engine's input entry points.
 #include "sdl/Input.h"
 
+#include "sdl/Keys.h"
+
 namespace front {
 namespace {
 // A canvas point far outside the canvas, over no control.
@@ -64,8 +66,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
       break;
     }
     case SDL_KEYDOWN:
-      if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) world.pressBack();
-      break;
+    case SDL_KEYUP: key(e.key, world); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -88,6 +89,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
             down_ = false;
             world.pointerUp(kNowhere);
           }
+          releaseFire();
           break;
         case SDL_WINDOWEVENT_CLOSE: return false;
         default: break;
@@ -96,6 +98,42 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
     default: break;
   }
   return true;
+}
+
+void InputRouter::key(const SDL_KeyboardEvent& k, eng::World& world) {
+  const SDL_Keycode sym = k.keysym.sym;
+  if (k.type == SDL_KEYUP) {
+    if (sym == kHoldFireKey) releaseFire();
+    return;
+  }
+  // a held key repeats; only its first press counts
+  if (k.repeat) return;
+  if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+    world.pressBack();
+    return;
+  }
+  if (isFullscreenKey(k.keysym)) {
+    fullscreenRequested_ = true;
+    return;
+  }
+  // with Ctrl or Alt held a letter is some other program's shortcut
+  if ((k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return;
+  if (sym == kHoldFireKey) {
+    if (heldFire_) return;
+    if (eng::Button* b = reachableButton(world, kFireButton)) {
+      heldFire_ = b;
+      b->press();
+    }
+    return;
+  }
+  if (const std::string_view name = buttonOfKey(sym); !name.empty())
+    if (eng::Button* b = reachableButton(world, name)) b->click();
+}
+
+void InputRouter::releaseFire() {
+  // a release, not a tap: hold fire stops and nothing is clicked
+  if (eng::Button* b = heldFire_.get()) b->release(false);
+  heldFire_.reset();
 }
 
 }  // namespace front

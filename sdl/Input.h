@@ -1,10 +1,12 @@
 // Window events to engine input: the left mouse button as the touch screen (in
-// canvas points), the wheel as scrolling, Escape as the back key, minimise and
-// restore as pause and resume. Independent of a real window, so it can be fed
-// made-up events.
+// canvas points), the wheel as scrolling, Escape as the back key, Space as the held
+// fire control, letter keys as the buttons of the main panels (sdl/Keys.h),
+// minimise and restore as pause and resume. F11 and Alt+Enter ask the window to
+// switch full screen. Independent of a real window, so it can be fed made-up events.
 #pragma once
 #include <SDL.h>
 
+#include "engine/Ui.h"
 #include "engine/World.h"
 #include "sdl/Letterbox.h"
 
@@ -21,6 +23,14 @@ class InputRouter {
   [[nodiscard]] eng::Vec2 canvasPoint(int windowX, int windowY) const noexcept;
   [[nodiscard]] bool minimized() const noexcept { return minimized_; }
   [[nodiscard]] bool pointerDown() const noexcept { return down_; }
+  // Whether a full-screen key was pressed since the last call.
+  [[nodiscard]] bool takeFullscreenRequest() noexcept {
+    const bool r = fullscreenRequested_;
+    fullscreenRequested_ = false;
+    return r;
+  }
+  // The fire control is held by its key.
+  [[nodiscard]] bool fireKeyHeld() const noexcept { return static_cast<bool>(heldFire_); }
 
   // Canvas units a wheel notch scrolls.
   static constexpr float kWheelStep = 60;
@@ -31,6 +41,10 @@ class InputRouter {
   bool down_ = false;
   int mouseX_ = 0, mouseY_ = 0;
   eng::Vec2 last_;
+  bool fullscreenRequested_ = false;
+  eng::Ref<eng::Button> heldFire_;
+  void key(const SDL_KeyboardEvent& k, eng::World& world);
+  void releaseFire();
 };
 
 }  // namespace front

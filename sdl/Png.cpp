@@ -1,9 +1,17 @@
-// PNG encoding with stored deflate blocks: no compression library needed, and a
-// screenshot is written in a few milliseconds.
+// PNG encoding: each row takes the filter that leaves it smallest, then zlib
+// compresses the lot, so a screenshot of the game is a few hundred kilobytes. A build
+// without zlib (the browser's) writes the rows in stored deflate blocks instead.
 #include "sdl/Png.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef PI_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace front {
 namespace {
@@ -64,19 +72,49 @@ uint32_t adler32(const uint8_t* data, size_t size, uint32_t previous) noexcept {
   return (b << 16) | a;
 }
 
-std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_t* pixels, size_t stride) {
-  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) return {};
-  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-  if (stride < rowBytes) return {};
-  // the raw image: every row behind filter byte 0 (none)
-  std::vector<uint8_t> raw;
-  raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const uint8_t* row = pixels + static_cast<size_t>(y) * stride;
-    raw.insert(raw.end(), row, row + rowBytes);
+namespace {
+// PNG's five row filters (none, sub, up, average, Paeth) of one row against the row
+// above (`up`, zeros for the first), `bpp` bytes a pixel.
+void filterRow(int type, const uint8_t* row, const uint8_t* up, size_t n, size_t bpp, uint8_t* out) noexcept {
+  for (size_t i = 0; i < n; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
+    int pred = 0;
+    switch (type) {
+      case 1: pred = a; break;
+      case 2: pred = b; break;
+      case 3: pred = (a + b) / 2; break;
+      case 4: {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        break;
+      }
+      default: break;
+    }
+    out[i] = static_cast<uint8_t>(row[i] - pred);
   }
-  // zlib stream: header, stored blocks of at most 65535 bytes, Adler-32
+}
+}  // namespace
+
+namespace {
+// The zlib stream of `raw`.
+std::vector<uint8_t> deflateRows(const std::vector<uint8_t>& raw) {
+#ifdef PI_HAVE_ZLIB
+  // the strongest setting, tuned for filtered rows: a screenshot is written rarely,
+  // and read by whoever downloads it
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_FILTERED) != Z_OK) return {};
+  std::vector<uint8_t> z(deflateBound(&zs, static_cast<uLong>(raw.size())));
+  zs.next_in = const_cast<uint8_t*>(raw.data());
+  zs.avail_in = static_cast<uInt>(raw.size());
+  zs.next_out = z.data();
+  zs.avail_out = static_cast<uInt>(z.size());
+  const int done = deflate(&zs, Z_FINISH);
+  z.resize(zs.total_out);
+  deflateEnd(&zs);
+  if (done != Z_STREAM_END) return {};
+  return z;
+#else
+  // header, stored blocks of at most 65535 bytes, Adler-32
   std::vector<uint8_t> z;
   z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
   z.push_back(0x78);
@@ -94,6 +132,38 @@ std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_
     at += n;
   } while (at < raw.size());
   putBE32(z, adler32(raw.data(), raw.size()));
+  return z;
+#endif
+}
+}  // namespace
+
+std::vector<uint8_t> encodePng(int width, int height, int channels, const uint8_t* pixels, size_t stride) {
+  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) return {};
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+  if (stride < rowBytes) return {};
+  // the filtered image: each row behind the filter byte that makes it cheapest (the
+  // smallest sum of its bytes read as signed, the usual rule of thumb)
+  std::vector<uint8_t> raw((rowBytes + 1) * static_cast<size_t>(height));
+  const std::vector<uint8_t> zeros(rowBytes, 0);
+  std::vector<uint8_t> trial(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+    const uint8_t* up = y > 0 ? pixels + static_cast<size_t>(y - 1) * stride : zeros.data();
+    uint8_t* out = raw.data() + static_cast<size_t>(y) * (rowBytes + 1);
+    uint64_t best = UINT64_MAX;
+    for (int type = 0; type < 5; ++type) {
+      filterRow(type, row, up, rowBytes, static_cast<size_t>(channels), trial.data());
+      uint64_t cost = 0;
+      for (uint8_t v : trial) cost += static_cast<uint64_t>(std::abs(static_cast<int8_t>(v)));
+      if (cost < best) {
+        best = cost;
+        out[0] = static_cast<uint8_t>(type);
+        std::copy(trial.begin(), trial.end(), out + 1);
+      }
+    }
+  }
+  std::vector<uint8_t> z = deflateRows(raw);
+  if (z.empty()) return {};
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;

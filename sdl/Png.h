@@ -1,5 +1,6 @@
-// A minimal PNG writer for screenshots: 8-bit RGB or RGBA rows in stored
-// (uncompressed) deflate blocks, with the CRC-32 and Adler-32 checks PNG needs.
+// A small PNG writer for screenshots and the icon: 8-bit RGB or RGBA rows, filtered
+// and deflated with zlib, with the CRC-32 of every chunk (the Adler-32 is here too
+// for whoever checks a zlib stream).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,34 @@
 
 namespace front {
 
+namespace {
+// The usable areas of every display (without panels and docks), display 0 first.
+std::vector<ScreenRect> usableDisplays() {
+  std::vector<ScreenRect> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
+}
+
+struct Placed {
+  ScreenRect rect;
+  bool fullscreen = false;
+  bool fitted = false;  // a first fit, to be fitted again once the frame is known
+};
+
+Placed place(const WindowOptions& o) {
+  const std::vector<ScreenRect> displays = usableDisplays();
+  if (o.placement)
+    if (auto p = restorePlacement(*o.placement, displays)) return {p->rect, p->fullscreen, false};
+  if ((o.fitDisplay || o.placement) && !displays.empty()) return {fitWindow(displays.front()), false, true};
+  return {{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), o.width, o.height},
+          false, false};
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -29,15 +57,29 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
+  // every text of the game is Korean: without a font for it the window would be a
+  // game without words
+  w->fonts_ = std::make_unique<Fonts>();
+  if (!w->fonts_->available()) {
+    if (error)
+      *error = "no font with Korean letters is installed; install the Debian package fonts-nanum "
+               "(as root: apt-get install fonts-nanum)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.width), std::max(1, options.height),
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const Placed placed = place(options);
+  w->window_ = SDL_CreateWindow(options.title.c_str(), placed.rect.x, placed.rect.y, std::max(1, placed.rect.w),
+                                std::max(1, placed.rect.h), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     fail("cannot open the window");
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  SDL_SetWindowMinimumSize(w->window_, kMinWindowWidth, kMinWindowHeight);
+  SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
+  SDL_GetWindowSize(w->window_, &w->windowed_.w, &w->windowed_.h);
+  if (placed.fitted) w->fitChecks_ = 120;
+  if (placed.fullscreen) w->setFullscreen(true);
   if (!options.software)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1,
                                       SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
@@ -53,7 +95,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  w->fonts_ = std::make_unique<Fonts>();
   w->painter_ = std::make_unique<Painter>(w->renderer_, *w->fonts_);
   if (options.audio) w->audio_ = std::make_unique<AudioOut>();
   return w;
@@ -88,9 +129,54 @@ bool Window::pumpEvents(eng::World& world) {
   input_.setSizes(winW, winH, outW, outH);
   bool open = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  while (SDL_PollEvent(&e)) {
+    watch(e);
     if (!input_.handle(e, world)) open = false;
+  }
+  if (input_.takeFullscreenRequest()) setFullscreen(!fullscreen_);
+  fitOnceFramed();
   return open;
+}
+
+void Window::watch(const SDL_Event& e) {
+  if (e.type != SDL_WINDOWEVENT || fullscreen_) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+  if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+}
+
+void Window::fitOnceFramed() {
+  if (fitChecks_ <= 0 || fullscreen_) return;
+  --fitChecks_;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+    fitChecks_ = 0;
+    return;
+  }
+  if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+  // the frame is known: the window and its frame together fit the display
+  fitChecks_ = 0;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  const ScreenRect r = fitWindow({usable.x, usable.y, usable.w, usable.h}, {top, left, bottom, right});
+  SDL_SetWindowSize(window_, r.w, r.h);
+  SDL_SetWindowPosition(window_, r.x, r.y);
+  windowed_ = r;
+}
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = on;
+  if (!on) {
+    // back to the window it was
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
 }
 
 void Window::drawFrame(const eng::World& world) {

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -22,6 +23,7 @@
 #include "sdl/Input.h"
 #include "sdl/Letterbox.h"
 #include "sdl/Painter.h"
+#include "sdl/WindowPlacement.h"
 
 namespace front {
 
@@ -29,6 +31,11 @@ struct WindowOptions {
   std::string title = "Planet Idle";
   int width = 1280;   // window size in screen points
   int height = 720;
+  // Where the player left the window last time (kept when a display still holds it),
+  // else, with `fitDisplay`, the largest 16:9 window that fits the display, centred;
+  // else `width` x `height` in the middle.
+  std::optional<WindowPlacement> placement;
+  bool fitDisplay = false;
   bool software = false;  // SDL's software renderer even when a GPU one exists
   bool vsync = true;      // wait for the display's refresh when presenting
   bool audio = true;      // false: never open an audio device
@@ -46,8 +53,9 @@ class Window final : public host::FrontEnd {
 
   // Hands the pending events to `world`: left mouse button down/move/up as pointer
   // events at canvas points (1280 x 720, origin at the centre, y up), the wheel as
-  // scrolling, Escape (or the back key) as back, minimise/restore as pause/resume.
-  // False once the window was closed.
+  // scrolling, Escape (or the back key) as back, the keys of sdl/Keys.h, and
+  // minimise/restore as pause/resume; F11 and Alt+Enter switch full screen. False
+  // once the window was closed.
   bool pumpEvents(eng::World& world);
   // Clears to black, draws the world's sprites through its camera, then its
   // canvases, presents; keeps the music in step with the world's music source.
@@ -74,6 +82,14 @@ class Window final : public host::FrontEnd {
   // True when presenting waits for the display (no pacing needed).
   [[nodiscard]] bool vsynced() const noexcept { return vsync_; }
 
+  // Full screen on the window's display (the desktop's own mode), or back to the
+  // window it was.
+  void setFullscreen(bool on);
+  [[nodiscard]] bool fullscreen() const noexcept { return fullscreen_; }
+  // Where the window is now, to be opened there next time: its area when not full
+  // screen, and whether it is.
+  [[nodiscard]] WindowPlacement placement() const noexcept { return {windowed_, fullscreen_}; }
+
   [[nodiscard]] Viewport viewport() const;
   [[nodiscard]] std::string rendererName() const;
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
@@ -84,6 +100,10 @@ class Window final : public host::FrontEnd {
  private:
   Window() = default;
   void drawFrame(const eng::World& world);
+  // Follows moves and resizes of the window while it is not full screen; fits a
+  // first window once the window manager has told its frame.
+  void watch(const SDL_Event& e);
+  void fitOnceFramed();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -97,6 +117,11 @@ class Window final : public host::FrontEnd {
   bool vsync_ = false;
   uint64_t lastTick_ = 0;
   uint64_t frameStart_ = 0;
+  bool fullscreen_ = false;
+  ScreenRect windowed_;
+  // A first window (not a remembered one) is fitted again once its frame is known,
+  // for this many more event pumps.
+  int fitChecks_ = 0;
 };
 
 }  // namespace front

@@ -67,6 +67,8 @@ void CsStageManager::start() {
   // at stage 1, beyond the last clear it is the cleared ladder.
   u._stageCount = std::clamp<int32_t>(u._stageCount, 0, stage::kLadderCleared);
   creditsOnArrival_ = u._stageCount == stage::kLadderCleared;
+  // so is a pet level below the first: such a pet has no level yet
+  for (int32_t* level : {&u._pat1, &u._pat2, &u._pat3}) *level = std::max<int32_t>(*level, 0);
 
   u.NowStage = "Stage";
   putAura();

@@ -8,6 +8,7 @@
 
 #include "combat/Shake.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
@@ -207,12 +208,15 @@ void CsStageMonster::HPcount() {
   if (!s || !m || !s->playing || MonsterHP > 0) return;
   userInfo& u = m->user;
   if (u._stageCount == stage::kLastStage) {
+    eng::playSound(world(), eng::Sfx::BossDefeated);
     ShakeEnd();
     u._stageCount = stage::kLadderCleared;
     m->leaderboard02();
     m->SaveUserInfo();
     return;
   }
+  killBurst(static_cast<size_t>(stage::monsterGroup(u._stageCount)));
+  eng::playSound(world(), eng::Sfx::StageCleared);
   GetRelic();
   if (u._stageCount < std::numeric_limits<int32_t>::max()) u._stageCount += 1;
   const int64_t leather = stage::leatherReward(skin, rowAt(m->UserPat.r, u._pat3).pat3);
@@ -220,6 +224,22 @@ void CsStageMonster::HPcount() {
   u.skin = combat::addSaturating(u.skin, leather);
   m->SaveUserInfo();
   s->SetupMonster();
+}
+
+void CsStageMonster::killBurst(size_t k) {
+  if (k >= BoxPos.size()) return;
+  // spread over the body the box covers, each started afresh
+  const eng::Vec3 centre = BoxPos[k];
+  const eng::Vec3 half = BoxSize[k] * 0.3f;
+  static constexpr eng::Vec3 kSpots[4] = {{0, 0, 0}, {-1, 0.6f, 0}, {1, 0.3f, 0}, {0.2f, -0.8f, 0}};
+  for (size_t i = 0; i < killBursts.size(); ++i) {
+    eng::GameObject* b = killBursts[i].get();
+    if (!b) continue;
+    const eng::Vec3 spot = kSpots[i % 4];
+    b->localPosition = {centre.x + spot.x * half.x, centre.y + spot.y * half.y, 0};
+    b->setActive(false);
+    b->setActive(true);
+  }
 }
 
 // --- shakes ---

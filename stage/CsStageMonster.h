@@ -40,6 +40,9 @@ class CsStageMonster : public eng::Component {
   // Its children are the burst effects of the final death.
   eng::Ref<eng::GameObject> effectform;
   std::vector<eng::Ref<eng::GameObject>> effects;
+  // The short burst of an ordinary kill, played over the body of the monster that
+  // fell; each hides itself when its animation ends. Optional.
+  std::vector<eng::Ref<eng::GameObject>> killBursts;
   // By monster group: picture, health bar's local position, collider offset and size.
   std::array<eng::Sprite, 11> MonsterSpr{};
   std::array<eng::Vec3, 11> MonsterVetor{};
@@ -73,6 +76,8 @@ class CsStageMonster : public eng::Component {
   void HPOnComplete();
   void HPcount();
   void ShakeEnd();
+  // Plays the kill burst over the body of monster group `k`.
+  void killBurst(size_t k);
   // The health bar follows the health.
   void refreshBar();
 

@@ -4,6 +4,7 @@
 
 #include "ads/AdRewards.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Tween.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
@@ -36,6 +37,7 @@ void CsStageManager::Rein() {
   show(aloading, true);
   u.gold -= ReinGold;
   u.stone = combat::addSaturating(u.stone, stage::rebirthStones(n));
+  eng::playSound(world(), eng::Sfx::Purchase);
   u._stageCount = 0;
   startCoroutine(ReinloadScene("Stage"), "CsStageManager.ReinloadScene");
 }
@@ -92,6 +94,7 @@ void CsStageManager::GameEnd() {
   if (eng::Button* b = endButton.get()) b->interactable = false;
   userInfo& u = m->user;
   u.stone = combat::addSaturating(u.stone, stage::kEndingStones);
+  eng::playSound(world(), eng::Sfx::Reward);
   u._stageCount = 0;
   startCoroutine(ReinloadScene("Game"), "CsStageManager.ReinloadScene");
 }

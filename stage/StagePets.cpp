@@ -2,6 +2,7 @@
 // holding, its labels and buttons, and the pets' looks in the panel and the scene.
 #include "combat/Damage.h"
 #include "core/Manager.h"
+#include "engine/Audio.h"
 #include "engine/Tween.h"
 #include "stage/CsStageManager.h"
 #include "stage/StageRules.h"
@@ -61,6 +62,7 @@ void CsStageManager::petBuy(int pet) {
   if (money < price) return;
   money = combat::subSaturating(money, price);
   combat::countUp(level);
+  eng::playSound(world(), eng::Sfx::Purchase);
   m->SaveUserInfo();
   PatView();
 }

@@ -84,6 +84,17 @@ eng::Task CsSplashManager::Splash() {
   startCoroutine(loadScene(), "CsSplashManager.loadScene");
 }
 
+void CsSplashManager::update() {
+  if (!world().backKeyDown()) return;
+  // once the title shows, the play scene is on its way already
+  if (const eng::GameObject* t = title.get(); t && t->activeInHierarchy()) return;
+  for (const auto& p : introPages)
+    if (p && p->activeInHierarchy()) {
+      intro(static_cast<int>(introPages.size()));
+      return;
+    }
+}
+
 void CsSplashManager::intro(int t) {
   if (t < 0) return;
   if (static_cast<size_t>(t) >= introPages.size()) {

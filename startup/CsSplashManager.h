@@ -18,6 +18,9 @@ class CsSplashManager : public eng::Component {
 
   CsSplashManager();
   void start() override;
+  // The back key on an intro page skips the rest of the intro, as passing the last
+  // page does.
+  void update() override;
 
   void Login();
   void LoginSuccess();

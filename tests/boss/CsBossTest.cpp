@@ -151,6 +151,29 @@ TEST_F(BossDungeonTest, TheKillingHitEndsTheFightThenTheBossExplodesSinksAndTheC
 }
 
 
+// The sink keeps its five seconds, and its bursts never pause: at every moment of it
+// some burst of the death chain is on screen.
+TEST_F(BossDungeonTest, TheSinkingBossBurstsAllTheWayDown) {
+  enterBoss([](userInfo& u) { u.bossTime = 0; });
+  frames(1);
+  CsBoss* bo = boss();
+  bo->planetHP = 10;
+  shootAtBoss();
+  seconds(0.8f);
+  ASSERT_TRUE(bo->effectform->activeSelf());
+  int quiet = 0, frames5s = 0;
+  while (bo->gameObject()->activeSelf() && frames5s < 400) {
+    int shown = 0;
+    for (eng::GameObject* e : bo->effectform->children()) shown += e->activeSelf() ? 1 : 0;
+    quiet += shown == 0 ? 1 : 0;
+    frames(1);
+    ++frames5s;
+  }
+  EXPECT_NEAR(frames5s / 60.0f, 5.0f - 0.8f + 0.55f, 0.3f) << "the sink lasts its 5 s";
+  EXPECT_EQ(quiet, 0) << "frames of the sink without a burst";
+  EXPECT_GE(bo->effectform->children().size(), 12u);
+}
+
 // A hit with negative damage (a row set in code: files are range-checked) on a boss
 // at the largest hit points: the guard itself must not overflow, and the boss lives.
 TEST_F(BossDungeonTest, NegativeDamageAtTheLargestHitPointsLeavesTheBossAlive) {

@@ -105,6 +105,26 @@ TEST_F(WardrobeTest, WearingAnAvatarSavesAndRelabelsOnlyItsOwnList) {
   EXPECT_EQ(w()->wornBullet->sprite, art::bullet(5));
 }
 
+// The gold card marks the worn entry of each list, wherever it is, and moves with
+// the choice.
+TEST_F(WardrobeTest, TheWornEntrysCardIsTheGoldOne) {
+  open([](userInfo& u) {
+    u.bossCount = 5;
+    u.wearAvater = 3;
+    u.wearBullet = 2;
+  });
+  auto card = [](const CsWardrobeItem* it) { return it->card->sprite; };
+  ASSERT_NE(avatar(3)->cardSprites[1], avatar(3)->cardSprites[0]);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(card(avatar(i)), avatar(i)->cardSprites[i == 3 ? 1 : 0]) << "avatar " << i;
+    EXPECT_EQ(card(skin(i)), skin(i)->cardSprites[i == 2 ? 1 : 0]) << "skin " << i;
+  }
+  avatar(1)->button->click();
+  EXPECT_EQ(card(avatar(1)), avatar(1)->cardSprites[1]);
+  EXPECT_EQ(card(avatar(3)), avatar(3)->cardSprites[0]);
+  EXPECT_EQ(card(skin(2)), skin(2)->cardSprites[1]);
+}
+
 TEST_F(WardrobeTest, ALockedEntryCannotBeWornByAnyRoute) {
   open([](userInfo& u) { u.bossCount = 2; });
   const uint64_t saves = manager().saves();
@@ -116,21 +136,28 @@ TEST_F(WardrobeTest, ALockedEntryCannotBeWornByAnyRoute) {
   EXPECT_EQ(manager().saves(), saves);
 }
 
-TEST_F(WardrobeTest, ARecordOutsideTheListsShowsWhatThePlayScenesWear) {
-  // the play scenes wear entry 0 for a worn number they have no entry for; a bad
-  // boss count still leaves entry 0 open
+TEST_F(WardrobeTest, ARecordOutsideTheListsShowsNoEntryWornAndThePlayScenesWearTheFirst) {
+  // no entry has the worn number, so none says it is worn; the header shows what the
+  // play scenes wear for it, entry 0; a bad boss count still leaves entry 0 open
   open([](userInfo& u) {
     u.wearAvater = 99;
     u.wearBullet = -4;
     u.bossCount = -1;
   });
-  EXPECT_EQ(avatar(0)->text->text, "착용중");
+  for (const CsWardrobeItem* it : {static_cast<CsWardrobeItem*>(avatar(0)), static_cast<CsWardrobeItem*>(skin(0))}) {
+    EXPECT_EQ(it->text->text, "선택");
+    EXPECT_EQ(buttonPicture(*it), it->sprites[0]);
+    EXPECT_EQ(it->card->sprite, it->cardSprites[0]);
+  }
   EXPECT_TRUE(hasButton(*avatar(0)));
-  EXPECT_EQ(skin(0)->text->text, "착용중");
   EXPECT_FALSE(hasButton(*avatar(1)));
-  // choosing entry 0 writes the number the scenes already use
+  EXPECT_EQ(w()->wornAvata->sprite, art::avatarPortrait(0));
+  EXPECT_EQ(w()->wornBullet->sprite, art::bullet(0));
+  EXPECT_EQ(CsAvataManager::wornEntry(99, w()->csAvataItems.size()), 0);
+  // choosing entry 0 writes the number the scenes already use, and marks it worn
   avatar(0)->Selected();
   EXPECT_EQ(stored().wearAvater, 0);
+  EXPECT_EQ(avatar(0)->text->text, "착용중");
 }
 
 TEST_F(WardrobeTest, TheDragThresholdFollowsTheScreenDensity) {

@@ -3,6 +3,8 @@
 // automatic and hold fire timers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "combat/CsEffect.h"
 #include "combat/CsFont.h"
 #include "combat/CsPlayController.h"
@@ -43,6 +45,60 @@ TEST_F(ShootingTest, NumbersOutlineByMarkerAndReturnAfterHalfASecond) {
   frames(10);
   EXPECT_FALSE(shown->gameObject()->activeSelf());
   EXPECT_EQ(ctl->hud_texts.size(), 2u);
+}
+
+// Held fire at one point: numbers spread over the rows the scene gives, never two in
+// a row on the same one, criticals larger, every number fading out over its life,
+// and none of it drawn from the game's own stream.
+TEST_F(ShootingTest, NumbersAtOnePointSpreadOverRowsFadeAndLeaveTheGameStreamAlone) {
+  for (int i = 0; i < 8; ++i) {
+    eng::GameObject* t = world->createObject("number", form);
+    t->addComponent<eng::RectTransform>();
+    auto* text = t->addComponent<eng::Text>();
+    auto* f = t->addComponent<CsFont>();
+    f->text = text;
+    ctl->link(*f);
+    t->setActive(false);
+  }
+  ctl->hud_texts.clear();
+  ctl->takeHudTexts(form);
+  for (eng::GameObject* o : form->children()) {
+    o->getComponent<CsFont>()->size = 28;
+    o->getComponent<CsFont>()->criticalSize = 38;
+  }
+  ctl->hudSpread = {60, 80};
+  ctl->hudRows = 5;
+  const uint64_t gameDraws = world->random().draws();
+
+  float lastY = 1e9f;
+  for (int i = 0; i < 10; ++i) {
+    eng::Text* next = ctl->hud_texts.front().get();
+    ctl->Hud_On({0, 0, 0}, 77, i % 2 == 0 ? 1 : 0);
+    const eng::Vec3 p = next->gameObject()->localPosition;
+    EXPECT_LE(std::fabs(p.x), 60.0f) << i;
+    // rows 40 apart from -80 to 80
+    const float row = (p.y + 80.0f) / 40.0f;
+    EXPECT_NEAR(row, std::round(row), 1e-3f) << i;
+    EXPECT_GE(row, -1e-3f) << i;
+    EXPECT_LE(row, 4.0f + 1e-3f) << i;
+    EXPECT_NE(p.y, lastY) << "number " << i << " took the row of the one before";
+    lastY = p.y;
+    EXPECT_EQ(next->fontSize, i % 2 == 0 ? 38.0f : 28.0f) << i;
+    EXPECT_EQ(next->color.a, 1.0f);
+  }
+  EXPECT_EQ(world->random().draws(), gameDraws);
+
+  // the first number: solid at first, faint near its end, gone at 0.5 s
+  eng::Text* first = form->child(0)->getComponent<eng::Text>();
+  frames(5);
+  EXPECT_EQ(first->color.a, 1.0f);
+  frames(15);
+  EXPECT_LT(first->color.a, 0.4f);
+  EXPECT_GT(first->color.a, 0.0f);
+  frames(10);
+  EXPECT_FALSE(first->gameObject()->activeSelf());
+  EXPECT_EQ(CsFont::opacityAt(0.0f), 1.0f);
+  EXPECT_EQ(CsFont::opacityAt(CsFont::kShowSeconds), 0.0f);
 }
 
 TEST_F(ShootingTest, EffectsComeFromThePoolAndGoBackWhenTheyEnd) {

@@ -140,6 +140,33 @@ TEST_F(CloudSaveTest, DownloadInTheStageOpensThePlanetFieldWithTheSavedRecord) {
   EXPECT_FALSE(active("panelList[2]"));
 }
 
+// The music switch comes with the loaded record: the field's track plays on across
+// the reload, muted or not as the loaded record says, in both directions.
+class CloudMusicTest : public CloudSaveTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloudMusicTest, TheLoadedMusicSwitchHoldsForTheTrackPlayingOn) {
+  const int loaded = GetParam();
+  userInfo saved;
+  saved.Id = "g-1";
+  saved.tutorial = 4;
+  saved.bgm = loaded;
+  field([&](userInfo& u) { u.bgm = 1 - loaded; });
+  ASSERT_EQ(manager().audioSource->mute, loaded == 0);
+  putCopy(saved, 23h);
+  const int scene = world().sceneId();
+  world().findComponent<CsGameManager>()->Load();
+  for (int i = 0; i < 60 && manager().user.bgm != loaded; ++i) frames(1);
+  ASSERT_EQ(manager().user.bgm, loaded);
+  EXPECT_EQ(manager().audioSource->mute, loaded != 0) << "at once";
+  for (int i = 0; i < 120 && world().sceneId() == scene; ++i) frames(1);
+  ASSERT_NE(world().sceneId(), scene);
+  seconds(1.0f);
+  EXPECT_EQ(manager().audioSource->mute, loaded != 0) << "after the field has opened again";
+  EXPECT_TRUE(manager().audioSource->isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, CloudMusicTest, ::testing::Values(0, 1));
+
 TEST_F(CloudSaveTest, DownloadFailingInTheStageShowsTheStagesFailureNotice) {
   for (const SavedGameStep step : {SavedGameStep::Open, SavedGameStep::Read}) {
     SCOPED_TRACE(step == SavedGameStep::Open ? "open" : "read");

@@ -25,7 +25,9 @@ TEST(Utf8, SequenceLengthsAndRejections) {
   for (const auto& c : cases) {
     uint32_t cp = 0;
     EXPECT_EQ(eng::utf8Sequence(c.bytes, 0, &cp), c.length) << c.bytes;
-    if (c.length) EXPECT_EQ(cp, c.cp);
+    if (c.length) {
+      EXPECT_EQ(cp, c.cp);
+    }
   }
   EXPECT_EQ(eng::utf8Sequence("", 0), 0u);
   EXPECT_EQ(eng::utf8Sequence("ab", 5), 0u);

@@ -2,6 +2,7 @@
 // bar and its two looks.
 #include <gtest/gtest.h>
 
+#include "engine/Format.h"
 #include "field/CsAchievementItem.h"
 #include "field/CsGameManager.h"
 #include "tests/support/FieldFixture.h"
@@ -36,6 +37,24 @@ TEST_F(FieldTest, AchievementItemsShowTheirThreeKindsOfProgress) {
   frames(1);
   EXPECT_EQ(all->text->text, "19 / 19");
   EXPECT_TRUE(all->looks[1]->activeSelf());
+}
+
+// A gold achievement the record already holds keeps the text and bar the scene made
+// for it: the amount it asked for, reached, never "0 / 0".
+TEST_F(FieldTest, ADoneGoldAchievementShowsItsThreshold) {
+  play([](userInfo& u) {
+    u.gold = 3;
+    for (size_t i : {2u, 7u, 10u, 17u}) u.achievements[i] = 1;
+  });
+  g()->openPanel(find("achievementPanel"));
+  frames(1);
+  for (size_t i : {2u, 7u, 10u, 17u}) {
+    CsAchievementItem* item = g()->items[i].get();
+    EXPECT_EQ(item->text->text, eng::formatGrouped(manager().achievements[i])) << "achievement " << i + 1;
+    EXPECT_FLOAT_EQ(item->slider->value, 1.0f) << "achievement " << i + 1;
+    EXPECT_TRUE(item->looks[1]->activeSelf()) << "achievement " << i + 1;
+  }
+  EXPECT_EQ(g()->items[2]->text->text, "10,000");
 }
 
 }  // namespace

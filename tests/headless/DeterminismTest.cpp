@@ -84,9 +84,9 @@ constexpr std::array<Leg, 3> kLegs{{
 // run the test, check that the new behaviour is the one wanted, and copy the new
 // hashes from the failure message here.
 constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
-    0x96d51a27ee046ad7ull,
-    0x3462b4a2e7fb06d3ull,
-    0x2941674a44447852ull,
+    0x8341f74c43c91b80ull,
+    0x6d970004794d8dacull,
+    0x846694c6b5156ac0ull,
 };
 
 uint64_t fnv1a64(std::string_view bytes) {

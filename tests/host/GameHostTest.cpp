@@ -6,9 +6,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "boss/CsBossManager.h"
+#include "combat/CsPlayer.h"
 #include "core/Manager.h"
+#include "engine/Ui.h"
+#include "field/CsGameManager.h"
 #include "engine/Random.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
@@ -149,6 +154,52 @@ TEST_F(TwoGamesTest, RunFrameDrivesOneFrameAndStopsWhenClosedOrAskedToQuit) {
   fe.open = true;
   a->services().quit();
   EXPECT_FALSE(host::runFrame(*a, fe));
+}
+
+// A front end that looks at every picture it is asked to draw: a play scene must
+// show its avatar, which its start-up puts in.
+class LookingFrontEnd final : public host::FrontEnd {
+ public:
+  int presents = 0;
+  std::vector<std::string> unfinished;
+  bool pumpInput(eng::World&) override { return true; }
+  float frameSeconds() override { return 1.0f / 60.0f; }
+  void present(eng::World& w) override {
+    ++presents;
+    if (w.sceneName() == "Splash") return;
+    if (!w.findComponent<CsPlayer>()) unfinished.push_back(w.sceneName() + " at frame " + std::to_string(w.frameCount()));
+  }
+  bool screenshot(eng::World&, const std::string&) override { return false; }
+};
+
+TEST_F(TwoGamesTest, ASceneIsFirstDrawnAfterItsStartUpHasRun) {
+  a = makeGame(dirA_, 1);
+  LookingFrontEnd fe;
+  auto runUntil = [&](const char* scene) {
+    for (int i = 0; i < 600 && a->world().sceneName() != scene; ++i) ASSERT_TRUE(host::runFrame(*a, fe));
+    ASSERT_EQ(a->world().sceneName(), scene);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(host::runFrame(*a, fe));
+  };
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(host::runFrame(*a, fe));
+  {
+    auto scope = a->enter();
+    for (const char* page : {"introPages[0]", "introPages[1]", "introPages[2]"})
+      a->world().find(page)->getComponent<eng::Button>()->click();
+  }
+  runUntil("Game");
+  {
+    auto scope = a->enter();
+    a->world().findComponent<CsGameManager>()->LoadScene("Boss");
+  }
+  runUntil("Boss");
+  {
+    auto scope = a->enter();
+    a->world().findComponent<CsBossManager>()->LoadScene();
+  }
+  runUntil("Game");
+  EXPECT_TRUE(fe.unfinished.empty()) << fe.unfinished.front();
+  // only the frames that ended in a new scene were not drawn
+  EXPECT_EQ(fe.presents, static_cast<int>(a->world().frameCount()) - a->world().scenesLoaded() + 1);
 }
 
 // The saved games are filed under the player id. A profile damaged between two

@@ -5,8 +5,10 @@
 #include "platform/GamesService.h"
 #include "platform/LocalGamesService.h"
 #include "platform/Paths.h"
+#include "platform/SavedGames.h"
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -340,6 +342,22 @@ TEST_F(LocalGamesServiceTest, DamagedProfilesAreKeptUnderNamesOfTheirOwn) {
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(LocalGamesService::kKeptAside)) << "the oldest go first";
   EXPECT_EQ(readText(kept.front()), "damaged 2");
   EXPECT_EQ(readText(kept.back()), "damaged " + std::to_string(LocalGamesService::kKeptAside + 1));
+}
+
+// A stored id is kept only when the cloud can keep a game under it: one byte more
+// and the profile is set aside for a new player, who can use the cloud.
+TEST_F(LocalGamesServiceTest, AStoredIdIsKeptOnlyWhenTheCloudCanNameAGameByIt) {
+  const std::string longest(plat::kMaxSavedGameNameBytes, 'a');
+  const std::string tooLong(plat::kMaxSavedGameNameBytes + 1, 'a');
+  for (const auto& [id, kept] : {std::pair{longest, true}, std::pair{tooLong, false}}) {
+    SCOPED_TRACE(id.size());
+    plat::testing::TempFolder fresh;
+    writeText(fresh / "profile.json", R"({"playerId":")" + id + R"(","displayName":"x"})");
+    LocalGamesService service(eng::mainThread(), fresh.path());
+    ASSERT_TRUE(signIn(service));
+    EXPECT_EQ(service.playerId() == id, kept);
+    EXPECT_TRUE(plat::savedGameFileName(service.playerId()).has_value()) << "the cloud cannot name this player's game";
+  }
 }
 
 TEST_F(LocalGamesServiceTest, EditedDisplayNameIsKeptAndABadOneRepaired) {

@@ -3,9 +3,13 @@
 #ifdef PI_HAVE_SDL
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "sdl/Input.h"
+#include "sdl/Keys.h"
 #include "sdl/Letterbox.h"
 
 namespace {
@@ -99,6 +103,103 @@ TEST_F(InputRouterTest, EscapeIsTheBackKeyOncePerPress) {
   e.key.repeat = 0;
   router.handle(e, world);
   EXPECT_TRUE(world.backKeyDown());
+}
+
+// The keyboard: a canvas with the fire control and the upgrade button, each counting
+// what reaches it.
+class KeyboardTest : public InputRouterTest {
+ protected:
+  void SetUp() override {
+    InputRouterTest::SetUp();
+    fire = buttonAt("fireButton", {500, -250});
+    fire->onDown.fn = [this] { ++fireDowns; };
+    fire->onUp.fn = [this] { ++fireUps; };
+    fire->onClick.fn = [this] { ++fireClicks; };
+    upgrade = buttonAt("reinforceButton", {580, 200});
+    upgrade->onClick.fn = [this] { ++upgrades; };
+  }
+  eng::Button* buttonAt(const char* name, eng::Vec2 at) {
+    auto* o = world.createObject(name, canvas);
+    o->localPosition = {at.x, at.y, 0};
+    o->addComponent<eng::RectTransform>()->size = {80, 80};
+    o->addComponent<eng::Image>();
+    return o->addComponent<eng::Button>();
+  }
+  void key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    router.handle(e, world);
+  }
+  void tap(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    key(SDL_KEYDOWN, sym, mod);
+    key(SDL_KEYUP, sym, mod);
+  }
+  eng::Button* fire = nullptr;
+  eng::Button* upgrade = nullptr;
+  int fireDowns = 0, fireUps = 0, fireClicks = 0, upgrades = 0;
+};
+
+TEST_F(KeyboardTest, SpaceHoldsTheFireControlWithoutATap) {
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1);  // the key's own repeats are no new press
+  EXPECT_TRUE(fire->pressed());
+  EXPECT_TRUE(router.fireKeyHeld());
+  EXPECT_EQ(fireDowns, 1);
+  key(SDL_KEYUP, SDLK_SPACE);
+  EXPECT_FALSE(fire->pressed());
+  EXPECT_EQ(fireUps, 1);
+  EXPECT_EQ(fireClicks, 0);
+  // held, then the window loses the focus: the fire stops
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  router.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), world);
+  EXPECT_FALSE(fire->pressed());
+  EXPECT_EQ(fireUps, 2);
+}
+
+TEST_F(KeyboardTest, LetterKeysTapTheirButtonUnlessSomethingCoversItOrAModifierIsHeld) {
+  tap(SDLK_u);
+  EXPECT_EQ(upgrades, 1);
+  tap(SDLK_u, KMOD_LCTRL);
+  tap(SDLK_u, KMOD_LALT);
+  EXPECT_EQ(upgrades, 1);
+  tap(SDLK_x);  // no button
+  // a dialog's dimmer over the whole canvas takes the key as it takes a finger
+  auto* dim = world.createObject("dim", canvas);
+  dim->addComponent<eng::RectTransform>()->size = {1280, 720};
+  dim->addComponent<eng::Image>();
+  tap(SDLK_u);
+  key(SDL_KEYDOWN, SDLK_SPACE);
+  EXPECT_EQ(upgrades, 1);
+  EXPECT_FALSE(fire->pressed());
+  key(SDL_KEYUP, SDLK_SPACE);
+  dim->setActive(false);
+  upgrade->interactable = false;
+  tap(SDLK_u);
+  EXPECT_EQ(upgrades, 1);
+  // hidden: nothing to press
+  upgrade->interactable = true;
+  upgrade->gameObject()->setActive(false);
+  tap(SDLK_u);
+  EXPECT_EQ(upgrades, 1);
+  // every key of the list names a distinct button
+  std::set<std::string_view> names;
+  for (const front::KeyButton& k : front::keyButtons()) EXPECT_TRUE(names.insert(k.button).second) << k.button;
+}
+
+TEST_F(KeyboardTest, F11AndAltEnterAskForFullScreen) {
+  EXPECT_FALSE(router.takeFullscreenRequest());
+  tap(SDLK_F11);
+  EXPECT_TRUE(router.takeFullscreenRequest());
+  EXPECT_FALSE(router.takeFullscreenRequest());
+  tap(SDLK_RETURN);
+  EXPECT_FALSE(router.takeFullscreenRequest());
+  tap(SDLK_RETURN, KMOD_RALT);
+  EXPECT_TRUE(router.takeFullscreenRequest());
+  tap(SDLK_KP_ENTER, KMOD_LALT);
+  EXPECT_TRUE(router.takeFullscreenRequest());
 }
 
 TEST_F(InputRouterTest, MinimiseAndRestorePauseAndResumeOnce) {

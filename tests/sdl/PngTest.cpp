@@ -1,14 +1,17 @@
-// The screenshot writer: a PNG whose every chunk, block and check a reader accepts,
-// decoded here by hand from its stored deflate blocks.
+// The screenshot writer: a PNG whose every chunk and check a reader accepts, inflated
+// here with zlib and unfiltered by hand, whatever filter each row took; and small.
 #ifdef PI_HAVE_SDL
 #include "sdl/Png.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <zlib.h>
 
 namespace {
 
@@ -19,12 +22,13 @@ uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
 struct Decoded {
   uint32_t width = 0, height = 0;
   int colourType = -1;
-  int blocks = 0;
-  std::vector<uint8_t> pixels;  // rows without their filter bytes
+  size_t compressed = 0;        // bytes of the zlib stream
+  std::vector<int> filters;     // each row's filter
+  std::vector<uint8_t> pixels;  // rows, unfiltered
 };
 
 // A reader for what the writer makes: checks the signature, every chunk's CRC, the
-// zlib header, each stored block's length and its complement, and the Adler-32.
+// zlib header, inflates (zlib checks the Adler-32) and undoes each row's filter.
 Decoded decode(const std::vector<uint8_t>& png) {
   Decoded d;
   const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -61,29 +65,32 @@ Decoded decode(const std::vector<uint8_t>& png) {
   EXPECT_EQ(z[0] & 0x0F, 8);
   EXPECT_EQ(((z[0] << 8) | z[1]) % 31, 0);
   EXPECT_EQ(z[1] & 0x20, 0);
-  std::vector<uint8_t> raw;
-  size_t p = 2;
-  bool last = false;
-  while (!last && p + 5 <= z.size()) {
-    last = (z[p] & 1) != 0;
-    EXPECT_EQ((z[p] >> 1) & 3, 0) << "stored block expected";
-    const unsigned len = z[p + 1] | (z[p + 2] << 8);
-    const unsigned nlen = z[p + 3] | (z[p + 4] << 8);
-    EXPECT_EQ(len ^ 0xFFFFu, nlen);
-    raw.insert(raw.end(), z.begin() + static_cast<long>(p) + 5, z.begin() + static_cast<long>(p + 5 + len));
-    p += 5 + len;
-    ++d.blocks;
-  }
-  EXPECT_TRUE(last);
-  EXPECT_EQ(p + 4, z.size());
-  EXPECT_EQ(be32(z, p), front::adler32(raw.data(), raw.size()));
+  d.compressed = z.size();
   const size_t channels = d.colourType == 6 ? 4 : 3;
   const size_t row = d.width * channels;
-  EXPECT_EQ(raw.size(), (row + 1) * d.height);
-  for (size_t y = 0; y < d.height && (y + 1) * (row + 1) <= raw.size(); ++y) {
-    EXPECT_EQ(raw[y * (row + 1)], 0) << "filter byte of row " << y;
-    d.pixels.insert(d.pixels.end(), raw.begin() + static_cast<long>(y * (row + 1) + 1),
-                    raw.begin() + static_cast<long>((y + 1) * (row + 1)));
+  std::vector<uint8_t> raw((row + 1) * d.height);
+  uLongf rawSize = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &rawSize, z.data(), z.size()), Z_OK);
+  EXPECT_EQ(rawSize, raw.size());
+  std::vector<uint8_t> prev(row, 0), cur(row);
+  for (size_t y = 0; y < d.height; ++y) {
+    const uint8_t f = raw[y * (row + 1)];
+    EXPECT_LE(f, 4) << "filter byte of row " << y;
+    d.filters.push_back(f);
+    for (size_t i = 0; i < row; ++i) {
+      const int a = i >= channels ? cur[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      int pred = 0;
+      if (f == 1) pred = a;
+      if (f == 2) pred = b;
+      if (f == 3) pred = (a + b) / 2;
+      if (f == 4) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      cur[i] = static_cast<uint8_t>(raw[y * (row + 1) + 1 + i] + pred);
+    }
+    d.pixels.insert(d.pixels.end(), cur.begin(), cur.end());
+    prev = cur;
   }
   return d;
 }
@@ -121,13 +128,37 @@ TEST(Png, ThreeByTwoRgbaImageDecodesBackToItsPixels) {
   EXPECT_EQ(d.pixels, expect);
 }
 
-TEST(Png, LargeRgbImageSpansSeveralStoredBlocks) {
-  const int w = 200, h = 150;  // 90 150 bytes of rows: two blocks
+// A picture like the game's (smooth skies, flat panels) is written far smaller than
+// its pixels, each row with the filter that suits it, and decodes back exactly.
+TEST(Png, ASmoothPictureIsWrittenCompressedAndDecodesBack) {
+  const int w = 320, h = 180;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
-  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + i / 13);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3];
+      p[0] = static_cast<uint8_t>(x * 255 / w);
+      p[1] = static_cast<uint8_t>(y * 255 / h);
+      p[2] = x > 100 && x < 200 && y > 50 && y < 120 ? 200 : 40;
+    }
   const Decoded d = decode(front::encodePng(w, h, 3, px.data(), static_cast<size_t>(w) * 3));
   EXPECT_EQ(d.colourType, 2);
-  EXPECT_EQ(d.blocks, 2);
+  EXPECT_EQ(d.pixels, px);
+  EXPECT_LT(d.compressed, px.size() / 10) << "a gradient is nearly free to store";
+  // a gradient runs both ways: rows beyond the first predict from their neighbours
+  EXPECT_NE(d.filters.at(10), 0);
+}
+
+// Noise, which no filter helps, still decodes back exactly.
+TEST(Png, NoiseDecodesBackToItsPixels) {
+  const int w = 200, h = 150;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  uint32_t x = 12345;
+  for (uint8_t& v : px) {
+    x = x * 1103515245u + 12345u;
+    v = static_cast<uint8_t>(x >> 24);
+  }
+  const Decoded d = decode(front::encodePng(w, h, 4, px.data(), static_cast<size_t>(w) * 4));
+  EXPECT_EQ(d.colourType, 6);
   EXPECT_EQ(d.pixels, px);
 }
 

@@ -90,6 +90,33 @@ TEST_F(StageTest, KillPaysLeatherWithThePetBonusSavesAndBringsTheNextStage) {
   EXPECT_EQ(reports().back().second, 42);
 }
 
+// An ordinary kill bursts over the body that fell, briefly; a hit that kills nothing
+// shows no burst.
+TEST_F(StageTest, AnOrdinaryKillBurstsOverTheFallenMonster) {
+  play([](userInfo& u) { u._stageCount = 5; });
+  manager().UserMonster.r.assign(1001, {1000, 3});
+  s()->SetupMonster();
+  ASSERT_FALSE(mon()->killBursts.empty());
+  auto shown = [&] {
+    int n = 0;
+    for (auto& b : mon()->killBursts) n += b->activeSelf() ? 1 : 0;
+    return n;
+  };
+  mon()->MonsterHP = 1000000;
+  hit();
+  EXPECT_EQ(shown(), 0);
+  kill();
+  EXPECT_EQ(shown(), static_cast<int>(mon()->killBursts.size()));
+  for (auto& b : mon()->killBursts) {
+    const eng::Vec3 p = b->localPosition;
+    const eng::Vec3 c = mon()->BoxPos[0], h = mon()->BoxSize[0];
+    EXPECT_LE(std::fabs(p.x - c.x), h.x * 0.5f);
+    EXPECT_LE(std::fabs(p.y - c.y), h.y * 0.5f);
+  }
+  seconds(0.5f);
+  EXPECT_EQ(shown(), 0) << "the burst is short";
+}
+
 TEST_F(StageTest, TheHundredthStageGrantsItsRelicOnceAndTheNextGroupFollows) {
   play([](userInfo& u) { u._stageCount = 99; });
   plainAttack(0);

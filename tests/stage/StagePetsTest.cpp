@@ -26,6 +26,28 @@ TEST_F(StageTest, ExactPriceBuysAndLeavesNothing) {
   EXPECT_EQ(text("PatAbilityText[1]"), "몬스터 체력대비\n0% 1회 공격");
 }
 
+// Pet levels below 0 from a stored record read as no level at all, the way a stage
+// count below the ladder does: "Lv.0", and the next buy is level 1 at its own price.
+TEST_F(StageTest, NegativePetLevelsFromTheRecordStartAtNone) {
+  play([](userInfo& u) {
+    u._pat1 = -3;
+    u._pat2 = -2147483647 - 1;
+    u._pat3 = -1;
+    u.skin = 50;
+  });
+  manager().UserPat.r = {{0, 0, 0, 50, 3}, {2, 0.5f, 1, 60, 4}, {4, 1, 2, 70, 5}};
+  frames(1);
+  EXPECT_EQ(rec()._pat1, 0);
+  EXPECT_EQ(rec()._pat2, 0);
+  EXPECT_EQ(rec()._pat3, 0);
+  s()->PutSetup();
+  for (const char* t : {"PatLvText[0]", "PatLvText[1]", "PatLvText[2]"}) EXPECT_EQ(text(t), "Lv.0") << t;
+  EXPECT_FALSE(active("PatObject[0]"));
+  s()->Pat1_Buy();
+  EXPECT_EQ(rec()._pat1, 1);
+  EXPECT_EQ(stored()._pat1, 1);
+}
+
 TEST_F(StageTest, HoldingABuyButtonRepeatsEveryTenthOfASecondUntilTheTop) {
   play([](userInfo& u) {
     u.stone = 1000;

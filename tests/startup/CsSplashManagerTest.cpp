@@ -2,6 +2,9 @@
 // load of the play scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "core/Manager.h"
 #include "engine/Ui.h"
 #include "platform/GamesService.h"
@@ -52,6 +55,45 @@ TEST_F(SplashTest, IntroPagesAdvanceAndThePastTheLastLoadsGame) {
   EXPECT_EQ(world().sceneName(), "Splash");
   seconds(0.3f);
   EXPECT_EQ(world().sceneName(), "Game");
+}
+
+// The title takes the splash logo's place, and passing the last intro page shows it
+// over that page while the play scene loads.
+TEST_F(SplashTest, TheTitleShowsWhereTheLogoFadedAndOverTheLastIntroPage) {
+  frames(2);
+  for (auto [title, splash] : {std::pair{"title/logo", "splash/studioLogo"}, std::pair{"title/titleText", "splash/studioName"}}) {
+    ASSERT_NE(world().find(title, true), nullptr) << title;
+    ASSERT_NE(world().find(splash, true), nullptr) << splash;
+    EXPECT_EQ(world().find(title, true)->worldPosition(), world().find(splash, true)->worldPosition()) << title;
+  }
+  seconds(1.5f);
+  auto* ctl = world().findComponent<CsSplashManager>();
+  ctl->intro(3);
+  ASSERT_TRUE(active("title"));
+  ASSERT_TRUE(active("introPages[0]"));
+  // later children draw over earlier ones
+  const auto& layer = find("title")->parent()->children();
+  const auto at = [&](const char* n) { return std::find(layer.begin(), layer.end(), find(n)) - layer.begin(); };
+  EXPECT_GT(at("title"), at("introPages[2]"));
+  EXPECT_LT(at("title"), at("splash"));
+}
+
+// The back key (Escape) on an intro page skips the intro: the title shows and the
+// field loads, once however often it is pressed; before the pages it does nothing.
+TEST_F(SplashTest, TheBackKeyOnAnIntroPageSkipsTheIntro) {
+  frames(2);
+  back();
+  EXPECT_FALSE(active("title"));
+  seconds(1.5f);
+  find("introPages[0]")->getComponent<eng::Button>()->click();
+  ASSERT_TRUE(active("introPages[1]"));
+  back();
+  EXPECT_TRUE(active("title"));
+  back();
+  const int loads = world().scenesLoaded();
+  seconds(1.0f);
+  EXPECT_EQ(world().sceneName(), "Game");
+  EXPECT_EQ(world().scenesLoaded(), loads + 1);
 }
 
 TEST_F(SplashTest, LaterLaunchOpensTheSceneNamedInTheRecordWithoutIntro) {

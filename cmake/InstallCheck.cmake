@@ -1,0 +1,26 @@
+# Installs the build into a fresh prefix and checks that a Linux desktop finds the game
+# there: the program, its desktop entry (naming the program and the icon) and the icon,
+# a 256 x 256 PNG.  cmake -DBUILD=dir -DPREFIX=dir -P InstallCheck.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc})")
+endif()
+foreach(f bin/planet-idle share/applications/planet-idle.desktop share/icons/hicolor/256x256/apps/planet-idle.png)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/applications/planet-idle.desktop entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=planet-idle" "Icon=planet-idle" "Categories=Game;")
+  string(FIND "${entry}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks \"${line}\"")
+  endif()
+endforeach()
+# the PNG signature, then IHDR with width and height 256
+file(READ ${PREFIX}/share/icons/hicolor/256x256/apps/planet-idle.png head LIMIT 24 HEX)
+if(NOT head STREQUAL "89504e470d0a1a0a0000000d494844520000010000000100")
+  message(FATAL_ERROR "the icon is no 256 x 256 PNG: ${head}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

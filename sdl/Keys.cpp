@@ -1,0 +1,56 @@
+// The keys of the desktop game and the buttons they press.
+#include "sdl/Keys.h"
+
+#include <array>
+
+#include "engine/Ui.h"
+
+namespace front {
+namespace {
+// Mnemonic where the English word helps: Upgrade, Aura, aChievements, Wardrobe,
+// Boss, Dungeon, Pet, Relics, sTory, Options (settings), diMension.
+constexpr std::array<KeyButton, 11> kKeys{{
+    {SDLK_u, "reinforceButton", "강화 (upgrades)"},
+    {SDLK_a, "auraButton", "오라 (auras)"},
+    {SDLK_c, "achievementButton", "업적 (achievements)"},
+    {SDLK_w, "wardrobeButton", "옷장 (wardrobe)"},
+    {SDLK_b, "bossRoom", "보스던전 (boss dungeon)"},
+    {SDLK_d, "dButton", "행성던전 / 무한던전 (planet dungeon, and back to the field)"},
+    {SDLK_p, "petButton", "펫 (pets, in the planet dungeon)"},
+    {SDLK_r, "relicButton", "유물 (relics, in the planet dungeon)"},
+    {SDLK_t, "storyButton", "이야기 (story)"},
+    {SDLK_o, "settingButton", "설정 (settings)"},
+    {SDLK_m, "dimensionButton", "차원이동 (dimension shift)"},
+}};
+}  // namespace
+
+std::span<const KeyButton> keyButtons() noexcept { return kKeys; }
+
+std::string_view buttonOfKey(SDL_Keycode key) noexcept {
+  for (const KeyButton& k : kKeys)
+    if (k.key == key) return k.button;
+  return {};
+}
+
+eng::Button* reachableButton(eng::World& world, std::string_view name) {
+  eng::GameObject* o = world.find(name);
+  if (!o) return nullptr;
+  auto* b = o->getComponent<eng::Button>();
+  auto* rt = o->getComponent<eng::RectTransform>();
+  if (!b || !rt || !b->isActiveAndEnabled()) return nullptr;
+  const eng::RectTransform::Box box = rt->canvasBox();
+  const eng::Vec2 middle{(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f};
+  // the button or a picture of its own is on top there
+  for (eng::GameObject* hit = world.uiHit(middle); hit; hit = hit->parent()) {
+    if (hit == o) return b;
+    if (hit->getComponent<eng::Button>()) return nullptr;
+  }
+  return nullptr;
+}
+
+bool isFullscreenKey(const SDL_Keysym& key) noexcept {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+}  // namespace front

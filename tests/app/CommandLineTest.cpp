@@ -1,0 +1,121 @@
+// The real binary's command line as a player meets it: --help tells the options, the
+// controls and where saves live on standard output and succeeds; a bad value is
+// refused with the reason before anything starts; a machine without a Korean font
+// gets a message naming the package instead of a window without words; the audio
+// probe keeps quiet.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Runs the game with `args` (through the shell, `env` before it), capturing both streams.
+Outcome run(const std::string& args, const std::string& env = {}) {
+  const fs::path dir = fs::temp_directory_path() / ("pi-cmdline-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string cmd = env + " " + PI_GAME_BINARY + " " + args + " >" + (dir / "out").string() + " 2>" +
+                          (dir / "err").string() + " </dev/null";
+  Outcome r;
+  const int status = std::system(cmd.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(dir / "out");
+  r.err = slurp(dir / "err");
+  fs::remove_all(dir);
+  return r;
+}
+
+TEST(CommandLine, HelpTellsTheOptionsTheControlsAndTheSavesOnStandardOutput) {
+  const fs::path home = fs::temp_directory_path() / ("pi-cmdline-home-" + std::to_string(::getpid()));
+  const Outcome r = run("--help", "XDG_DATA_HOME=" + home.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  for (const char* s : {"--headless", "--script", "--data-dir", "--seed", "--fps", "--help", "Space", "Escape", "F11",
+                        "Alt+Enter", "강화", "옷장"})
+    EXPECT_NE(r.out.find(s), std::string::npos) << s;
+  EXPECT_NE(r.out.find((home / "planet-idle").string()), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(home)) << "--help made the data folder";
+}
+
+TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
+  struct Case {
+    const char* args;
+    const char* reason;
+  };
+  const std::array<Case, 8> cases{{
+      {"--seed abc", "--seed takes a whole number"},
+      {"--seed -1", "--seed takes a whole number"},
+      {"--seed 18446744073709551616", "--seed takes a whole number"},
+      {"--fps 0", "--fps takes a whole number of frames a second from 1 to 1000, not \"0\""},
+      {"--fps 30x", "not \"30x\""},
+      {"--fps 1001", "--fps takes"},
+      {"--script", "--script needs a value"},
+      {"--frobnicate", "unknown option \"--frobnicate\""},
+  }};
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << c.args;
+  }
+  const Outcome headless = run("--headless");
+  EXPECT_EQ(headless.status, 2);
+  EXPECT_NE(headless.err.find("--headless needs --script"), std::string::npos) << headless.err;
+}
+
+#ifdef PI_HAVE_SDL
+TEST(CommandLine, WithoutAKoreanFontTheGameSaysWhichPackageToInstall) {
+  const fs::path dir = fs::temp_directory_path() / ("pi-nofont-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // a fontconfig that knows no fonts at all
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                       "<fontconfig><cachedir>"
+                                    << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+  std::ofstream(dir / "s.txt") << "wait 0.1\n";
+  const Outcome r = run("--script " + (dir / "s.txt").string() + " --data-dir " + (dir / "data").string(),
+                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FONTCONFIG_FILE=" + (dir / "fonts.conf").string());
+  fs::remove_all(dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("fonts-nanum"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Korean"), std::string::npos) << r.err;
+}
+
+// The window looks for an audio device without letting a driver complain about
+// hardware that is not there: no ALSA chatter, and where nothing plays, one line of
+// the game's own.
+TEST(CommandLine, TheAudioProbeIsQuiet) {
+  const fs::path dir = fs::temp_directory_path() / ("pi-audio-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "s.txt") << "wait 0.2\n";
+  const Outcome r = run("--script " + (dir / "s.txt").string() + " --data-dir " + (dir / "data").string(),
+                        "env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=offscreen");
+  fs::remove_all(dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  const std::string line = "no audio device; playing silently";
+  const size_t first = r.err.find(line);
+  if (first != std::string::npos) {
+    EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << r.err;
+  }
+}
+#endif
+
+}  // namespace
