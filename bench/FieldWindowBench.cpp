@@ -16,7 +16,7 @@ namespace {
 void BM_FieldWindowFrame(benchmark::State& state) {
   const bool software = state.range(0) == 0;
   front::WindowOptions wo;
-  wo.software = software;
+  wo.renderer = software ? front::RendererChoice::Software : front::RendererChoice::Gl;
   wo.vsync = false;
   wo.audio = false;
   std::string error;
