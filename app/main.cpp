@@ -29,16 +29,21 @@ struct Args {
   uint64_t seed = 0;
   bool seedGiven = false;
   int fps = 60;
+#ifdef PI_HAVE_SDL
+  front::RendererChoice renderer = front::RendererChoice::Auto;
+#endif
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
+               "                   [--renderer software|gl|auto]\n"
                "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
                "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
                "  without --headless the game opens its window; --headless needs --script;\n"
                "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
-               "  --simulate lets a bot play the game headless and prints its milestones\n");
+               "  --simulate lets a bot play the game headless and prints its milestones\n"
+               "  --renderer: how the window draws (auto: the GPU when there is a real one)\n");
 }
 
 std::optional<Args> parse(int argc, char** argv) {
@@ -66,6 +71,17 @@ std::optional<Args> parse(int argc, char** argv) {
       if (!v) return std::nullopt;
       a.fps = std::atoi(v);
       if (a.fps <= 0 || a.fps > scenario::kMaxFps) return std::nullopt;
+    } else if (s == "--renderer") {
+      const char* v = value();
+      if (!v) return std::nullopt;
+#ifdef PI_HAVE_SDL
+      const auto choice = front::parseRendererChoice(v);
+      if (!choice) {
+        std::fprintf(stderr, "unknown renderer: %s\n", v);
+        return std::nullopt;
+      }
+      a.renderer = *choice;
+#endif
     } else if (s == "--help" || s == "-h") {
       return std::nullopt;
     } else {
@@ -113,6 +129,7 @@ int run(const Args& a) {
   std::string error;
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
+  wo.renderer = a.renderer;
   auto window = front::Window::open(wo, &error);
   if (!window) {
     std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", error.c_str());
