@@ -130,7 +130,10 @@ int run(const Args& a) {
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
   wo.renderer = a.renderer;
-  auto window = front::Window::open(wo, &error);
+  // a player's game boots first, so that the window paints the first scene's
+  // pictures while it opens; a script boots its game itself
+  if (!a.script) hostPtr->boot();
+  auto window = front::Window::open(wo, &error, a.script ? nullptr : &hostPtr->world());
   if (!window) {
     std::fprintf(stderr, "planet-idle: the window cannot be opened (%s)\n", error.c_str());
     return 2;
@@ -140,7 +143,6 @@ int run(const Args& a) {
     hooks.frontEnd = window.get();
     return runScript(hostPtr, o, a, std::move(hooks));
   }
-  hostPtr->boot();
   while (host::runFrame(*hostPtr, *window)) {
   }
   return 0;

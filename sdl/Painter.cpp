@@ -52,13 +52,20 @@ bool underCanvas(const eng::GameObject* o) {
 
 }  // namespace
 
+namespace {
+std::shared_ptr<PaintQueue> queueFor(const PainterTarget& target, const PainterOptions& o) {
+  if (o.queue && o.queue->layout() == target.layout()) return o.queue;
+  return std::make_shared<PaintQueue>(target.layout(), o.paintThreads);
+}
+}  // namespace
+
 Painter::Painter(PainterTarget& target, Fonts& fonts, PainterOptions options)
-    : target_(&target), queue_(target.layout(), options.paintThreads), texts_(target, fonts) {}
+    : target_(&target), queue_(queueFor(target, options)), texts_(target, fonts) {}
 
 Painter::Painter(SDL_Renderer* renderer, Fonts& fonts, PainterOptions options)
     : ownTarget_(std::make_unique<SdlTarget>(renderer)),
       target_(ownTarget_.get()),
-      queue_(target_->layout(), options.paintThreads),
+      queue_(queueFor(*target_, options)),
       texts_(*target_, fonts) {}
 
 Painter::~Painter() {
@@ -67,19 +74,45 @@ Painter::~Painter() {
   discs_.clear();
 }
 
-namespace {
-// The cache key of a description; one without a key is known by its address.
-std::string keyOf(const eng::SpriteDesc& desc) {
+std::string pictureKey(const eng::SpriteDesc& desc) {
   return desc.key.empty() ? "#" + std::to_string(reinterpret_cast<uintptr_t>(&desc)) : desc.key;
 }
-}  // namespace
 
-void Painter::adoptPainted() {
-  for (PaintQueue::Painted& p : queue_.take()) {
-    ++spritesPainted_;
-    const PictureStyle style{isAdditive(*p.desc), true};
-    sprites_[p.key] = target_->makePicture(p.pixels.data(), p.width, p.height, static_cast<size_t>(p.width) * 4, style);
+void forEachSprite(const eng::World& world, const std::function<void(const eng::Sprite&)>& f) {
+  for (const eng::GameObject* o : world.objects()) {
+    if (o->destroyed()) continue;
+    if (auto* sr = o->getComponent<eng::SpriteRenderer>()) f(sr->sprite);
+    if (auto* img = o->getComponent<eng::Image>()) f(img->sprite);
+    if (auto* an = o->getComponent<eng::Animator>())
+      for (const auto& clip : an->clips)
+        for (const auto& fr : clip.frames) f(fr.sprite);
   }
+}
+
+void Painter::collectPainted() {
+  for (PaintQueue::Painted& p : queue_->take()) {
+    ++spritesPainted_;
+    std::string key = p.key;
+    painted_.insert_or_assign(std::move(key), std::move(p));
+  }
+}
+
+bool Painter::adopt(const std::string& key, const Picture*& out) {
+  auto it = painted_.find(key);
+  if (it == painted_.end()) return false;
+  if (target_->slowPictures() && !timeLeft()) {
+    out = nullptr;  // uploaded on a later frame
+    return true;
+  }
+  // made into a picture of the target only when first drawn: a scene's pictures do
+  // not all land on one frame
+  PaintQueue::Painted& p = it->second;
+  const PictureStyle style{isAdditive(*p.desc), true};
+  auto& slot = sprites_[key];
+  slot = target_->makePicture(std::move(p.pixels), style);
+  painted_.erase(it);
+  out = slot.get();
+  return true;
 }
 
 const Picture* Painter::picture(const eng::Sprite& sprite) {
@@ -87,49 +120,46 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
   // looked up for every sprite drawn: by the key itself, no copy
   if (!sprite->key.empty())
     if (auto it = sprites_.find(sprite->key); it != sprites_.end()) return it->second.get();
-  const std::string key = keyOf(*sprite);
+  const std::string key = pictureKey(*sprite);
   if (sprite->key.empty())
     if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.get();
-  queue_.request(key, sprite);
-  const bool ready = queue_.hurry(key, deadline_);
-  adoptPainted();
-  if (!ready) return nullptr;
-  auto it = sprites_.find(key);
-  return it == sprites_.end() ? nullptr : it->second.get();
+  const Picture* pic = nullptr;
+  if (adopt(key, pic)) {
+    if (!pic) ++leftOut_;
+    return pic;
+  }
+  queue_->request(key, sprite);
+  const bool ready = queue_->hurry(key, deadline_);
+  collectPainted();
+  if (ready && adopt(key, pic) && pic) return pic;
+  ++leftOut_;
+  return nullptr;
 }
 
 void Painter::preload(const eng::World& world) {
-  adoptPainted();
-  auto want = [&](const eng::Sprite& s) {
+  collectPainted();
+  forEachSprite(world, [&](const eng::Sprite& s) {
     if (!s) return;
     if (!s->key.empty() && sprites_.count(s->key)) return;
-    const std::string key = keyOf(*s);
-    if (!sprites_.count(key)) queue_.request(key, s);
-  };
-  for (const eng::GameObject* o : world.objects()) {
-    if (o->destroyed()) continue;
-    if (auto* sr = o->getComponent<eng::SpriteRenderer>()) want(sr->sprite);
-    if (auto* img = o->getComponent<eng::Image>()) want(img->sprite);
-    if (auto* an = o->getComponent<eng::Animator>())
-      for (const auto& clip : an->clips)
-        for (const auto& f : clip.frames) want(f.sprite);
-  }
-  if (queue_.threads() == 0) finishPainting();
+    const std::string key = pictureKey(*s);
+    if (!sprites_.count(key) && !painted_.count(key)) queue_->request(key, s);
+  });
+  if (queue_->threads() == 0) finishPainting();
 }
 
 void Painter::finishPainting() {
-  queue_.finishAll();
-  adoptPainted();
+  queue_->finishAll();
+  collectPainted();
 }
 
 void Painter::endFrame() {
   texts_.endFrame();
-  // pictures finished between frames are made ready for the next
-  adoptPainted();
+  collectPainted();
 }
 
 size_t Painter::bytes() const noexcept {
   size_t n = texts_.bytes();
+  for (const auto& [k, p] : painted_) n += p.pixels.stride * (static_cast<size_t>(p.pixels.height) + 1) * 4;
   for (const auto& [k, p] : sprites_) n += p ? p->bytes() : 0;
   for (const auto& [k, p] : discs_) n += p ? p->bytes() : 0;
   return n;
@@ -146,10 +176,10 @@ const Picture* Painter::disc(int radius) {
   c.r = static_cast<float>(radius);
   d.shapes.push_back(c);
   const PaintSize size = paintSize(d);
-  std::vector<uint8_t> px(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4);
-  paintRows(d, 0, size.height, target_->layout(), px.data(), static_cast<size_t>(size.width) * 4);
+  PaintedPixels px = PaintedPixels::make(size.width, size.height, target_->layout());
+  px.coverage = PaintQueue::paintPart(d, px, 0, size.height, target_->layout());
   // corners are drawn at their own size: no smoothing that could blur the seams
-  auto pic = target_->makePicture(px.data(), size.width, size.height, static_cast<size_t>(size.width) * 4, {false, false});
+  auto pic = target_->makePicture(std::move(px), {false, false});
   return (discs_[radius] = std::move(pic)).get();
 }
 
@@ -176,7 +206,8 @@ void Painter::draw(const eng::World& world, const Viewport& viewport) {
   vp_ = viewport;
   if (vp_.w <= 0 || vp_.h <= 0) return;
   clipSet_ = false;
-  adoptPainted();
+  leftOut_ = 0;
+  collectPainted();
   drawWorld(world);
 
   std::vector<const eng::Canvas*> canvases;
@@ -372,7 +403,11 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   Color oc = desaturated(times(t.outlineColor, ctx.mul), ctx.desaturate);
   // the outline fades with its text
   oc.a *= c.a;
-  const TextImage& img = texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0);
+  // texts are laid out while the frame has time; the rest keep their old pictures
+  bool postponed = false;
+  const TextImage& img =
+      texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0, timeLeft(), &postponed);
+  if (postponed) ++leftOut_;
   if (img.empty()) return;
 
   const eng::Vec2 sc = o->worldScale();

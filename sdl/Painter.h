@@ -4,6 +4,7 @@
 // threads; a frame waits for a picture it needs only until its deadline.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,7 +25,16 @@ struct PainterOptions {
   // Threads that paint pictures in the background; 0 paints a picture on the
   // drawing thread when it is first needed (the frame always waits for it).
   int paintThreads = 0;
+  // A queue already painting (started before the target existed); used instead of
+  // a new one when its layout is the target's.
+  std::shared_ptr<PaintQueue> queue;
 };
+
+// The cache key of a sprite's picture: its key, or its address when it has none.
+[[nodiscard]] std::string pictureKey(const eng::SpriteDesc& desc);
+// Calls `f` with every sprite the world's renderers, images and animations hold,
+// shown or not (a sprite held several times comes several times).
+void forEachSprite(const eng::World& world, const std::function<void(const eng::Sprite&)>& f);
 
 class Painter {
  public:
@@ -43,9 +53,10 @@ class Painter {
   void draw(const eng::World& world, const Viewport& viewport);
   // Ends a frame for the caches (frees texts not drawn for a while).
   void endFrame();
-  // Until when the next draws may wait for pictures being painted (the frame's
-  // budget); a picture not ready by then is left out of that frame. Without one,
-  // draws wait for every picture.
+  // Until when the next draws may wait for pictures being painted and lay texts
+  // out (the frame's budget); a picture not ready by then is left out of that
+  // frame, and a text not laid out keeps its old picture (or none). Without one,
+  // draws wait for everything.
   void setDeadline(Clock::time_point deadline) noexcept { deadline_ = deadline; }
 
   // The picture of a sprite, painted on first use and then kept by its key; null
@@ -60,6 +71,9 @@ class Painter {
 
   [[nodiscard]] PainterTarget& target() noexcept { return *target_; }
   [[nodiscard]] TextCache& texts() noexcept { return texts_; }
+  // Pictures the last draw left out because they were still being painted, and
+  // texts it showed as they were before (or not at all) for want of time.
+  [[nodiscard]] int leftOut() const noexcept { return leftOut_; }
   // How many sprite descriptions were painted into pictures so far.
   [[nodiscard]] int spritesPainted() const noexcept { return spritesPainted_; }
   // The memory the painted pictures, corner discs and texts take, in bytes.
@@ -91,11 +105,14 @@ class Painter {
   void setClip(const SDL_Rect& r);
   void clearClip();
   const Picture* disc(int radius);
-  void adoptPainted();
+  // Takes what the queue finished; adopt() makes the picture of a key from it.
+  void collectPainted();
+  [[nodiscard]] bool timeLeft() const { return deadline_ == Clock::time_point::max() || Clock::now() < deadline_; }
+  bool adopt(const std::string& key, const Picture*& out);
 
   std::unique_ptr<PainterTarget> ownTarget_;  // made for an SDL renderer
   PainterTarget* target_;
-  PaintQueue queue_;
+  std::shared_ptr<PaintQueue> queue_;
   TextCache texts_;
   Viewport vp_;
   SDL_Rect currentClip_{0, 0, 0, 0};
@@ -104,7 +121,9 @@ class Painter {
   // null when the picture cannot be made, so that it is not painted every frame
   std::unordered_map<std::string, std::unique_ptr<Picture>> sprites_;
   std::unordered_map<int, std::unique_ptr<Picture>> discs_;
+  std::unordered_map<std::string, PaintQueue::Painted> painted_;  // painted, not drawn yet
   int spritesPainted_ = 0;
+  int leftOut_ = 0;
 };
 
 }  // namespace front

@@ -21,6 +21,30 @@ PaintQueue::~PaintQueue() {
 
 int PaintQueue::bandRows(int width) noexcept { return std::max(8, 32768 / std::max(1, width)); }
 
+PaintedPixels PaintedPixels::make(int width, int height, PixelLayout layout) {
+  PaintedPixels px;
+  px.width = std::max(0, width);
+  px.height = std::max(0, height);
+  // premultiplied pictures come as the software frame keeps them: a zero column and
+  // row past the edges (written by the painters, so that no page of a large picture
+  // is touched before a painter gets to it)
+  const bool padded = layout == PixelLayout::PremultipliedArgb;
+  px.stride = static_cast<size_t>(px.width) + (padded ? 1 : 0);
+  px.words.reset(new uint32_t[px.stride * (static_cast<size_t>(px.height) + (padded ? 1 : 0))]);
+  return px;
+}
+
+RasterCoverage PaintQueue::paintPart(const eng::SpriteDesc& desc, PaintedPixels& px, int y0, int y1,
+                                     PixelLayout layout) {
+  uint32_t* rows = px.words.get() + static_cast<size_t>(y0) * px.stride;
+  paintRows(desc, y0, y1, layout, reinterpret_cast<uint8_t*>(rows), px.stride * 4);
+  if (layout == PixelLayout::PremultipliedArgb) {
+    for (int y = y0; y < y1; ++y) rows[static_cast<size_t>(y - y0) * px.stride + static_cast<size_t>(px.width)] = 0;
+    if (y1 == px.height) std::fill_n(px.words.get() + static_cast<size_t>(px.height) * px.stride, px.stride, 0u);
+  }
+  return scanCoverage(rows, px.width, y0, y1, px.stride);
+}
+
 void PaintQueue::request(const std::string& key, eng::Sprite desc) {
   if (!desc) return;
   {
@@ -32,7 +56,7 @@ void PaintQueue::request(const std::string& key, eng::Sprite desc) {
     job->desc = std::move(desc);
     job->rows = bandRows(job->size.width);
     job->bands = (job->size.height + job->rows - 1) / job->rows;
-    job->pixels.resize(static_cast<size_t>(job->size.width) * static_cast<size_t>(job->size.height) * 4);
+    job->pixels = PaintedPixels::make(job->size.width, job->size.height, layout_);
     jobs_.emplace(key, job);
     open_.push_back(std::move(job));
   }
@@ -49,9 +73,9 @@ void PaintQueue::paintBand(const std::shared_ptr<Job>& job, std::unique_lock<std
   if (job->started == job->bands) open_.erase(std::find(open_.begin(), open_.end(), job));
   lock.unlock();
   const int y0 = band * job->rows, y1 = std::min(job->size.height, y0 + job->rows);
-  const size_t stride = static_cast<size_t>(job->size.width) * 4;
-  paintRows(*job->desc, y0, y1, layout_, job->pixels.data() + static_cast<size_t>(y0) * stride, stride);
+  const RasterCoverage part = paintPart(*job->desc, job->pixels, y0, y1, layout_);
   lock.lock();
+  job->coverage.merge(part);
   if (++job->finished == job->bands) {
     done_.push_back(job);
     progress_.notify_all();
@@ -105,8 +129,10 @@ std::vector<PaintQueue::Painted> PaintQueue::take() {
   }
   std::vector<Painted> out;
   out.reserve(done.size());
-  for (auto& job : done)
-    out.push_back({job->key, std::move(job->desc), job->size.width, job->size.height, std::move(job->pixels)});
+  for (auto& job : done) {
+    job->pixels.coverage = job->coverage;
+    out.push_back({job->key, std::move(job->desc), std::move(job->pixels)});
+  }
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/Sprite.h"
+#include "sdl/PainterTarget.h"
 #include "sdl/Raster.h"
 
 namespace front {
@@ -27,8 +28,7 @@ class PaintQueue {
   struct Painted {
     std::string key;
     eng::Sprite desc;
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // in the queue's layout, width x 4 bytes a row
+    PaintedPixels pixels;  // in the queue's layout, its coverage scanned
   };
 
   // `threads` paint in the background; with none, a picture is painted only when
@@ -50,8 +50,12 @@ class PaintQueue {
   // Every picture painted and not taken yet.
   std::vector<Painted> take();
   [[nodiscard]] int threads() const noexcept { return static_cast<int>(pool_.size()); }
+  [[nodiscard]] PixelLayout layout() const noexcept { return layout_; }
   // Rows a band holds for a picture `width` pixels wide (about 32 thousand pixels).
   [[nodiscard]] static int bandRows(int width) noexcept;
+  // Paints the rows [y0, y1) of `desc` into `px` (made for its paintSize in
+  // `layout`), with their padding; the coverage of those rows.
+  static RasterCoverage paintPart(const eng::SpriteDesc& desc, PaintedPixels& px, int y0, int y1, PixelLayout layout);
 
  private:
   struct Job {
@@ -60,7 +64,8 @@ class PaintQueue {
     PaintSize size;
     int rows = 0, bands = 0;
     int started = 0, finished = 0;  // bands, under the mutex
-    std::vector<uint8_t> pixels;
+    PaintedPixels pixels;
+    RasterCoverage coverage;  // of the bands finished, under the mutex
   };
   void serve();
   // Paints the next band of `job` (the lock held on entry and on return).

@@ -34,15 +34,10 @@ void RasterTarget::end() {
   held_.clear();
 }
 
-std::unique_ptr<Picture> RasterTarget::makePicture(const uint8_t* pixels, int width, int height, size_t stride,
-                                                   PictureStyle style) {
-  if (width <= 0 || height <= 0) return nullptr;
-  auto image = std::make_shared<RasterImage>(width, height);
-  for (int y = 0; y < image->height(); ++y) {
-    const auto* s = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-    std::copy(s, s + image->width(), image->row(y));
-  }
-  image->analyse();
+std::unique_ptr<Picture> RasterTarget::makePicture(PaintedPixels&& px, PictureStyle style) {
+  if (px.width <= 0 || px.height <= 0 || !px.words) return nullptr;
+  auto image = std::make_shared<RasterImage>(
+      RasterImage::adopt(std::move(px.words), px.width, px.height, px.coverage));
   return std::make_unique<RasterPicture>(std::move(image), style);
 }
 

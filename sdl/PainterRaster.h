@@ -28,8 +28,7 @@ class RasterTarget final : public PainterTarget {
   [[nodiscard]] RasterWorkers& workers() noexcept { return workers_; }
 
   [[nodiscard]] PixelLayout layout() const noexcept override { return PixelLayout::PremultipliedArgb; }
-  std::unique_ptr<Picture> makePicture(const uint8_t* pixels, int width, int height, size_t stride,
-                                       PictureStyle style) override;
+  std::unique_ptr<Picture> makePicture(PaintedPixels&& pixels, PictureStyle style) override;
   std::unique_ptr<Picture> makeDynamic(int width, int height) override;
   void update(Picture& picture, const uint32_t* argb) override;
 

@@ -1,11 +1,10 @@
-// Painting through an SDL_Renderer: static ARGB textures (the layout SDL's software
-// blitter handles fastest), opaque pictures drawn without blending, turned pictures
-// as textured quads that carry the tint in their vertex colours.
+// Painting through an SDL_Renderer: pictures uploaded in the byte order they were
+// painted in, opaque pictures drawn without blending, turned pictures as textured
+// quads that carry the tint in their vertex colours.
 #include "sdl/PainterSdl.h"
 
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace front {
 namespace {
@@ -40,8 +39,8 @@ void prepare(const SdlPicture& p, SDL_Color tint) {
   SDL_SetTextureAlphaMod(p.texture(), tint.a);
 }
 
-SDL_Texture* newTexture(SDL_Renderer* r, int width, int height, int access, PictureStyle style) {
-  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+SDL_Texture* newTexture(SDL_Renderer* r, int width, int height, int access, Uint32 format, PictureStyle style) {
+  SDL_Texture* tex = SDL_CreateTexture(r, format, access, width, height);
   if (!tex) return nullptr;
   SDL_SetTextureScaleMode(tex, style.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(tex, style.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -50,28 +49,18 @@ SDL_Texture* newTexture(SDL_Renderer* r, int width, int height, int access, Pict
 
 }  // namespace
 
-std::unique_ptr<Picture> SdlTarget::makePicture(const uint8_t* pixels, int width, int height, size_t stride,
-                                                PictureStyle style) {
-  if (width <= 0 || height <= 0) return nullptr;
-  SDL_Texture* tex = newTexture(renderer_, width, height, SDL_TEXTUREACCESS_STATIC, style);
+std::unique_ptr<Picture> SdlTarget::makePicture(PaintedPixels&& px, PictureStyle style) {
+  if (px.width <= 0 || px.height <= 0 || !px.words) return nullptr;
+  // straight RGBA bytes go up as they are
+  SDL_Texture* tex = newTexture(renderer_, px.width, px.height, SDL_TEXTUREACCESS_STATIC, SDL_PIXELFORMAT_RGBA32, style);
   if (!tex) return nullptr;
-  std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
-  bool opaque = true;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* p = pixels + static_cast<size_t>(y) * stride;
-    uint32_t* d = argb.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x, p += 4) {
-      d[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-      opaque = opaque && p[3] == 255;
-    }
-  }
-  SDL_UpdateTexture(tex, nullptr, argb.data(), width * 4);
-  return std::make_unique<SdlPicture>(tex, width, height, style, opaque);
+  SDL_UpdateTexture(tex, nullptr, px.words.get(), static_cast<int>(px.stride * 4));
+  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.opaque);
 }
 
 std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  SDL_Texture* tex = newTexture(renderer_, width, height, SDL_TEXTUREACCESS_STREAMING, {});
+  SDL_Texture* tex = newTexture(renderer_, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_PIXELFORMAT_ARGB8888, {});
   if (!tex) return nullptr;
   return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, false);
 }

@@ -13,8 +13,8 @@ class SdlTarget final : public PainterTarget {
   explicit SdlTarget(SDL_Renderer* renderer) : renderer_(renderer) {}
 
   [[nodiscard]] PixelLayout layout() const noexcept override { return PixelLayout::StraightRgba; }
-  std::unique_ptr<Picture> makePicture(const uint8_t* pixels, int width, int height, size_t stride,
-                                       PictureStyle style) override;
+  std::unique_ptr<Picture> makePicture(PaintedPixels&& pixels, PictureStyle style) override;
+  [[nodiscard]] bool slowPictures() const noexcept override { return true; }
   std::unique_ptr<Picture> makeDynamic(int width, int height) override;
   void update(Picture& picture, const uint32_t* argb) override;
 

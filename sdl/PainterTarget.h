@@ -9,8 +9,21 @@
 #include <SDL.h>
 
 #include "sdl/Raster.h"
+#include "sdl/RasterFrame.h"
 
 namespace front {
+
+// Painted pixels on their way to a target: `width` x `height` words in the target's
+// layout, `stride` words a row. A premultiplied picture comes as the software frame
+// keeps it (one zero column and row past its edges), so it is taken, not copied.
+struct PaintedPixels {
+  int width = 0, height = 0;
+  size_t stride = 0;
+  std::unique_ptr<uint32_t[]> words;
+  RasterCoverage coverage;  // which texels show, scanned by the painters
+  // Room for a picture of this size in `layout`, uninitialised but for the padding.
+  static PaintedPixels make(int width, int height, PixelLayout layout);
+};
 
 struct PictureStyle {
   bool additive = false;  // adds its light to what is behind
@@ -43,10 +56,11 @@ class PainterTarget {
 
   // The layout painted pixels are handed to makePicture in.
   [[nodiscard]] virtual PixelLayout layout() const noexcept = 0;
-  // A picture of `width` x `height` pixels in layout(), `stride` bytes a row. Null
-  // when the target cannot make one.
-  virtual std::unique_ptr<Picture> makePicture(const uint8_t* pixels, int width, int height, size_t stride,
-                                               PictureStyle style) = 0;
+  // A picture of pixels painted in layout(). Null when the target cannot make one.
+  virtual std::unique_ptr<Picture> makePicture(PaintedPixels&& pixels, PictureStyle style) = 0;
+  // True when making a picture takes real time (an upload to the GPU): a frame then
+  // makes pictures only while it has time.
+  [[nodiscard]] virtual bool slowPictures() const noexcept { return false; }
   // A picture whose pixels change (texts): transparent until update() sets them.
   virtual std::unique_ptr<Picture> makeDynamic(int width, int height) = 0;
   // New pixels for a dynamic picture: straight 0xAARRGGBB words, width() a row.

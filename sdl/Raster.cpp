@@ -25,7 +25,7 @@ float smoothstep(float e0, float e1, float x) noexcept {
   return t * t * (3.0f - 2.0f * t);
 }
 
-Color mix(const Color& a, const Color& b, float t) noexcept {
+inline Color mix(const Color& a, const Color& b, float t) noexcept {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
@@ -391,7 +391,10 @@ void paintGlow(Target& t, const Shape& s) {
       const float q = (dx * dx + dy * dy) * inv2;
       if (!(q < 1024.0f)) continue;
       const float k = falloff[static_cast<size_t>(q)];
-      t.put(ix, iy, mix(s.fill2, s.fill, k), 1.0f, s.blend);
+      // mix(fill2, fill, k), spelled out: this loop covers whole backdrops
+      const Color c{s.fill2.r + (s.fill.r - s.fill2.r) * k, s.fill2.g + (s.fill.g - s.fill2.g) * k,
+                    s.fill2.b + (s.fill.b - s.fill2.b) * k, s.fill2.a + (s.fill.a - s.fill2.a) * k};
+      t.put(ix, iy, c, 1.0f, s.blend);
     }
   }
 }

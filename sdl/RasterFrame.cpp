@@ -200,10 +200,57 @@ RasterBox RasterBox::meet(const RasterBox& o) const noexcept {
 
 // --- pictures ---
 
+void RasterCoverage::merge(const RasterCoverage& band) noexcept {
+  opaque = opaque && band.opaque;
+  if (band.content.empty()) return;
+  if (content.empty()) {
+    content = band.content;
+    return;
+  }
+  content = {std::min(content.x0, band.content.x0), std::min(content.y0, band.content.y0),
+             std::max(content.x1, band.content.x1), std::max(content.y1, band.content.y1)};
+}
+
+RasterCoverage scanCoverage(const uint32_t* rows, int width, int y0, int y1, size_t stride) noexcept {
+  RasterCoverage c;
+  c.opaque = width > 0 && y1 > y0;
+  int x0 = width, x1 = 0, cy0 = y1, cy1 = y0;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* r = rows + static_cast<size_t>(y - y0) * stride;
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t a = r[x] >> 24;
+      if (a != 255) c.opaque = false;
+      if (a != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last + 1);
+    cy0 = std::min(cy0, y);
+    cy1 = y + 1;
+  }
+  if (x0 < x1 && cy0 < cy1) c.content = {x0, cy0, x1, cy1};
+  return c;
+}
+
 RasterImage::RasterImage(int width, int height)
     : w_(std::clamp(width, 0, 16384)),
       h_(std::clamp(height, 0, 16384)),
-      px_(static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1), 0) {}
+      px_(new uint32_t[static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1)]()) {}
+
+RasterImage RasterImage::adopt(std::unique_ptr<uint32_t[]> padded, int width, int height,
+                               const RasterCoverage& coverage) {
+  RasterImage img;
+  img.w_ = width;
+  img.h_ = height;
+  img.px_ = std::move(padded);
+  img.opaque_ = coverage.opaque && width > 0 && height > 0;
+  img.content_ = coverage.content.meet(img.bounds());
+  return img;
+}
 
 RasterImage RasterImage::fromPremultiplied(const uint32_t* argb, int width, int height) {
   RasterImage img(width, height);
@@ -238,26 +285,9 @@ void RasterImage::setStraightArgb(const uint32_t* argb) {
 }
 
 void RasterImage::analyse() {
-  opaque_ = w_ > 0 && h_ > 0;
-  RasterBox c{w_, h_, 0, 0};
-  for (int y = 0; y < h_; ++y) {
-    const uint32_t* r = row(y);
-    int first = -1, last = -1;
-    for (int x = 0; x < w_; ++x) {
-      const uint32_t a = r[x] >> 24;
-      if (a != 255) opaque_ = false;
-      if (r[x] != 0) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    if (first < 0) continue;
-    c.x0 = std::min(c.x0, first);
-    c.x1 = std::max(c.x1, last + 1);
-    c.y0 = std::min(c.y0, y);
-    c.y1 = y + 1;
-  }
-  content_ = c.empty() ? RasterBox{} : c;
+  const RasterCoverage c = scanCoverage(row(0), w_, 0, h_, static_cast<size_t>(stride()));
+  opaque_ = c.opaque;
+  content_ = c.content;
 }
 
 // --- workers ---

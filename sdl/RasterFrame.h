@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,17 @@ enum class RasterBlend : uint8_t {
   Add,   // light added to what is behind
 };
 
+// Which texels of a picture show: none fully transparent outside `content`, all
+// fully opaque when `opaque`. Bands of rows are scanned apart and merged.
+struct RasterCoverage {
+  bool opaque = true;
+  RasterBox content;  // empty: nothing shows
+  void merge(const RasterCoverage& band) noexcept;
+};
+// Scans the rows [y0, y1) of 0xAARRGGBB words (`stride` words a row, `width` wide;
+// alpha is the top byte, premultiplied or not).
+[[nodiscard]] RasterCoverage scanCoverage(const uint32_t* rows, int width, int y0, int y1, size_t stride) noexcept;
+
 // A picture: premultiplied 0xAARRGGBB texels, rows top to bottom, with one empty
 // column and row past its right and bottom edges, so that a smooth fetch at the last
 // texel stays inside the memory.
@@ -52,6 +64,9 @@ class RasterImage {
  public:
   RasterImage() = default;
   RasterImage(int width, int height);  // transparent; each side clamped to 0..16384
+  // Takes texels laid out as this class keeps them (stride width + 1, height + 1
+  // rows, the last column and row zero), with their coverage.
+  static RasterImage adopt(std::unique_ptr<uint32_t[]> padded, int width, int height, const RasterCoverage& coverage);
   // From premultiplied words, `width` a row.
   static RasterImage fromPremultiplied(const uint32_t* argb, int width, int height);
   // From straight RGBA bytes (a Pixmap's layout).
@@ -63,9 +78,9 @@ class RasterImage {
   [[nodiscard]] int height() const noexcept { return h_; }
   [[nodiscard]] int stride() const noexcept { return w_ + 1; }
   [[nodiscard]] RasterBox bounds() const noexcept { return {0, 0, w_, h_}; }
-  [[nodiscard]] uint32_t* row(int y) noexcept { return px_.data() + static_cast<size_t>(y) * static_cast<size_t>(stride()); }
+  [[nodiscard]] uint32_t* row(int y) noexcept { return px_.get() + static_cast<size_t>(y) * static_cast<size_t>(stride()); }
   [[nodiscard]] const uint32_t* row(int y) const noexcept {
-    return px_.data() + static_cast<size_t>(y) * static_cast<size_t>(stride());
+    return px_.get() + static_cast<size_t>(y) * static_cast<size_t>(stride());
   }
   [[nodiscard]] uint32_t at(int x, int y) const noexcept { return row(y)[x]; }
   // Every texel fully opaque: drawn without blending.
@@ -73,13 +88,15 @@ class RasterImage {
   // The smallest box holding every texel that is not fully transparent (empty when
   // none is): draws skip the empty margins.
   [[nodiscard]] RasterBox content() const noexcept { return content_; }
-  [[nodiscard]] size_t bytes() const noexcept { return px_.size() * sizeof(uint32_t); }
+  [[nodiscard]] size_t bytes() const noexcept {
+    return static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1) * sizeof(uint32_t);
+  }
   // Recomputes opaque() and content() after the texels were written through row().
   void analyse();
 
  private:
   int w_ = 0, h_ = 0;
-  std::vector<uint32_t> px_;
+  std::unique_ptr<uint32_t[]> px_;
   bool opaque_ = false;
   RasterBox content_;
 };

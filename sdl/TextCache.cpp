@@ -65,13 +65,19 @@ void TextCache::clear() {
   entries_.clear();
 }
 
-const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline) {
+const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline, bool layOut,
+                                bool* postponed) {
   auto [it, fresh] = entries_.try_emplace(owner);
   Entry& e = it->second;
   e.lastUsed = frame_;
+  if (postponed) *postponed = false;
   // A new owner at a freed owner's address with the same settings would get the
   // same pixels, so the address alone is a safe key.
-  if (fresh || !(e.key == key)) {
+  if ((fresh || !(e.key == key)) && !layOut) {
+    // the old picture stands in until there is time to lay the new one out
+    if (postponed) *postponed = true;
+    if (e.fill != fill || e.outline != outline) colour(e, fill, outline);
+  } else if (fresh || !(e.key == key)) {
     e.key = key;
     build(e);
     colour(e, fill, outline);

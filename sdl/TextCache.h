@@ -48,8 +48,11 @@ class TextCache {
 
   // The picture of `owner`'s text with these settings and colours: the one already
   // made when they are those of its last call; recoloured when only the colours
-  // differ; laid out afresh otherwise.
-  const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline);
+  // differ; laid out afresh otherwise. Without `layOut` (the frame has no time
+  // left) a text whose glyphs changed keeps its old picture, or none, for a later
+  // call to lay out; `postponed` then says so.
+  const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline, bool layOut = true,
+                       bool* postponed = nullptr);
   // Ends a frame: pictures no owner asked for during the last few seconds of frames
   // are freed (their texts were hidden or destroyed).
   void endFrame();

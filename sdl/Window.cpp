@@ -21,6 +21,7 @@ namespace {
 // How long a frame may wait for pictures still being painted before it is drawn
 // without them: with the drawing itself it stays well inside 25 ms.
 constexpr auto kPaintWait = std::chrono::milliseconds(12);
+constexpr auto kLeastWait = std::chrono::milliseconds(3);
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -89,26 +90,10 @@ bool isSoftwareGl(std::string_view glRendererName) noexcept {
   return false;
 }
 
-std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error, const eng::World* paintAhead) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fail("no display");
-    return nullptr;
-  }
-  // Without a display SDL falls back to drivers that show nothing: a player would
-  // get an invisible game. They are used only when asked for by name
-  // (SDL_VIDEODRIVER=offscreen).
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
-      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-    if (error) *error = std::string("no display (SDL found only its ") + driver + " video driver)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
-
   // which way to draw: the GPU is tried unless the software renderer is asked for,
   // the machine has no graphics device, or SDL was told to render in software
   std::string why;
@@ -124,6 +109,30 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     }
   } else if (!tryGpu) {
     why = "asked for";
+  }
+
+  // the first scene's pictures are painted while SDL connects to the display
+  auto queue = std::make_shared<PaintQueue>(tryGpu ? PixelLayout::StraightRgba : PixelLayout::PremultipliedArgb,
+                                            paintThreadsFor(options.paintThreads));
+  if (paintAhead)
+    forEachSprite(*paintAhead, [&](const eng::Sprite& s) {
+      if (s) queue->request(pictureKey(*s), s);
+    });
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fail("no display");
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that show nothing: a player would
+  // get an invisible game. They are used only when asked for by name
+  // (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    if (error) *error = std::string("no display (SDL found only its ") + driver + " video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
   }
 
   std::unique_ptr<Window> w(new Window());
@@ -175,7 +184,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 
   w->fonts_ = std::make_unique<Fonts>();
   PainterOptions po;
-  po.paintThreads = paintThreadsFor(options.paintThreads);
+  po.paintThreads = queue->threads();
+  po.queue = std::move(queue);
   if (w->raster_)
     w->painter_ = std::make_unique<Painter>(*w->raster_, *w->fonts_, po);
   else
@@ -219,6 +229,7 @@ std::string Window::rendererName() const {
 }
 
 bool Window::pumpEvents(eng::World& world) {
+  frameBegan_ = Painter::Clock::now();
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
   outputSize(outW, outH);
@@ -269,15 +280,27 @@ void Window::show() {
 
 void Window::render(const eng::World& world) {
   if (audio_) audio_->follow(world);
-  // a picture still being painted holds this frame only briefly
-  painter_->setDeadline(Painter::Clock::now() + kPaintWait);
+  // a picture still being painted, or texts to lay out, hold this frame only
+  // briefly: counted from the frame's start (the game's frame comes first), with a
+  // little time always left so that a busy game still sees them arrive
+  const auto now = Painter::Clock::now();
+  const auto began = frameBegan_ == Painter::Clock::time_point{} ? now : frameBegan_;
+  painter_->setDeadline(std::max(began + kPaintWait, now + kLeastWait));
+  frameBegan_ = {};
   // a new scene, or new objects: their pictures are queued before they show
   if (world.sceneId() != preloadedScene_ || world.objects().size() != preloadedObjects_) {
     painter_->preload(world);
     preloadedScene_ = world.sceneId();
     preloadedObjects_ = world.objects().size();
   }
-  if (drawFrame(world)) show();
+  if (drawFrame(world)) {
+    show();
+    // the first frame with every picture in it
+    if (!shown_ && painter_->leftOut() == 0) {
+      shown_ = true;
+      eng::log("window: first full frame shown");
+    }
+  }
   painter_->endFrame();
   last_ = &world;
 }

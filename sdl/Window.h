@@ -57,8 +57,10 @@ class Window final : public host::FrontEnd {
  public:
   // Opens the window and picks how it draws (logged: which one and why). Null when
   // SDL has no display (SDL's offscreen and dummy drivers count as none unless
-  // SDL_VIDEODRIVER names them); `error` then says why.
-  static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr);
+  // SDL_VIDEODRIVER names them); `error` then says why. The pictures of
+  // `paintAhead` (the game's first scene) are painted while the window opens.
+  static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr,
+                                      const eng::World* paintAhead = nullptr);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -124,7 +126,9 @@ class Window final : public host::FrontEnd {
   size_t preloadedObjects_ = 0;
   InputRouter input_;
   bool vsync_ = false;
+  bool shown_ = false;
   int refreshHz_ = 60;
+  Painter::Clock::time_point frameBegan_{};  // when the frame's input was taken
   uint64_t lastTick_ = 0;
   uint64_t frameStart_ = 0;
 };
