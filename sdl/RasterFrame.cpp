@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kRB = 0x00FF00FFu;
 constexpr uint32_t kG = 0x0000FF00u;
+constexpr uint32_t kHalf = 0x00800080u;  // a half in each 16-bit lane, for rounding
 
 // straight 8-bit channel times alpha, rounded
 inline uint32_t premul(uint32_t c, uint32_t a) noexcept { return (c * a + 127) / 255; }
@@ -26,7 +27,7 @@ inline uint32_t premulArgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) noexc
 inline uint32_t over(uint32_t d, uint32_t s) noexcept {
   const uint32_t a = s >> 24;
   const uint32_t k = 256 - (a + (a >> 7));
-  return s + ((((d & kRB) * k) >> 8) & kRB) + ((((d & kG) * k) >> 8) & kG);
+  return s + ((((d & kRB) * k + kHalf) >> 8) & kRB) + ((((d & kG) * k + 0x8000u) >> 8) & kG);
 }
 
 // d plus s, each channel saturating at 255
@@ -43,12 +44,12 @@ inline uint32_t add(uint32_t d, uint32_t s) noexcept {
 inline uint32_t tint(uint32_t s, const uint16_t* m) noexcept {
   if (m[0] == m[3] && m[1] == m[3] && m[2] == m[3]) {
     const uint32_t k = m[3];
-    return ((((s & kRB) * k) >> 8) & kRB) | ((((s >> 8) & kRB) * k) & ~kRB);
+    return ((((s & kRB) * k + kHalf) >> 8) & kRB) | ((((s >> 8) & kRB) * k + kHalf) & ~kRB);
   }
-  const uint32_t a = ((s >> 24) * m[3]) >> 8;
-  const uint32_t r = (((s >> 16) & 255) * m[0]) >> 8;
-  const uint32_t g = (((s >> 8) & 255) * m[1]) >> 8;
-  const uint32_t b = ((s & 255) * m[2]) >> 8;
+  const uint32_t a = ((s >> 24) * m[3] + 128) >> 8;
+  const uint32_t r = (((s >> 16) & 255) * m[0] + 128) >> 8;
+  const uint32_t g = (((s >> 8) & 255) * m[1] + 128) >> 8;
+  const uint32_t b = ((s & 255) * m[2] + 128) >> 8;
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -64,7 +65,7 @@ inline uint32_t bilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t
   const uint32_t rb = (p00 & kRB) * w00 + (p01 & kRB) * w01 + (p10 & kRB) * w10 + (p11 & kRB) * w11;
   const uint32_t ag =
       ((p00 >> 8) & kRB) * w00 + ((p01 >> 8) & kRB) * w01 + ((p10 >> 8) & kRB) * w10 + ((p11 >> 8) & kRB) * w11;
-  return ((rb >> 8) & kRB) | (ag & ~kRB);
+  return (((rb + kHalf) >> 8) & kRB) | ((ag + kHalf) & ~kRB);
 }
 
 enum Mode { kOver, kAdd, kSource };
@@ -182,6 +183,12 @@ void span(double c, double d, double lo, double hi, int x0, int x1, int& first, 
   b = std::clamp(std::ceil(b), static_cast<double>(x0), static_cast<double>(x1));
   first = std::max(first, static_cast<int>(a));
   last = std::min(last, static_cast<int>(b));
+}
+
+// A rectangle with a place and a size of some area.
+bool finite(const RasterRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0.0f &&
+         r.h > 0.0f;
 }
 
 int toInt(double v, int lo, int hi) {
@@ -406,7 +413,7 @@ void setTint(RasterFrame::Op& op, RasterTint t) {
 void RasterFrame::draw(const RasterImage& image, const RasterBox& src0, const RasterRect& dst, RasterTint t,
                        RasterBlend blend, bool smooth) {
   const RasterBox src = src0.meet(image.bounds());
-  if (src.empty() || t.a == 0 || !(dst.w > 0.0f) || !(dst.h > 0.0f)) return;
+  if (src.empty() || t.a == 0 || !finite(dst)) return;
   const float sw = static_cast<float>(src.x1 - src.x0), sh = static_cast<float>(src.y1 - src.y0);
   if (std::fabs(dst.w - sw) < 1e-3f && std::fabs(dst.h - sh) < 1e-3f && std::fabs(dst.x) < 1e8f &&
       std::fabs(dst.y) < 1e8f) {
@@ -439,7 +446,9 @@ void RasterFrame::drawTurned(const RasterImage& image, const RasterBox& src0, co
     return;
   }
   const RasterBox src = src0.meet(image.bounds());
-  if (src.empty() || t.a == 0 || !(dst.w > 0.0f) || !(dst.h > 0.0f) || !std::isfinite(turn)) return;
+  if (src.empty() || t.a == 0 || !finite(dst) || !std::isfinite(turn) || !std::isfinite(pivotX) ||
+      !std::isfinite(pivotY))
+    return;
   const double rad = static_cast<double>(turn) * 3.14159265358979323846 / 180.0;
   const double c = std::cos(rad), s = std::sin(rad);
   const double px = static_cast<double>(dst.x) + pivotX, py = static_cast<double>(dst.y) + pivotY;

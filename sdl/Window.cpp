@@ -305,15 +305,16 @@ void Window::render(const eng::World& world) {
   last_ = &world;
 }
 
-bool Window::screenshot(const std::string& pngPath) {
-  if (!last_) return false;
+std::vector<uint8_t> Window::readFrame(int& width, int& height) {
+  width = height = 0;
+  if (!last_) return {};
   // what was presented cannot be read back on every renderer: draw it again, with
   // every picture
   painter_->setDeadline(Painter::Clock::time_point::max());
-  if (!drawFrame(*last_)) return false;
+  if (!drawFrame(*last_)) return {};
   int w = 0, h = 0;
   outputSize(w, h);
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0) return {};
   std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
   bool read = false;
   if (raster_) {
@@ -324,7 +325,16 @@ bool Window::screenshot(const std::string& pngPath) {
     read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, px.data(), w * 3) == 0;
   }
   show();
-  return read && writePng(pngPath, w, h, 3, px.data(), static_cast<size_t>(w) * 3);
+  if (!read) return {};
+  width = w;
+  height = h;
+  return px;
+}
+
+bool Window::screenshot(const std::string& pngPath) {
+  int w = 0, h = 0;
+  const std::vector<uint8_t> px = readFrame(w, h);
+  return !px.empty() && writePng(pngPath, w, h, 3, px.data(), static_cast<size_t>(w) * 3);
 }
 
 float Window::elapsed() noexcept {

@@ -80,6 +80,9 @@ class Window final : public host::FrontEnd {
   // Draws that world again, so it must still exist. False when nothing was
   // rendered yet or the file could not be written.
   bool screenshot(const std::string& pngPath);
+  // The last rendered frame as RGB bytes, rows top to bottom (drawn again, as for a
+  // screenshot); empty when there is none.
+  std::vector<uint8_t> readFrame(int& width, int& height);
 
   // The front-end contract: events, the real time elapsed, drawing with the pace
   // held at the display's refresh rate where presenting does not wait for it, and

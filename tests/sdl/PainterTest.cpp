@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "engine/Ui.h"
@@ -356,6 +357,21 @@ TEST_F(PainterTest, EachSpriteKeyIsPaintedOnce) {
   EXPECT_EQ(painter->spritesPainted(), 1);
 }
 
+TEST_F(PainterTest, APictureNotPaintedByTheFramesDeadlineIsLeftOutAndShowsOnALaterFrame) {
+  sprite(solid("late", 100, 100, {1, 0, 0, 1}), {0, 0, 0});
+  painter->setDeadline(front::Painter::Clock::now() - std::chrono::milliseconds(1));
+  frame();
+  EXPECT_EQ(px(320, 180), kBlack);
+  EXPECT_EQ(painter->leftOut(), 1);
+  // painted meanwhile: the next frame with time to make its picture shows it
+  painter->finishPainting();
+  painter->setDeadline(front::Painter::Clock::now() + std::chrono::seconds(30));
+  frame();
+  EXPECT_EQ(px(320, 180), (Rgb{255, 0, 0}));
+  EXPECT_EQ(painter->leftOut(), 0);
+  EXPECT_EQ(painter->spritesPainted(), 1);
+}
+
 // --- texts ---
 
 class TextPainterTest : public PainterTest {
@@ -430,6 +446,30 @@ TEST_F(TextPainterTest, TextIsLaidOutOnlyWhenItsGlyphsChangeAndRecolouredOnlyWhe
   text->color = {1, 0, 0.0001f, 1};
   frame();
   EXPECT_EQ(painter->texts().recolours(), coloured + 1);
+}
+
+TEST_F(TextPainterTest, ATextWithoutTimeToBeLaidOutKeepsItsOldPictureUntilThereIs) {
+  const auto past = front::Painter::Clock::now() - std::chrono::milliseconds(1);
+  painter->setDeadline(past);
+  frame();
+  EXPECT_EQ(count({255, 255, 255}, 10), 0);  // not laid out yet: not shown
+  EXPECT_EQ(painter->leftOut(), 1);
+  EXPECT_EQ(painter->texts().renders(), 0);
+  painter->setDeadline(front::Painter::Clock::time_point::max());
+  frame();
+  const int shown = count({255, 255, 255}, 10);
+  EXPECT_GT(shown, 100);
+  // a new string with no time left: the old one stays up, recoloured
+  text->text = "공격력 : 9,999 (30%)";
+  text->color = {1, 0, 0, 1};
+  painter->setDeadline(past);
+  frame();
+  EXPECT_EQ(painter->texts().renders(), 1);
+  EXPECT_EQ(count({255, 0, 0}, 10), shown);
+  painter->setDeadline(front::Painter::Clock::time_point::max());
+  frame();
+  EXPECT_EQ(painter->texts().renders(), 2);
+  EXPECT_EQ(painter->leftOut(), 0);
 }
 
 TEST_F(TextPainterTest, PicturesOfHiddenTextsAreFreedAfterAWhile) {
