@@ -21,6 +21,7 @@
 #include "sdl/Png.h"
 #include "stage/CsStageManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/KeepGlLoaded.h"
 
 namespace {
 
@@ -95,12 +96,14 @@ front::Fonts& fonts() {
 class GlPath {
  public:
   GlPath() {
+    testsupport::keepGlLoaded();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       why_ = std::string("no video: ") + SDL_GetError();
       return;
     }
     video_ = true;
+    testsupport::DriverAllocations driver;
     window_ = SDL_CreateWindow("render paths", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     SDL_RendererInfo info{};
@@ -112,6 +115,7 @@ class GlPath {
     painter_ = std::make_unique<front::Painter>(renderer_, fonts());
   }
   ~GlPath() {
+    testsupport::DriverAllocations driver;
     painter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -121,6 +125,7 @@ class GlPath {
   [[nodiscard]] bool ok() const { return painter_ != nullptr; }
   [[nodiscard]] const std::string& why() const { return why_; }
   Image render(const eng::World& world) {
+    testsupport::DriverAllocations driver;
     Image im{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH * 3)};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

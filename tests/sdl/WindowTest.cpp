@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/Renderers.h"
+#include "tests/support/KeepGlLoaded.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -93,6 +94,8 @@ TEST_F(WindowTest, TheSoftwarePathDrawsTheWorldIntoTheWindowsPixelsAndSaysSo) {
 }
 
 TEST_F(WindowTest, AskedForOpenGlItDrawsWithItOrSaysWhyNot) {
+  testsupport::keepGlLoaded();
+  testsupport::DriverAllocations driver;
   auto w = open(front::RendererChoice::Gl);
   ASSERT_NE(w, nullptr);
   if (w->software()) {
