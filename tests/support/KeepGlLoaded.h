@@ -6,7 +6,15 @@
 #pragma once
 #include <dlfcn.h>
 
+// gcc says it builds with the address sanitizer one way, clang another
 #if defined(__SANITIZE_ADDRESS__)
+#define PI_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PI_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef PI_LEAK_CHECKS
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -23,11 +31,12 @@ inline void keepGlLoaded() {
 // Holds the leak checker off the allocations made while it lives.
 class DriverAllocations {
  public:
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PI_LEAK_CHECKS
   DriverAllocations() { __lsan_disable(); }
   ~DriverAllocations() { __lsan_enable(); }
 #else
-  DriverAllocations() = default;
+  DriverAllocations() {}
+  ~DriverAllocations() {}
 #endif
   DriverAllocations(const DriverAllocations&) = delete;
   DriverAllocations& operator=(const DriverAllocations&) = delete;
