@@ -60,13 +60,17 @@ std::shared_ptr<PaintQueue> queueFor(const PainterTarget& target, const PainterO
 }  // namespace
 
 Painter::Painter(PainterTarget& target, Fonts& fonts, PainterOptions options)
-    : target_(&target), queue_(queueFor(target, options)), texts_(target, fonts) {}
+    : target_(&target),
+      queue_(queueFor(target, options)),
+      texts_(target, fonts),
+      pictureBudget_(options.pictureBudget) {}
 
 Painter::Painter(SDL_Renderer* renderer, Fonts& fonts, PainterOptions options)
     : ownTarget_(std::make_unique<SdlTarget>(renderer)),
       target_(ownTarget_.get()),
       queue_(queueFor(*target_, options)),
-      texts_(*target_, fonts) {}
+      texts_(*target_, fonts),
+      pictureBudget_(options.pictureBudget) {}
 
 Painter::~Painter() {
   texts_.clear();
@@ -108,10 +112,11 @@ bool Painter::adopt(const std::string& key, const Picture*& out) {
   // not all land on one frame
   PaintQueue::Painted& p = it->second;
   const PictureStyle style{isAdditive(*p.desc), true};
-  auto& slot = sprites_[key];
-  slot = target_->makePicture(std::move(p.pixels), style);
+  Kept& slot = sprites_[key];
+  slot.picture = target_->makePicture(std::move(p.pixels), style);
+  slot.lastDrawn = frame_;
   painted_.erase(it);
-  out = slot.get();
+  out = slot.picture.get();
   return true;
 }
 
@@ -119,10 +124,16 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
   if (!sprite) return nullptr;
   // looked up for every sprite drawn: by the key itself, no copy
   if (!sprite->key.empty())
-    if (auto it = sprites_.find(sprite->key); it != sprites_.end()) return it->second.get();
+    if (auto it = sprites_.find(sprite->key); it != sprites_.end()) {
+      it->second.lastDrawn = frame_;
+      return it->second.picture.get();
+    }
   const std::string key = pictureKey(*sprite);
   if (sprite->key.empty())
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.get();
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+      it->second.lastDrawn = frame_;
+      return it->second.picture.get();
+    }
   const Picture* pic = nullptr;
   if (adopt(key, pic)) {
     if (!pic) ++leftOut_;
@@ -155,12 +166,33 @@ void Painter::finishPainting() {
 void Painter::endFrame() {
   texts_.endFrame();
   collectPainted();
+  ++frame_;
+  if (frame_ % 60 == 0) keepWithinBudget();
+}
+
+void Painter::keepWithinBudget() {
+  size_t total = 0;
+  for (const auto& [k, p] : sprites_) total += p.picture ? p.picture->bytes() : 0;
+  if (total <= pictureBudget_) return;
+  // the pictures drawn longest ago go first; none drawn in the last ten seconds
+  constexpr uint64_t kRecent = 600;
+  std::vector<std::pair<uint64_t, const std::string*>> old;
+  for (const auto& [k, p] : sprites_)
+    if (p.picture && p.lastDrawn + kRecent < frame_) old.emplace_back(p.lastDrawn, &k);
+  std::sort(old.begin(), old.end());
+  std::vector<std::string> gone;
+  for (const auto& [when, key] : old) {
+    if (total <= pictureBudget_) break;
+    total -= sprites_.at(*key).picture->bytes();
+    gone.push_back(*key);
+  }
+  for (const std::string& k : gone) sprites_.erase(k);
 }
 
 size_t Painter::bytes() const noexcept {
   size_t n = texts_.bytes();
   for (const auto& [k, p] : painted_) n += p.pixels.stride * (static_cast<size_t>(p.pixels.height) + 1) * 4;
-  for (const auto& [k, p] : sprites_) n += p ? p->bytes() : 0;
+  for (const auto& [k, p] : sprites_) n += p.picture ? p.picture->bytes() : 0;
   for (const auto& [k, p] : discs_) n += p ? p->bytes() : 0;
   return n;
 }

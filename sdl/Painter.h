@@ -4,6 +4,7 @@
 // threads; a frame waits for a picture it needs only until its deadline.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct PainterOptions {
   // A queue already painting (started before the target existed); used instead of
   // a new one when its layout is the target's.
   std::shared_ptr<PaintQueue> queue;
+  // Memory the sprites' pictures may take before those not drawn for a while are
+  // let go (and painted again should they come back).
+  size_t pictureBudget = size_t{128} << 20;
 };
 
 // The cache key of a sprite's picture: its key, or its address when it has none.
@@ -118,8 +122,14 @@ class Painter {
   SDL_Rect currentClip_{0, 0, 0, 0};
   bool clipSet_ = false;
   Clock::time_point deadline_ = Clock::time_point::max();
-  // null when the picture cannot be made, so that it is not painted every frame
-  std::unordered_map<std::string, std::unique_ptr<Picture>> sprites_;
+  struct Kept {
+    std::unique_ptr<Picture> picture;  // null when it cannot be made, so it is not painted every frame
+    uint64_t lastDrawn = 0;
+  };
+  void keepWithinBudget();
+  std::unordered_map<std::string, Kept> sprites_;
+  size_t pictureBudget_;
+  uint64_t frame_ = 0;
   std::unordered_map<int, std::unique_ptr<Picture>> discs_;
   std::unordered_map<std::string, PaintQueue::Painted> painted_;  // painted, not drawn yet
   int spritesPainted_ = 0;

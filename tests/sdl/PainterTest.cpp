@@ -372,6 +372,31 @@ TEST_F(PainterTest, APictureNotPaintedByTheFramesDeadlineIsLeftOutAndShowsOnALat
   EXPECT_EQ(painter->spritesPainted(), 1);
 }
 
+TEST_F(PainterTest, OverItsBudgetThePainterLetsGoOfPicturesNotDrawnForAWhile) {
+  front::PainterOptions o;
+  o.pictureBudget = 1;  // any picture is over it
+  front::Painter p(renderer, sharedFonts(), o);
+  auto draw = [&] {
+    SDL_RenderClear(renderer);
+    p.draw(world, front::letterbox(surface->w, surface->h));
+    SDL_RenderFlush(renderer);
+    p.endFrame();
+  };
+  auto* a = sprite(solid("a", 100, 100, {1, 0, 0, 1}), {0, 0, 0});
+  auto* b = sprite(solid("b", 100, 100, {0, 1, 0, 1}), {3, 0, 0});
+  draw();
+  EXPECT_EQ(p.spritesPainted(), 2);
+  // a hidden for a while: its picture goes, b's stays for it is still drawn
+  a->setEnabled(false);
+  for (int i = 0; i < 700; ++i) draw();
+  EXPECT_EQ(canvasPx(3 * 72, 0), (Rgb{0, 255, 0}));
+  a->setEnabled(true);
+  draw();
+  EXPECT_EQ(px(320, 180), (Rgb{255, 0, 0}));
+  EXPECT_EQ(p.spritesPainted(), 3);  // a again, b never
+  (void)b;
+}
+
 // --- texts ---
 
 class TextPainterTest : public PainterTest {
