@@ -42,6 +42,9 @@ struct Args {
   uint64_t seed = 0;
   bool seedGiven = false;
   int fps = 60;
+#ifdef PI_HAVE_SDL
+  front::RendererChoice renderer = front::RendererChoice::Auto;
+#endif
 };
 
 // What a player (and a script writer) needs to know, on standard output.
@@ -50,6 +53,7 @@ void help() {
   if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
+      "                   [--renderer software|gl|auto]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
       "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
       "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
@@ -67,6 +71,8 @@ void help() {
       "  --seed N         seed of the game's random stream, a whole number 0 to 2^64-1\n"
       "                   (default: from the clock)\n"
       "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
+      "  --renderer R     how the window draws: software, gl or auto (default: the GPU when\n"
+      "                   there is a real one, else the game's own software renderer)\n"
       "  -h, --help       this text\n"
       "\n"
       "controls:\n"
@@ -112,7 +118,7 @@ std::optional<Args> parse(int argc, char** argv) {
       a.help = true;
     } else if (s == "--headless") {
       a.headless = true;
-    } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps") {
+    } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer") {
       const char* v = value();
       if (!v) return refuse(s + " needs a value");
       if (s == "--script") {
@@ -125,6 +131,12 @@ std::optional<Args> parse(int argc, char** argv) {
         if (!n) return refuse("--seed takes a whole number from 0 to 18446744073709551615, not \"" + std::string(v) + "\"");
         a.seed = *n;
         a.seedGiven = true;
+      } else if (s == "--renderer") {
+#ifdef PI_HAVE_SDL
+        const auto choice = front::parseRendererChoice(v);
+        if (!choice) return refuse("--renderer takes software, gl or auto, not \"" + std::string(v) + "\"");
+        a.renderer = *choice;
+#endif
       } else {
         const auto n = whole<int>(v);
         if (!n || *n < 1 || *n > scenario::kMaxFps)
@@ -210,7 +222,11 @@ int run(const Args& a) {
     wo.fitDisplay = true;
     wo.placement = loadPlacement(placementFile);
   }
-  auto window = front::Window::open(wo, &error);
+  wo.renderer = a.renderer;
+  // a player's game boots first, so that the window paints the first scene's
+  // pictures while it opens; a script boots its game itself
+  if (!a.script) hostPtr->boot();
+  auto window = front::Window::open(wo, &error, a.script ? nullptr : &hostPtr->world());
   if (!window) {
     std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", error.c_str());
     return 2;
@@ -221,7 +237,6 @@ int run(const Args& a) {
     hooks.frontEnd = window.get();
     return runScript(hostPtr, o, a, std::move(hooks));
   }
-  hostPtr->boot();
   while (host::runFrame(*hostPtr, *window)) {
   }
   savePlacement(placementFile, window->placement());

@@ -38,7 +38,7 @@ void BM_AdOverlayFrame(benchmark::State& state) {
   if (!win) {
     front::WindowOptions o;
     o.title = "Planet Idle bench";
-    o.software = true;
+    o.renderer = front::RendererChoice::Software;
     o.vsync = false;
     o.audio = false;
     std::string error;

@@ -172,7 +172,7 @@ void BM_WindowFrame(benchmark::State& state) {
   if (!win) {
     front::WindowOptions o;
     o.title = "Planet Idle bench";
-    o.software = which == 0;
+    o.renderer = which == 0 ? front::RendererChoice::Software : front::RendererChoice::Gl;
     o.vsync = false;
     o.audio = false;
     std::string error;

@@ -1,19 +1,17 @@
-// Drawing the object tree: sprite textures painted once per key, world sprites
-// through the camera, UI widgets in canvas order with scroll clipping, button states
-// and cached texts.
+// Drawing the object tree: sprite pictures painted once per key (in the background
+// when there are painting threads), world sprites through the camera, UI widgets in
+// canvas order with scroll clipping, button states and cached texts.
 #include "sdl/Painter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Animation.h"
 #include "engine/Renderers.h"
 #include "engine/Ui.h"
+#include "sdl/PainterSdl.h"
 #include "sdl/Raster.h"
 
 namespace front {
@@ -36,10 +34,7 @@ Color desaturated(const Color& c, float k) noexcept {
   return {c.r + (l - c.r) * k, c.g + (l - c.g) * k, c.b + (l - c.b) * k, c.a};
 }
 
-void modulate(SDL_Texture* t, const Color& c) {
-  SDL_SetTextureColorMod(t, to8(c.r), to8(c.g), to8(c.b));
-  SDL_SetTextureAlphaMod(t, to8(c.a));
-}
+SDL_Color color8(const Color& c) noexcept { return {to8(c.r), to8(c.g), to8(c.b), to8(c.a)}; }
 
 // SDL turns clockwise on a y-down screen; the engine turns counter-clockwise, y up.
 float sdlAngle(float engineDegrees) noexcept {
@@ -49,160 +44,188 @@ float sdlAngle(float engineDegrees) noexcept {
   return a;
 }
 
-// A static texture of a painted picture, in the layout SDL's software blitter
-// handles fastest (that of the window surface).
-SDL_Texture* makeTexture(SDL_Renderer* r, const Pixmap& pm) {
-  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pm.width, pm.height);
-  if (!tex) return nullptr;
-  std::vector<uint32_t> argb(static_cast<size_t>(pm.width) * static_cast<size_t>(pm.height));
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const uint8_t* p = &pm.rgba[i * 4];
-    argb[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
-  SDL_UpdateTexture(tex, nullptr, argb.data(), pm.width * 4);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  return tex;
-}
-
 bool underCanvas(const eng::GameObject* o) {
   for (const eng::GameObject* p = o->parent(); p; p = p->parent())
     if (p->getComponent<eng::Canvas>()) return true;
   return false;
 }
 
-// Draws `tex` (the part `src` of it, in texels) turned by `engineDegrees` about the
-// point `pivot` of the pixel rectangle `dst`, as two textured triangles: SDL's
-// software renderer draws those directly, where a turned copy would build a turned
-// picture first on every call. Vertex colours carry the tint (geometry ignores the
-// texture's colour modulation).
-void drawTurned(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect& src, int texW, int texH, const SDL_FRect& dst,
-                SDL_FPoint pivot, float engineDegrees, bool flipX, bool flipY, const Color& tint) {
-  const float rad = engineDegrees * 0.0174532924f;
-  const float c = std::cos(rad), sn = std::sin(rad);
-  const float px = dst.x + pivot.x, py = dst.y + pivot.y;
-  float u0 = static_cast<float>(src.x) / static_cast<float>(texW);
-  float u1 = static_cast<float>(src.x + src.w) / static_cast<float>(texW);
-  float v0 = static_cast<float>(src.y) / static_cast<float>(texH);
-  float v1 = static_cast<float>(src.y + src.h) / static_cast<float>(texH);
-  if (flipX) std::swap(u0, u1);
-  if (flipY) std::swap(v0, v1);
-  const SDL_Color col{to8(tint.r), to8(tint.g), to8(tint.b), to8(tint.a)};
-  // corners relative to the pivot, y down; a turn counter-clockwise on a y-up
-  // screen is clockwise in these coordinates
-  const float xs[4] = {dst.x - px, dst.x + dst.w - px, dst.x + dst.w - px, dst.x - px};
-  const float ys[4] = {dst.y - py, dst.y - py, dst.y + dst.h - py, dst.y + dst.h - py};
-  const float us[4] = {u0, u1, u1, u0};
-  const float vs[4] = {v0, v0, v1, v1};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    v[i].position = {px + xs[i] * c + ys[i] * sn, py - xs[i] * sn + ys[i] * c};
-    v[i].color = col;
-    v[i].tex_coord = {us[i], vs[i]};
-  }
-  static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
-  SDL_RenderGeometry(r, tex, v, 4, kQuad, 6);
-}
-
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), texts_(renderer, fonts) {}
+namespace {
+std::shared_ptr<PaintQueue> queueFor(const PainterTarget& target, const PainterOptions& o) {
+  if (o.queue && o.queue->layout() == target.layout()) return o.queue;
+  return std::make_shared<PaintQueue>(target.layout(), o.paintThreads);
+}
+}  // namespace
+
+Painter::Painter(PainterTarget& target, Fonts& fonts, PainterOptions options)
+    : target_(&target),
+      queue_(queueFor(target, options)),
+      texts_(target, fonts),
+      pictureBudget_(options.pictureBudget) {}
+
+Painter::Painter(SDL_Renderer* renderer, Fonts& fonts, PainterOptions options)
+    : ownTarget_(std::make_unique<SdlTarget>(renderer)),
+      target_(ownTarget_.get()),
+      queue_(queueFor(*target_, options)),
+      texts_(*target_, fonts),
+      pictureBudget_(options.pictureBudget) {}
 
 Painter::~Painter() {
   texts_.clear();
-  for (auto& [k, t] : sprites_)
-    if (t) SDL_DestroyTexture(t);
-  for (auto& [k, t] : discs_)
-    if (t) SDL_DestroyTexture(t);
+  sprites_.clear();
+  discs_.clear();
 }
 
-namespace {
-// The cache key of a description; one without a key is known by its address.
-std::string keyOf(const eng::SpriteDesc& desc) {
+std::string pictureKey(const eng::SpriteDesc& desc) {
   return desc.key.empty() ? "#" + std::to_string(reinterpret_cast<uintptr_t>(&desc)) : desc.key;
 }
-}  // namespace
 
-SDL_Texture* Painter::adopt(const std::string& key, const eng::SpriteDesc& desc, const Pixmap& pm) {
-  ++spritesPainted_;
-  SDL_Texture* tex = makeTexture(renderer_, pm);
-  if (tex && isAdditive(desc)) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-  // kept even when null, so a picture that cannot be made is not painted every frame
-  sprites_[key] = tex;
-  return tex;
+void forEachSprite(const eng::World& world, const std::function<void(const eng::Sprite&)>& f) {
+  for (const eng::GameObject* o : world.objects()) {
+    if (o->destroyed()) continue;
+    if (auto* sr = o->getComponent<eng::SpriteRenderer>()) f(sr->sprite);
+    if (auto* img = o->getComponent<eng::Image>()) f(img->sprite);
+    if (auto* an = o->getComponent<eng::Animator>())
+      for (const auto& clip : an->clips)
+        for (const auto& fr : clip.frames) f(fr.sprite);
+  }
 }
 
-SDL_Texture* Painter::texture(const eng::SpriteDesc& desc) {
-  // looked up for every sprite drawn: by the key itself, no copy
-  if (!desc.key.empty()) {
-    if (auto it = sprites_.find(desc.key); it != sprites_.end()) return it->second;
-    return adopt(desc.key, desc, paintSprite(desc));
+void Painter::collectPainted() {
+  for (PaintQueue::Painted& p : queue_->take()) {
+    ++spritesPainted_;
+    std::string key = p.key;
+    painted_.insert_or_assign(std::move(key), std::move(p));
   }
-  const std::string key = keyOf(desc);
-  if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-  return adopt(key, desc, paintSprite(desc));
+}
+
+bool Painter::adopt(const std::string& key, const Picture*& out) {
+  auto it = painted_.find(key);
+  if (it == painted_.end()) return false;
+  if (target_->slowPictures() && !timeLeft()) {
+    out = nullptr;  // uploaded on a later frame
+    return true;
+  }
+  // made into a picture of the target only when first drawn: a scene's pictures do
+  // not all land on one frame
+  PaintQueue::Painted& p = it->second;
+  const PictureStyle style{isAdditive(*p.desc), true};
+  Kept& slot = sprites_[key];
+  slot.picture = target_->makePicture(std::move(p.pixels), style);
+  slot.lastDrawn = frame_;
+  painted_.erase(it);
+  out = slot.picture.get();
+  return true;
+}
+
+const Picture* Painter::picture(const eng::Sprite& sprite) {
+  if (!sprite) return nullptr;
+  // looked up for every sprite drawn: by the key itself, no copy
+  if (!sprite->key.empty())
+    if (auto it = sprites_.find(sprite->key); it != sprites_.end()) {
+      it->second.lastDrawn = frame_;
+      return it->second.picture.get();
+    }
+  const std::string key = pictureKey(*sprite);
+  if (sprite->key.empty())
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+      it->second.lastDrawn = frame_;
+      return it->second.picture.get();
+    }
+  const Picture* pic = nullptr;
+  if (adopt(key, pic)) {
+    if (!pic) ++leftOut_;
+    return pic;
+  }
+  queue_->request(key, sprite);
+  const bool ready = queue_->hurry(key, deadline_);
+  collectPainted();
+  if (ready && adopt(key, pic) && pic) return pic;
+  ++leftOut_;
+  return nullptr;
 }
 
 void Painter::preload(const eng::World& world) {
-  std::vector<std::pair<std::string, const eng::SpriteDesc*>> todo;
-  std::unordered_set<std::string> queued;
-  auto want = [&](const eng::Sprite& s) {
+  collectPainted();
+  forEachSprite(world, [&](const eng::Sprite& s) {
     if (!s) return;
     if (!s->key.empty() && sprites_.count(s->key)) return;
-    std::string key = keyOf(*s);
-    if (sprites_.count(key) || !queued.insert(key).second) return;
-    todo.emplace_back(std::move(key), s.get());
-  };
-  for (const eng::GameObject* o : world.objects()) {
-    if (o->destroyed()) continue;
-    if (auto* sr = o->getComponent<eng::SpriteRenderer>()) want(sr->sprite);
-    if (auto* img = o->getComponent<eng::Image>()) want(img->sprite);
-    if (auto* an = o->getComponent<eng::Animator>())
-      for (const auto& clip : an->clips)
-        for (const auto& f : clip.frames) want(f.sprite);
-  }
-  if (todo.empty()) return;
-  // painting is pure work on the descriptions: spread it over a few threads, then
-  // make the textures here, where the renderer lives
-  std::vector<Pixmap> painted(todo.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < todo.size(); i = next++) painted[i] = paintSprite(*todo[i].second);
-  };
-  const size_t helpers = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, todo.size() - 1);
-  std::vector<std::thread> pool;
-  for (size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  for (size_t i = 0; i < todo.size(); ++i) adopt(todo[i].first, *todo[i].second, painted[i]);
+    const std::string key = pictureKey(*s);
+    if (!sprites_.count(key) && !painted_.count(key)) queue_->request(key, s);
+  });
+  if (queue_->threads() == 0) finishPainting();
 }
 
-SDL_Texture* Painter::disc(int radius) {
-  if (auto it = discs_.find(radius); it != discs_.end()) return it->second;
-  if (discs_.size() >= 128) {
-    for (auto& [k, t] : discs_)
-      if (t) SDL_DestroyTexture(t);
-    discs_.clear();
+void Painter::finishPainting() {
+  queue_->finishAll();
+  collectPainted();
+}
+
+void Painter::endFrame() {
+  texts_.endFrame();
+  collectPainted();
+  ++frame_;
+  if (frame_ % 60 == 0) keepWithinBudget();
+}
+
+void Painter::keepWithinBudget() {
+  size_t total = 0;
+  for (const auto& [k, p] : sprites_) total += p.picture ? p.picture->bytes() : 0;
+  if (total <= pictureBudget_) return;
+  // the pictures drawn longest ago go first; none drawn in the last ten seconds
+  constexpr uint64_t kRecent = 600;
+  std::vector<std::pair<uint64_t, const std::string*>> old;
+  for (const auto& [k, p] : sprites_)
+    if (p.picture && p.lastDrawn + kRecent < frame_) old.emplace_back(p.lastDrawn, &k);
+  std::sort(old.begin(), old.end());
+  std::vector<std::string> gone;
+  for (const auto& [when, key] : old) {
+    if (total <= pictureBudget_) break;
+    total -= sprites_.at(*key).picture->bytes();
+    gone.push_back(*key);
   }
+  for (const std::string& k : gone) sprites_.erase(k);
+}
+
+size_t Painter::bytes() const noexcept {
+  size_t n = texts_.bytes();
+  for (const auto& [k, p] : painted_) n += p.pixels.stride * (static_cast<size_t>(p.pixels.height) + 1) * 4;
+  for (const auto& [k, p] : sprites_) n += p.picture ? p.picture->bytes() : 0;
+  for (const auto& [k, p] : discs_) n += p ? p->bytes() : 0;
+  return n;
+}
+
+const Picture* Painter::disc(int radius) {
+  if (auto it = discs_.find(radius); it != discs_.end()) return it->second.get();
+  // corners of every size a panel asks for: kept to a bounded number
+  if (discs_.size() >= 128) discs_.clear();
   eng::SpriteDesc d;
   d.width = d.height = radius * 2;
   eng::Shape c;
   c.kind = eng::ShapeKind::Circle;
   c.r = static_cast<float>(radius);
   d.shapes.push_back(c);
-  SDL_Texture* tex = makeTexture(renderer_, paintSprite(d));
+  const PaintSize size = paintSize(d);
+  PaintedPixels px = PaintedPixels::make(size.width, size.height, target_->layout());
+  px.coverage = PaintQueue::paintPart(d, px, 0, size.height, target_->layout());
   // corners are drawn at their own size: no smoothing that could blur the seams
-  if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-  discs_[radius] = tex;
-  return tex;
+  auto pic = target_->makePicture(std::move(px), {false, false});
+  return (discs_[radius] = std::move(pic)).get();
 }
 
 void Painter::setClip(const SDL_Rect& r) {
   if (clipSet_ && r.x == currentClip_.x && r.y == currentClip_.y && r.w == currentClip_.w && r.h == currentClip_.h)
     return;
-  SDL_RenderSetClipRect(renderer_, &r);
+  target_->setClip(r);
   currentClip_ = r;
   clipSet_ = true;
+}
+
+void Painter::clearClip() {
+  target_->clearClip();
+  clipSet_ = false;
 }
 
 Painter::FRect Painter::toPixels(const eng::RectTransform::Box& b, const Affine& a) const noexcept {
@@ -215,6 +238,8 @@ void Painter::draw(const eng::World& world, const Viewport& viewport) {
   vp_ = viewport;
   if (vp_.w <= 0 || vp_.h <= 0) return;
   clipSet_ = false;
+  leftOut_ = 0;
+  collectPainted();
   drawWorld(world);
 
   std::vector<const eng::Canvas*> canvases;
@@ -229,8 +254,7 @@ void Painter::draw(const eng::World& world, const Viewport& viewport) {
   Context root;
   root.clip = {vp_.x, vp_.y, vp_.w, vp_.h};
   for (const eng::Canvas* c : canvases) drawNode(c->gameObject(), root);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  clipSet_ = false;
+  clearClip();
 }
 
 void Painter::drawWorld(const eng::World& world) {
@@ -258,8 +282,8 @@ void Painter::drawWorld(const eng::World& world) {
   const float right = left + static_cast<float>(vp_.w), bottom = top + static_cast<float>(vp_.h);
   for (const Item& it : items) {
     const eng::SpriteDesc& d = *it.sr->sprite;
-    SDL_Texture* tex = texture(d);
-    if (!tex) continue;
+    const Picture* pic = picture(it.sr->sprite);
+    if (!pic) continue;
     const eng::Vec2 sc = it.obj->worldScale();
     const eng::Vec2 s = cam.worldToScreen(it.obj->worldPosition());
     const float cx = left + s.x * sx, cy = top + (cam.screenHeight - s.y) * sy;
@@ -273,15 +297,11 @@ void Painter::drawWorld(const eng::World& world) {
     const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     const bool flipX = it.sr->flipX != (sc.x < 0.0f), flipY = sc.y < 0.0f;
     const float angle = sdlAngle(it.obj->worldRotationZ());
-    if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
-      modulate(tex, it.sr->color);
-      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    } else {
-      int tw = 0, th = 0;
-      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-      drawTurned(renderer_, tex, {0, 0, tw, th}, tw, th, dst, {w * 0.5f, h * 0.5f}, -angle, flipX, flipY,
-                 it.sr->color);
-    }
+    const SDL_Rect all{0, 0, pic->width(), pic->height()};
+    if (!flipX && !flipY && std::fabs(angle) < 0.01f)
+      target_->draw(*pic, all, dst, color8(it.sr->color));
+    else
+      target_->drawTurned(*pic, all, dst, {w * 0.5f, h * 0.5f}, -angle, flipX, flipY, color8(it.sr->color));
   }
 }
 
@@ -351,10 +371,9 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
     drawPanel(r, radius, c);
     return;
   }
-  SDL_Texture* tex = texture(*img.sprite);
-  if (!tex) return;
-  int tw = 0, th = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const Picture* pic = picture(img.sprite);
+  if (!pic) return;
+  const int tw = pic->width(), th = pic->height();
   if (tw <= 0 || th <= 0) return;
   FRect dst = r;
   if (img.preserveAspect) {
@@ -372,13 +391,12 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
   const eng::Vec2 sc = o->worldScale();
   const float angle = sdlAngle(o->worldRotationZ());
   if (sc.x >= 0.0f && sc.y >= 0.0f && std::fabs(angle) < 0.01f) {
-    modulate(tex, c);
-    SDL_RenderCopyF(renderer_, tex, &src, &d);
+    target_->draw(*pic, src, d, color8(c));
     return;
   }
   // turns about the rectangle's pivot
   const SDL_FPoint pivot{r.x0 + (r.x1 - r.x0) * rt->pivot.x - d.x, r.y0 + (r.y1 - r.y0) * (1.0f - rt->pivot.y) - d.y};
-  drawTurned(renderer_, tex, src, tw, th, d, pivot, -angle, sc.x < 0.0f, sc.y < 0.0f, c);
+  target_->drawTurned(*pic, src, d, pivot, -angle, sc.x < 0.0f, sc.y < 0.0f, color8(c));
 }
 
 void Painter::drawSlider(const eng::GameObject* o, const eng::Slider& s, const Context& ctx) {
@@ -417,7 +435,11 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   Color oc = desaturated(times(t.outlineColor, ctx.mul), ctx.desaturate);
   // the outline fades with its text
   oc.a *= c.a;
-  const TextImage& img = texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0);
+  // texts are laid out while the frame has time; the rest keep their old pictures
+  bool postponed = false;
+  const TextImage& img =
+      texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0, timeLeft(), &postponed);
+  if (postponed) ++leftOut_;
   if (img.empty()) return;
 
   const eng::Vec2 sc = o->worldScale();
@@ -445,11 +467,11 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   const SDL_FRect d{x, y, w, h};
   const float angle = sdlAngle(o->worldRotationZ());
   const SDL_FPoint centre{(r.x0 + r.x1) * 0.5f - x, (r.y0 + r.y1) * 0.5f - y};
+  const SDL_Rect all{0, 0, img.width, img.height};
   if (std::fabs(angle) < 0.01f)
-    SDL_RenderCopyF(renderer_, img.texture, nullptr, &d);
+    target_->draw(*img.picture, all, d, {255, 255, 255, 255});
   else
-    drawTurned(renderer_, img.texture, {0, 0, img.width, img.height}, img.width, img.height, d, centre, -angle, false,
-               false, {1, 1, 1, 1});
+    target_->drawTurned(*img.picture, all, d, centre, -angle, false, false, {255, 255, 255, 255});
 }
 
 void Painter::drawPanel(const FRect& r, float radius, Color c) {
@@ -460,29 +482,25 @@ void Painter::drawPanel(const FRect& r, float radius, Color c) {
   if (w <= 0 || h <= 0 || a == 0) return;
   int R = static_cast<int>(std::lround(std::max(0.0f, radius)));
   R = std::min({R, w / 2, h / 2, 1024});
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, to8(c.r), to8(c.g), to8(c.b), a);
-  SDL_Texture* corner = R > 0 ? disc(R) : nullptr;
+  const SDL_Color colour = color8(c);
+  const Picture* corner = R > 0 ? disc(R) : nullptr;
   if (!corner) {
-    const SDL_Rect all{x0, y0, w, h};
-    SDL_RenderFillRect(renderer_, &all);
+    target_->fill({x0, y0, w, h}, colour);
     return;
   }
   // four quarter discs in the corners, three rectangles between them
-  modulate(corner, c);
   const SDL_Rect q[4] = {{0, 0, R, R}, {R, 0, R, R}, {0, R, R, R}, {R, R, R, R}};
   const SDL_Rect at[4] = {{x0, y0, R, R}, {x1 - R, y0, R, R}, {x0, y1 - R, R, R}, {x1 - R, y1 - R, R, R}};
-  for (int i = 0; i < 4; ++i) SDL_RenderCopy(renderer_, corner, &q[i], &at[i]);
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FRect to{static_cast<float>(at[i].x), static_cast<float>(at[i].y), static_cast<float>(R),
+                       static_cast<float>(R)};
+    target_->draw(*corner, q[i], to, colour);
+  }
   if (w - 2 * R > 0) {
-    const SDL_Rect topBand{x0 + R, y0, w - 2 * R, R};
-    const SDL_Rect bottomBand{x0 + R, y1 - R, w - 2 * R, R};
-    SDL_RenderFillRect(renderer_, &topBand);
-    SDL_RenderFillRect(renderer_, &bottomBand);
+    target_->fill({x0 + R, y0, w - 2 * R, R}, colour);
+    target_->fill({x0 + R, y1 - R, w - 2 * R, R}, colour);
   }
-  if (h - 2 * R > 0) {
-    const SDL_Rect middle{x0, y0 + R, w, h - 2 * R};
-    SDL_RenderFillRect(renderer_, &middle);
-  }
+  if (h - 2 * R > 0) target_->fill({x0, y0 + R, w, h - 2 * R}, colour);
 }
 
 }  // namespace front

@@ -1,7 +1,12 @@
-// Draws an engine world with an SDL renderer: sprites through the camera, then the
-// canvases with their images, panels, bars and texts. Works on any SDL_Renderer,
-// including a software renderer on a plain surface (no window needed).
+// Draws an engine world on a PainterTarget: sprites through the camera, then the
+// canvases with their images, panels, bars and texts. Pictures are painted from
+// their descriptions once per key, in the background when the painter has painting
+// threads; a frame waits for a picture it needs only until its deadline.
 #pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -10,14 +15,38 @@
 #include "engine/World.h"
 #include "sdl/Fonts.h"
 #include "sdl/Letterbox.h"
+#include "sdl/PainterQueue.h"
+#include "sdl/PainterTarget.h"
 #include "sdl/Raster.h"
 #include "sdl/TextCache.h"
 
 namespace front {
 
+struct PainterOptions {
+  // Threads that paint pictures in the background; 0 paints a picture on the
+  // drawing thread when it is first needed (the frame always waits for it).
+  int paintThreads = 0;
+  // A queue already painting (started before the target existed); used instead of
+  // a new one when its layout is the target's.
+  std::shared_ptr<PaintQueue> queue;
+  // Memory the sprites' pictures may take before those not drawn for a while are
+  // let go (and painted again should they come back).
+  size_t pictureBudget = size_t{128} << 20;
+};
+
+// The cache key of a sprite's picture: its key, or its address when it has none.
+[[nodiscard]] std::string pictureKey(const eng::SpriteDesc& desc);
+// Calls `f` with every sprite the world's renderers, images and animations hold,
+// shown or not (a sprite held several times comes several times).
+void forEachSprite(const eng::World& world, const std::function<void(const eng::Sprite&)>& f);
+
 class Painter {
  public:
-  Painter(SDL_Renderer* renderer, Fonts& fonts);
+  using Clock = PaintQueue::Clock;
+  // Draws on `target` (not owned).
+  Painter(PainterTarget& target, Fonts& fonts, PainterOptions options = {});
+  // Draws with an SDL renderer (not owned), the GPU's or a software one on a surface.
+  Painter(SDL_Renderer* renderer, Fonts& fonts, PainterOptions options = {});
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -27,18 +56,32 @@ class Painter {
   // each depth first in child order. Neither clears nor presents.
   void draw(const eng::World& world, const Viewport& viewport);
   // Ends a frame for the caches (frees texts not drawn for a while).
-  void endFrame() { texts_.endFrame(); }
+  void endFrame();
+  // Until when the next draws may wait for pictures being painted and lay texts
+  // out (the frame's budget); a picture not ready by then is left out of that
+  // frame, and a text not laid out keeps its old picture (or none). Without one,
+  // draws wait for everything.
+  void setDeadline(Clock::time_point deadline) noexcept { deadline_ = deadline; }
 
-  // The texture of a sprite, painted on first use and then kept by its key.
-  SDL_Texture* texture(const eng::SpriteDesc& desc);
-  // Paints every sprite that the world's renderers, images and animations hold and
-  // that has no texture yet (on a few threads), so a scene's pictures are ready
-  // before they are first shown instead of stalling that frame.
+  // The picture of a sprite, painted on first use and then kept by its key; null
+  // while it is being painted for a later frame, or when it cannot be made.
+  const Picture* picture(const eng::Sprite& sprite);
+  // Queues every sprite that the world's renderers, images and animations hold and
+  // that has no picture yet, so a scene's pictures are painted before they are
+  // first shown (in the background when there are painting threads, else at once).
   void preload(const eng::World& world);
+  // Waits until every queued picture is painted and ready to draw.
+  void finishPainting();
 
+  [[nodiscard]] PainterTarget& target() noexcept { return *target_; }
   [[nodiscard]] TextCache& texts() noexcept { return texts_; }
-  // How many sprite descriptions were painted into textures so far.
+  // Pictures the last draw left out because they were still being painted, and
+  // texts it showed as they were before (or not at all) for want of time.
+  [[nodiscard]] int leftOut() const noexcept { return leftOut_; }
+  // How many sprite descriptions were painted into pictures so far.
   [[nodiscard]] int spritesPainted() const noexcept { return spritesPainted_; }
+  // The memory the painted pictures, corner discs and texts take, in bytes.
+  [[nodiscard]] size_t bytes() const noexcept;
 
  private:
   struct Affine {
@@ -64,17 +107,33 @@ class Painter {
   void drawPanel(const FRect& r, float radius, eng::Color c);
   [[nodiscard]] FRect toPixels(const eng::RectTransform::Box& b, const Affine& a) const noexcept;
   void setClip(const SDL_Rect& r);
-  SDL_Texture* disc(int radius);
-  SDL_Texture* adopt(const std::string& key, const eng::SpriteDesc& desc, const Pixmap& pm);
+  void clearClip();
+  const Picture* disc(int radius);
+  // Takes what the queue finished; adopt() makes the picture of a key from it.
+  void collectPainted();
+  [[nodiscard]] bool timeLeft() const { return deadline_ == Clock::time_point::max() || Clock::now() < deadline_; }
+  bool adopt(const std::string& key, const Picture*& out);
 
-  SDL_Renderer* renderer_;
+  std::unique_ptr<PainterTarget> ownTarget_;  // made for an SDL renderer
+  PainterTarget* target_;
+  std::shared_ptr<PaintQueue> queue_;
   TextCache texts_;
   Viewport vp_;
   SDL_Rect currentClip_{0, 0, 0, 0};
   bool clipSet_ = false;
-  std::unordered_map<std::string, SDL_Texture*> sprites_;
-  std::unordered_map<int, SDL_Texture*> discs_;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  struct Kept {
+    std::unique_ptr<Picture> picture;  // null when it cannot be made, so it is not painted every frame
+    uint64_t lastDrawn = 0;
+  };
+  void keepWithinBudget();
+  std::unordered_map<std::string, Kept> sprites_;
+  size_t pictureBudget_;
+  uint64_t frame_ = 0;
+  std::unordered_map<int, std::unique_ptr<Picture>> discs_;
+  std::unordered_map<std::string, PaintQueue::Painted> painted_;  // painted, not drawn yet
   int spritesPainted_ = 0;
+  int leftOut_ = 0;
 };
 
 }  // namespace front

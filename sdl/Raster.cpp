@@ -25,7 +25,7 @@ float smoothstep(float e0, float e1, float x) noexcept {
   return t * t * (3.0f - 2.0f * t);
 }
 
-Color mix(const Color& a, const Color& b, float t) noexcept {
+inline Color mix(const Color& a, const Color& b, float t) noexcept {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
@@ -104,9 +104,12 @@ struct Box {
   [[nodiscard]] int h() const noexcept { return y1 - y0; }
 };
 
+// The picture being painted, or a band of its rows: shapes are clipped to the rows
+// [row0, row1), so bands painted apart make the same pixels as the whole at once.
 class Target {
  public:
-  Target(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+  Target(int w, int h, int row0, int row1)
+      : w_(w), h_(h), row0_(row0), row1_(row1), px_(static_cast<size_t>(w) * static_cast<size_t>(row1 - row0)) {}
   [[nodiscard]] int w() const noexcept { return w_; }
   [[nodiscard]] int h() const noexcept { return h_; }
   // Sprite space (origin at the centre, y up) of a pixel's centre, and back.
@@ -115,13 +118,14 @@ class Target {
   [[nodiscard]] float toPxX(float x) const noexcept { return x + static_cast<float>(w_) * 0.5f; }
   [[nodiscard]] float toPxY(float y) const noexcept { return static_cast<float>(h_) * 0.5f - y; }
 
-  // The pixels touching the sprite-space rectangle [x0, x1] x [y0, y1], clipped.
+  // The pixels touching the sprite-space rectangle [x0, x1] x [y0, y1], clipped to
+  // the picture and to the rows painted.
   [[nodiscard]] Box box(float x0, float y0, float x1, float y1) const noexcept {
     Box b;
     b.x0 = clampToInt(std::floor(toPxX(x0)), 0, w_);
     b.x1 = clampToInt(std::ceil(toPxX(x1)), 0, w_);
-    b.y0 = clampToInt(std::floor(toPxY(y1)), 0, h_);
-    b.y1 = clampToInt(std::ceil(toPxY(y0)), 0, h_);
+    b.y0 = clampToInt(std::floor(toPxY(y1)), row0_, row1_);
+    b.y1 = clampToInt(std::ceil(toPxY(y0)), row0_, row1_);
     if (!(x1 >= x0) || !(y1 >= y0)) return {};
     return b;
   }
@@ -133,7 +137,7 @@ class Target {
   void put(int ix, int iy, const Color& c, float cov, Blend blend) noexcept {
     const float a = c.a * cov;
     if (!(a > 0.0f)) return;
-    Px& d = px_[static_cast<size_t>(iy) * static_cast<size_t>(w_) + static_cast<size_t>(ix)];
+    Px& d = px_[static_cast<size_t>(iy - row0_) * static_cast<size_t>(w_) + static_cast<size_t>(ix)];
     switch (blend) {
       case Blend::Normal: {
         const float k = 1.0f - a;
@@ -160,62 +164,80 @@ class Target {
     }
   }
 
-  [[nodiscard]] Pixmap finish() const;
+  // Stores the rows [y0, y1) (within the rows painted) at `out`, `stride` bytes a row.
+  void finish(int y0, int y1, PixelLayout layout, uint8_t* out, size_t stride) const;
 
  private:
+  [[nodiscard]] const Px& at(int x, int y) const noexcept {
+    return px_[static_cast<size_t>(y - row0_) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+  }
   int w_, h_;
+  int row0_, row1_;
   std::vector<Px> px_;
 };
 
-Pixmap Target::finish() const {
-  Pixmap out;
-  out.width = w_;
-  out.height = h_;
-  out.rgba.assign(px_.size() * 4, 0);
-  auto to8 = [](float v) { return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, v * 255.0f + 0.5f))); };
-  bool anyEmpty = false;
-  for (size_t i = 0; i < px_.size(); ++i) {
-    const Px& p = px_[i];
-    const float a = std::min(1.0f, p.a);
-    if (!(a >= 1.0f / 512.0f)) {
-      anyEmpty = true;
-      continue;
+uint8_t to8(float v) noexcept { return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, v * 255.0f + 0.5f))); }
+
+void Target::finish(int y0, int y1, PixelLayout layout, uint8_t* out, size_t stride) const {
+  if (layout == PixelLayout::PremultipliedArgb) {
+    // premultiplied colour needs no care for the empty pixels around a shape
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y - y0) * stride);
+      for (int x = 0; x < w_; ++x) {
+        const Px& p = at(x, y);
+        const float a = std::min(1.0f, p.a);
+        if (!(a >= 1.0f / 512.0f)) {
+          row[x] = 0;
+          continue;
+        }
+        // light added over a faint pixel can pass its alpha: it saturates there
+        const uint32_t a8 = to8(a);
+        const uint32_t r = std::min<uint32_t>(to8(p.r), a8), g = std::min<uint32_t>(to8(p.g), a8),
+                       b = std::min<uint32_t>(to8(p.b), a8);
+        row[x] = (a8 << 24) | (r << 16) | (g << 8) | b;
+      }
     }
-    const float inv = 1.0f / a;
-    uint8_t* o = &out.rgba[i * 4];
-    o[0] = to8(p.r * inv);
-    o[1] = to8(p.g * inv);
-    o[2] = to8(p.b * inv);
-    o[3] = to8(a);
+    return;
   }
-  if (!anyEmpty) return out;
-  // Transparent pixels take their neighbours' colour, so that smooth scaling does not
-  // pull a dark fringe in from the empty surroundings. Only transparent pixels are
-  // written and only visible ones read, so one pass over the picture does.
-  std::vector<uint8_t>& px = out.rgba;
-  const size_t row = static_cast<size_t>(w_) * 4;
-  for (int y = 0; y < h_; ++y)
+  // a pixel counts as visible when its alpha byte is not zero
+  auto visible = [&](int x, int y) { return to8(std::min(1.0f, at(x, y).a)) != 0; };
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = out + static_cast<size_t>(y - y0) * stride;
     for (int x = 0; x < w_; ++x) {
-      const size_t i = static_cast<size_t>(y) * row + static_cast<size_t>(x) * 4;
-      if (px[i + 3] != 0) continue;
+      uint8_t* o = row + static_cast<size_t>(x) * 4;
+      const Px& p = at(x, y);
+      const float a = std::min(1.0f, p.a);
+      o[0] = o[1] = o[2] = o[3] = 0;
+      if (a >= 1.0f / 512.0f) {
+        const float inv = 1.0f / a;
+        o[0] = to8(p.r * inv);
+        o[1] = to8(p.g * inv);
+        o[2] = to8(p.b * inv);
+        o[3] = to8(a);
+        if (o[3] != 0) continue;
+      }
+      // Transparent pixels take their neighbours' colour, so that smooth scaling
+      // does not pull a dark fringe in from the empty surroundings.
       int r = 0, g = 0, b = 0, n = 0;
-      auto take = [&](size_t j) {
-        if (px[j + 3] == 0) return;
-        r += px[j];
-        g += px[j + 1];
-        b += px[j + 2];
+      auto take = [&](int nx, int ny) {
+        if (nx < 0 || nx >= w_ || ny < row0_ || ny >= row1_ || !visible(nx, ny)) return;
+        const Px& q = at(nx, ny);
+        const float inv = 1.0f / std::min(1.0f, q.a);
+        r += to8(q.r * inv);
+        g += to8(q.g * inv);
+        b += to8(q.b * inv);
         ++n;
       };
-      if (x > 0) take(i - 4);
-      if (x + 1 < w_) take(i + 4);
-      if (y > 0) take(i - row);
-      if (y + 1 < h_) take(i + row);
+      take(x - 1, y);
+      take(x + 1, y);
+      take(x, y - 1);
+      take(x, y + 1);
       if (n == 0) continue;
-      px[i] = static_cast<uint8_t>(r / n);
-      px[i + 1] = static_cast<uint8_t>(g / n);
-      px[i + 2] = static_cast<uint8_t>(b / n);
+      o[0] = static_cast<uint8_t>(r / n);
+      o[1] = static_cast<uint8_t>(g / n);
+      o[2] = static_cast<uint8_t>(b / n);
     }
-  return out;
+  }
 }
 
 // --- analytic shapes ---
@@ -369,7 +391,10 @@ void paintGlow(Target& t, const Shape& s) {
       const float q = (dx * dx + dy * dy) * inv2;
       if (!(q < 1024.0f)) continue;
       const float k = falloff[static_cast<size_t>(q)];
-      t.put(ix, iy, mix(s.fill2, s.fill, k), 1.0f, s.blend);
+      // mix(fill2, fill, k), spelled out: this loop covers whole backdrops
+      const Color c{s.fill2.r + (s.fill.r - s.fill2.r) * k, s.fill2.g + (s.fill.g - s.fill2.g) * k,
+                    s.fill2.b + (s.fill.b - s.fill2.b) * k, s.fill2.a + (s.fill.a - s.fill2.a) * k};
+      t.put(ix, iy, c, 1.0f, s.blend);
     }
   }
 }
@@ -756,10 +781,30 @@ void paintShape(Target& t, const Shape& s) {
 
 }  // namespace
 
-Pixmap paintSprite(const eng::SpriteDesc& desc) {
-  Target t(std::clamp(desc.width, 1, kMaxSpriteSide), std::clamp(desc.height, 1, kMaxSpriteSide));
+PaintSize paintSize(const eng::SpriteDesc& desc) noexcept {
+  return {std::clamp(desc.width, 1, kMaxSpriteSide), std::clamp(desc.height, 1, kMaxSpriteSide)};
+}
+
+void paintRows(const eng::SpriteDesc& desc, int y0, int y1, PixelLayout layout, uint8_t* out, size_t stride) {
+  const PaintSize size = paintSize(desc);
+  y0 = std::clamp(y0, 0, size.height);
+  y1 = std::clamp(y1, y0, size.height);
+  if (y0 == y1) return;
+  // the empty pixels of a straight picture look at the rows next to theirs
+  const int extra = layout == PixelLayout::StraightRgba ? 1 : 0;
+  Target t(size.width, size.height, std::max(0, y0 - extra), std::min(size.height, y1 + extra));
   for (const Shape& s : desc.shapes) paintShape(t, s);
-  return t.finish();
+  t.finish(y0, y1, layout, out, stride);
+}
+
+Pixmap paintSprite(const eng::SpriteDesc& desc) {
+  const PaintSize size = paintSize(desc);
+  Pixmap out;
+  out.width = size.width;
+  out.height = size.height;
+  out.rgba.assign(static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4, 0);
+  paintRows(desc, 0, size.height, PixelLayout::StraightRgba, out.rgba.data(), static_cast<size_t>(size.width) * 4);
+  return out;
 }
 
 bool isAdditive(const eng::SpriteDesc& desc) noexcept {

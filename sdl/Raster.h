@@ -24,9 +24,27 @@ struct Pixmap {
 // Largest side a sprite is painted at; larger descriptions are clamped.
 inline constexpr int kMaxSpriteSide = 4096;
 
-// Paints `desc` at its pixel size (each side clamped to 1..kMaxSpriteSide). Shapes
-// are in sprite pixels with the origin at the centre and y up, painted in order.
+// How painted pixels are stored: straight RGBA bytes (a Pixmap, SDL's textures), or
+// premultiplied 0xAARRGGBB words in native byte order (the software frame's
+// pictures, where empty pixels need no care).
+enum class PixelLayout : uint8_t { StraightRgba, PremultipliedArgb };
+
+struct PaintSize {
+  int width = 0;
+  int height = 0;
+};
+// The pixel size a description is painted at: each side clamped to 1..kMaxSpriteSide.
+[[nodiscard]] PaintSize paintSize(const eng::SpriteDesc& desc) noexcept;
+
+// Paints `desc` at its pixel size. Shapes are in sprite pixels with the origin at
+// the centre and y up, painted in order.
 [[nodiscard]] Pixmap paintSprite(const eng::SpriteDesc& desc);
+
+// Paints only the rows [y0, y1) of `desc` (clamped to its paintSize) into `out`,
+// `stride` bytes a row, starting with row y0. Bands painted apart are exactly the
+// pixels of the whole picture painted at once, so a large picture can be painted on
+// several threads.
+void paintRows(const eng::SpriteDesc& desc, int y0, int y1, PixelLayout layout, uint8_t* out, size_t stride);
 
 // True when every shape of the sprite adds light (a pure glow): the window draws
 // such a sprite additively over the scene.

@@ -47,13 +47,17 @@ Rgba8 toRgba8(const eng::Color& c) noexcept {
   return (to8(c.r) << 24) | (to8(c.g) << 16) | (to8(c.b) << 8) | to8(c.a);
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
+TextCache::TextCache(PainterTarget& target, Fonts& fonts) : target_(target), fonts_(fonts) {}
 
 TextCache::~TextCache() { clear(); }
 
-void TextCache::release(TextImage& image) {
-  if (image.texture) SDL_DestroyTexture(image.texture);
-  image = {};
+void TextCache::release(TextImage& image) { image = {}; }
+
+size_t TextCache::bytes() const noexcept {
+  size_t n = 0;
+  for (const auto& [owner, e] : entries_)
+    n += (e.image.picture ? e.image.picture->bytes() : 0) + e.fillMask.size() + e.outlineMask.size();
+  return n;
 }
 
 void TextCache::clear() {
@@ -61,13 +65,19 @@ void TextCache::clear() {
   entries_.clear();
 }
 
-const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline) {
+const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline, bool layOut,
+                                bool* postponed) {
   auto [it, fresh] = entries_.try_emplace(owner);
   Entry& e = it->second;
   e.lastUsed = frame_;
+  if (postponed) *postponed = false;
   // A new owner at a freed owner's address with the same settings would get the
   // same pixels, so the address alone is a safe key.
-  if (fresh || !(e.key == key)) {
+  if ((fresh || !(e.key == key)) && !layOut) {
+    // the old picture stands in until there is time to lay the new one out
+    if (postponed) *postponed = true;
+    if (e.fill != fill || e.outline != outline) colour(e, fill, outline);
+  } else if (fresh || !(e.key == key)) {
     e.key = key;
     build(e);
     colour(e, fill, outline);
@@ -132,10 +142,8 @@ void TextCache::build(Entry& e) {
         SDL_FreeSurface(s);
       }
   }
-  e.image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!e.image.texture) return;
-  SDL_SetTextureBlendMode(e.image.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(e.image.texture, SDL_ScaleModeLinear);
+  e.image.picture = target_.makeDynamic(w, h);
+  if (!e.image.picture) return;
   e.image.width = w;
   e.image.height = h;
   e.image.margin = margin;
@@ -144,7 +152,7 @@ void TextCache::build(Entry& e) {
 void TextCache::colour(Entry& e, Rgba8 fill, Rgba8 outline) {
   e.fill = fill;
   e.outline = outline;
-  if (!e.image.texture) return;
+  if (!e.image.picture) return;
   ++recolours_;
   const float fr = static_cast<float>(fill >> 24), fg = static_cast<float>((fill >> 16) & 255),
               fb = static_cast<float>((fill >> 8) & 255), fa = static_cast<float>(fill & 255) / 255.0f;
@@ -169,7 +177,7 @@ void TextCache::colour(Entry& e, Rgba8 fill, Rgba8 outline) {
     const auto al = static_cast<uint32_t>(a * 255.0f + 0.5f);
     px[i] = (al << 24) | (r << 16) | (g << 8) | b;
   }
-  SDL_UpdateTexture(e.image.texture, nullptr, px.data(), e.image.width * 4);
+  target_.update(*e.image.picture, px.data());
 }
 
 }  // namespace front

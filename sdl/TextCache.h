@@ -3,14 +3,14 @@
 // alignment); recoloured (no new layout) only when the fill or outline colour does.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <SDL.h>
-
 #include "engine/Ui.h"
 #include "sdl/Fonts.h"
+#include "sdl/PainterTarget.h"
 
 namespace front {
 
@@ -28,11 +28,11 @@ struct TextKey {
 // A laid-out text in its colours: the glyphs over their outline in one picture,
 // `width` x `height` with a margin of the outline width all round.
 struct TextImage {
-  SDL_Texture* texture = nullptr;
+  std::unique_ptr<Picture> picture;
   int width = 0;
   int height = 0;
   int margin = 0;
-  [[nodiscard]] bool empty() const noexcept { return !texture; }
+  [[nodiscard]] bool empty() const noexcept { return !picture; }
 };
 
 // Colours as the picture holds them: 8 bits a channel, R G B A.
@@ -41,15 +41,18 @@ using Rgba8 = uint32_t;
 
 class TextCache {
  public:
-  TextCache(SDL_Renderer* renderer, Fonts& fonts);
+  TextCache(PainterTarget& target, Fonts& fonts);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
   // The picture of `owner`'s text with these settings and colours: the one already
   // made when they are those of its last call; recoloured when only the colours
-  // differ; laid out afresh otherwise.
-  const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline);
+  // differ; laid out afresh otherwise. Without `layOut` (the frame has no time
+  // left) a text whose glyphs changed keeps its old picture, or none, for a later
+  // call to lay out; `postponed` then says so.
+  const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline, bool layOut = true,
+                       bool* postponed = nullptr);
   // Ends a frame: pictures no owner asked for during the last few seconds of frames
   // are freed (their texts were hidden or destroyed).
   void endFrame();
@@ -60,6 +63,8 @@ class TextCache {
   // How many times a picture was coloured in (after each layout and colour change).
   [[nodiscard]] int recolours() const noexcept { return recolours_; }
   [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
+  // The memory the pictures and their coverage masks take, in bytes.
+  [[nodiscard]] size_t bytes() const noexcept;
   static constexpr uint64_t kIdleFrames = 180;
 
  private:
@@ -74,7 +79,7 @@ class TextCache {
   void colour(Entry& e, Rgba8 fill, Rgba8 outline);
   static void release(TextImage& image);
 
-  SDL_Renderer* renderer_;
+  PainterTarget& target_;
   Fonts& fonts_;
   std::unordered_map<const void*, Entry> entries_;
   uint64_t frame_ = 0;

@@ -1,14 +1,21 @@
-// The window: SDL set-up, the event pump that turns mouse and keys into the
-// engine's input, the frame loop step, and screenshots.
+// The window: SDL set-up and the choice of how it draws, the event pump that turns
+// mouse and keys into the engine's input, the frame loop step, and screenshots.
 #include "sdl/Window.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "engine/Log.h"
 #include "sdl/Png.h"
 
-namespace front {
+#if defined(__linux__)
+#include <glob.h>
+#endif
 
+namespace front {
 namespace {
 // The usable areas of every display (without panels and docks), display 0 first.
 std::vector<ScreenRect> usableDisplays() {
@@ -35,12 +42,109 @@ Placed place(const WindowOptions& o) {
   return {{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), o.width, o.height},
           false, false};
 }
+
+
+// How long a frame may wait for pictures still being painted before it is drawn
+// without them: with the drawing itself it stays well inside 25 ms.
+constexpr auto kPaintWait = std::chrono::milliseconds(12);
+constexpr auto kLeastWait = std::chrono::milliseconds(3);
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The renderer string of the OpenGL context current on this thread ("" when none).
+std::string glRenderer() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get) return {};
+  const unsigned char* s = get(0x1F01);  // GL_RENDERER
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// False when the machine plainly has no graphics device for a GPU driver to use:
+// then OpenGL could only run in software, and loading it would cost start-up time
+// for nothing.
+bool mayHaveGpu() {
+#if defined(__linux__)
+  for (const char* pattern : {"/dev/dri/renderD*", "/dev/dri/card*", "/dev/nvidia[0-9]*"}) {
+    glob_t g{};
+    const bool found = ::glob(pattern, 0, nullptr, &g) == 0 && g.gl_pathc > 0;
+    globfree(&g);
+    if (found) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+int drawThreadsFor(int asked) {
+  if (asked > 0) return std::min(asked, 64);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;
+#else
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+#endif
+}
+
+int paintThreadsFor(int asked) {
+  if (asked >= 0) return std::min(asked, 64);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 0;
+#else
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+#endif
+}
+
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+std::optional<RendererChoice> parseRendererChoice(std::string_view word) noexcept {
+  if (word == "auto") return RendererChoice::Auto;
+  if (word == "software") return RendererChoice::Software;
+  if (word == "gl") return RendererChoice::Gl;
+  return std::nullopt;
+}
+
+bool isSoftwareGl(std::string_view glRendererName) noexcept {
+  const std::string s = lower(glRendererName);
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader", "lavapipe"})
+    if (s.find(name) != std::string::npos) return true;
+  return false;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error, const eng::World* paintAhead) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
   };
+  // which way to draw: the GPU is tried unless the software renderer is asked for,
+  // the machine has no graphics device, or SDL was told to render in software
+  std::string why;
+  bool tryGpu = options.renderer != RendererChoice::Software;
+  if (options.renderer == RendererChoice::Auto) {
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (hint && SDL_strcasecmp(hint, "software") == 0) {
+      tryGpu = false;
+      why = "SDL_RENDER_DRIVER asks for software";
+    } else if (!mayHaveGpu()) {
+      tryGpu = false;
+      why = "no graphics device";
+    }
+  } else if (!tryGpu) {
+    why = "asked for";
+  }
+
+  // the first scene's pictures are painted while SDL connects to the display
+  auto queue = std::make_shared<PaintQueue>(tryGpu ? PixelLayout::StraightRgba : PixelLayout::PremultipliedArgb,
+                                            paintThreadsFor(options.paintThreads));
+  if (paintAhead)
+    forEachSprite(*paintAhead, [&](const eng::Sprite& s) {
+      if (s) queue->request(pictureKey(*s), s);
+    });
+
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     fail("no display");
     return nullptr;
@@ -56,6 +160,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+
   std::unique_ptr<Window> w(new Window());
   // every text of the game is Korean: without a font for it the window would be a
   // game without words
@@ -70,7 +175,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   const Placed placed = place(options);
   w->window_ = SDL_CreateWindow(options.title.c_str(), placed.rect.x, placed.rect.y, std::max(1, placed.rect.w),
-                                std::max(1, placed.rect.h), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                std::max(1, placed.rect.h),
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (tryGpu ? SDL_WINDOW_OPENGL : 0));
   if (!w->window_) {
     fail("cannot open the window");
     return nullptr;
@@ -80,22 +186,50 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_GetWindowSize(w->window_, &w->windowed_.w, &w->windowed_.h);
   if (placed.fitted) w->fitChecks_ = 120;
   if (placed.fullscreen) w->setFullscreen(true);
-  if (!options.software)
+
+  if (tryGpu) {
     w->renderer_ = SDL_CreateRenderer(w->window_, -1,
                                       SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    SDL_RendererInfo info{};
+    const bool gl = w->renderer_ && SDL_GetRendererInfo(w->renderer_, &info) == 0 && info.name &&
+                    SDL_strncmp(info.name, "opengl", 6) == 0;
+    const std::string gpu = gl ? glRenderer() : std::string();
+    if (!w->renderer_) {
+      why = std::string("no GPU renderer (") + SDL_GetError() + ")";
+    } else if (options.renderer == RendererChoice::Auto && isSoftwareGl(gpu)) {
+      // OpenGL on the CPU is slower than drawing on the CPU ourselves
+      why = "OpenGL runs in software (" + gpu + ")";
+      SDL_DestroyRenderer(w->renderer_);
+      w->renderer_ = nullptr;
+    } else {
+      w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+      eng::log(std::string("window: drawing with ") + (info.name ? info.name : "?") + (gpu.empty() ? "" : " on " + gpu) +
+               (w->vsync_ ? ", waiting for the display" : ""));
+    }
+  }
   if (!w->renderer_) {
-    // a software frame goes to the screen as it is: handing it to the GPU as a
-    // texture each frame (SDL's default) costs more than drawing it
+    // the software frame goes to the screen as it is: handing it to OpenGL as a
+    // texture each frame (SDL's default) costs more than drawing it, and holds the
+    // game to the display's refresh through OpenGL's wait
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!SDL_GetWindowSurface(w->window_)) {
+      fail("cannot draw into the window");
+      return nullptr;
+    }
+    w->raster_ = std::make_unique<RasterTarget>(drawThreadsFor(options.drawThreads));
+    eng::log("window: drawing in software with " + std::to_string(w->raster_->threads()) + " threads (" + why + ")");
   }
-  if (!w->renderer_) {
-    fail("cannot create a renderer");
-    return nullptr;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  w->painter_ = std::make_unique<Painter>(w->renderer_, *w->fonts_);
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 480)
+    w->refreshHz_ = mode.refresh_rate;
+
+  PainterOptions po;
+  po.paintThreads = queue->threads();
+  po.queue = std::move(queue);
+  if (w->raster_)
+    w->painter_ = std::make_unique<Painter>(*w->raster_, *w->fonts_, po);
+  else
+    w->painter_ = std::make_unique<Painter>(w->renderer_, *w->fonts_, po);
   if (options.audio) w->audio_ = std::make_unique<AudioOut>();
   return w;
 }
@@ -104,28 +238,41 @@ Window::~Window() {
   audio_.reset();
   painter_.reset();
   fonts_.reset();
+  raster_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   // open() initialised the subsystem before this object existed
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Window::outputSize(int& w, int& h) const {
+  w = h = 0;
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+    w = s->w;
+    h = s->h;
+  }
+}
+
 Viewport Window::viewport() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  outputSize(w, h);
   return letterbox(w, h);
 }
 
 std::string Window::rendererName() const {
+  if (raster_) return "software (" + std::to_string(raster_->threads()) + " threads)";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
   return info.name;
 }
 
 bool Window::pumpEvents(eng::World& world) {
+  frameBegan_ = Painter::Clock::now();
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  outputSize(outW, outH);
   input_.setSizes(winW, winH, outW, outH);
   bool open = true;
   SDL_Event e;
@@ -179,38 +326,100 @@ void Window::setFullscreen(bool on) {
   }
 }
 
-void Window::drawFrame(const eng::World& world) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  painter_->draw(world, viewport());
+bool Window::drawFrame(const eng::World& world) {
+  if (!raster_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    painter_->draw(world, viewport());
+    return true;
+  }
+  // a resized window has a new surface; SDL hands it out here
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s || s->w <= 0 || s->h <= 0) return false;
+  // the frame is drawn right into the window's pixels when they are 32-bit RGB
+  const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  uint32_t* px = static_cast<uint32_t*>(s->pixels);
+  int pitch = s->pitch;
+  if (!direct) {
+    spare_.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    px = spare_.data();
+    pitch = s->w * 4;
+  }
+  raster_->begin(px, s->w, s->h, pitch);
+  painter_->draw(world, letterbox(s->w, s->h));
+  raster_->end();
+  if (!direct)
+    SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_RGB888, spare_.data(), pitch, s->format->format, s->pixels, s->pitch);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return true;
+}
+
+void Window::show() {
+  if (raster_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_RenderPresent(renderer_);
 }
 
 void Window::render(const eng::World& world) {
   if (audio_) audio_->follow(world);
-  // a new scene, or new objects: their pictures are painted before they show
+  // a picture still being painted, or texts to lay out, hold this frame only
+  // briefly: counted from the frame's start (the game's frame comes first), with a
+  // little time always left so that a busy game still sees them arrive
+  const auto now = Painter::Clock::now();
+  const auto began = frameBegan_ == Painter::Clock::time_point{} ? now : frameBegan_;
+  painter_->setDeadline(std::max(began + kPaintWait, now + kLeastWait));
+  frameBegan_ = {};
+  // a new scene, or new objects: their pictures are queued before they show
   if (world.sceneId() != preloadedScene_ || world.objects().size() != preloadedObjects_) {
     painter_->preload(world);
     preloadedScene_ = world.sceneId();
     preloadedObjects_ = world.objects().size();
   }
-  drawFrame(world);
-  SDL_RenderPresent(renderer_);
+  if (drawFrame(world)) {
+    show();
+    // the first frame with every picture in it
+    if (!shown_ && painter_->leftOut() == 0) {
+      shown_ = true;
+      eng::log("window: first full frame shown");
+    }
+  }
   painter_->endFrame();
   last_ = &world;
 }
 
-bool Window::screenshot(const std::string& pngPath) {
-  if (!last_) return false;
-  // what was presented cannot be read back on every renderer: draw it again
-  drawFrame(*last_);
+std::vector<uint8_t> Window::readFrame(int& width, int& height) {
+  width = height = 0;
+  if (!last_) return {};
+  // what was presented cannot be read back on every renderer: draw it again, with
+  // every picture
+  painter_->setDeadline(Painter::Clock::time_point::max());
+  if (!drawFrame(*last_)) return {};
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (w <= 0 || h <= 0) return false;
+  outputSize(w, h);
+  if (w <= 0 || h <= 0) return {};
   std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, px.data(), w * 3) == 0;
-  SDL_RenderPresent(renderer_);
-  return read && writePng(pngPath, w, h, 3, px.data(), static_cast<size_t>(w) * 3);
+  bool read = false;
+  if (raster_) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    read = s && SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB24, px.data(),
+                                  w * 3) == 0;
+  } else {
+    read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, px.data(), w * 3) == 0;
+  }
+  show();
+  if (!read) return {};
+  width = w;
+  height = h;
+  return px;
+}
+
+bool Window::screenshot(const std::string& pngPath) {
+  int w = 0, h = 0;
+  const std::vector<uint8_t> px = readFrame(w, h);
+  return !px.empty() && writePng(pngPath, w, h, 3, px.data(), static_cast<size_t>(w) * 3);
 }
 
 float Window::elapsed() noexcept {
@@ -233,9 +442,10 @@ bool Window::pumpInput(eng::World& world) {
 void Window::present(eng::World& world) {
   render(world);
   if (vsynced() || frameStart_ == 0) return;
+  // no faster than the display shows
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
-  const double rest = 1.0 / 60.0 - spent;
+  const double rest = 1.0 / static_cast<double>(refreshHz_) - spent;
   if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
 }
 

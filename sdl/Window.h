@@ -1,6 +1,7 @@
 // The windowed front end: a resizable SDL2 window showing the game at 16:9 with
 // black bars, the mouse as the touch screen, Escape as the back key, music, and
-// PNG screenshots.
+// PNG screenshots. It draws either through the GPU (SDL's OpenGL renderer) or with
+// the game's own software renderer straight into the window's pixels.
 //
 //   auto win = front::Window::open({.title = "Planet Idle"}, &error);
 //   if (!win) { /* no display: run headless or report `error` */ }
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <SDL.h>
 
@@ -24,8 +27,21 @@
 #include "sdl/Letterbox.h"
 #include "sdl/Painter.h"
 #include "sdl/WindowPlacement.h"
+#include "sdl/PainterRaster.h"
 
 namespace front {
+
+// How the window draws.
+enum class RendererChoice {
+  Auto,      // the GPU when there is a real one, else the software renderer
+  Software,  // the game's own software renderer, on the CPU's cores
+  Gl,        // SDL's accelerated renderer (OpenGL), even when it runs in software
+};
+// "auto", "software" or "gl"; nothing for any other word.
+[[nodiscard]] std::optional<RendererChoice> parseRendererChoice(std::string_view word) noexcept;
+// True when an OpenGL renderer string names a rasteriser that runs on the CPU
+// (Mesa's llvmpipe, softpipe or swrast, SwiftShader, ...).
+[[nodiscard]] bool isSoftwareGl(std::string_view glRenderer) noexcept;
 
 struct WindowOptions {
   std::string title = "Planet Idle";
@@ -36,17 +52,21 @@ struct WindowOptions {
   // else `width` x `height` in the middle.
   std::optional<WindowPlacement> placement;
   bool fitDisplay = false;
-  bool software = false;  // SDL's software renderer even when a GPU one exists
-  bool vsync = true;      // wait for the display's refresh when presenting
+  RendererChoice renderer = RendererChoice::Auto;
+  bool vsync = true;      // GPU: wait for the display's refresh when presenting
   bool audio = true;      // false: never open an audio device
+  int drawThreads = 0;    // software: threads drawing the bands (0: by the machine, at most 4)
+  int paintThreads = -1;  // threads painting pictures in the background (-1: by the machine, at most 3)
 };
 
 class Window final : public host::FrontEnd {
  public:
-  // Opens the window and its renderer (accelerated if available, else software).
-  // Null when SDL has no display (SDL's offscreen and dummy drivers count as none
-  // unless SDL_VIDEODRIVER names them); `error` then says why.
-  static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr);
+  // Opens the window and picks how it draws (logged: which one and why). Null when
+  // SDL has no display (SDL's offscreen and dummy drivers count as none unless
+  // SDL_VIDEODRIVER names them); `error` then says why. The pictures of
+  // `paintAhead` (the game's first scene) are painted while the window opens.
+  static std::unique_ptr<Window> open(const WindowOptions& options = {}, std::string* error = nullptr,
+                                      const eng::World* paintAhead = nullptr);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -59,16 +79,20 @@ class Window final : public host::FrontEnd {
   bool pumpEvents(eng::World& world);
   // Clears to black, draws the world's sprites through its camera, then its
   // canvases, presents; keeps the music in step with the world's music source.
-  // When the scene or its set of objects changed, first paints the pictures they
-  // hold (Painter::preload), so none is painted in the middle of play.
+  // When the scene or its set of objects changed, queues the pictures they hold for
+  // painting in the background; a frame waits for a picture only a few
+  // milliseconds and leaves it out until it is ready.
   void render(const eng::World& world);
   // Writes the last rendered frame (the whole window, bars included) as a PNG.
   // Draws that world again, so it must still exist. False when nothing was
   // rendered yet or the file could not be written.
   bool screenshot(const std::string& pngPath);
+  // The last rendered frame as RGB bytes, rows top to bottom (drawn again, as for a
+  // screenshot); empty when there is none.
+  std::vector<uint8_t> readFrame(int& width, int& height);
 
   // The front-end contract: events, the real time elapsed, drawing with the pace
-  // held at 60 frames a second where presenting does not wait for the display, and
+  // held at the display's refresh rate where presenting does not wait for it, and
   // screenshots. While minimised the game stands still and the pumping naps.
   bool pumpInput(eng::World& world) override;
   float frameSeconds() override { return elapsed(); }
@@ -81,6 +105,8 @@ class Window final : public host::FrontEnd {
   float elapsed() noexcept;
   // True when presenting waits for the display (no pacing needed).
   [[nodiscard]] bool vsynced() const noexcept { return vsync_; }
+  // True when the game's own software renderer draws.
+  [[nodiscard]] bool software() const noexcept { return raster_ != nullptr; }
 
   // Full screen on the window's display (the desktop's own mode), or back to the
   // window it was.
@@ -91,22 +117,29 @@ class Window final : public host::FrontEnd {
   [[nodiscard]] WindowPlacement placement() const noexcept { return {windowed_, fullscreen_}; }
 
   [[nodiscard]] Viewport viewport() const;
+  // "software (4 threads)" or SDL's renderer name ("opengl").
   [[nodiscard]] std::string rendererName() const;
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
   [[nodiscard]] Painter& painter() noexcept { return *painter_; }
   [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
+  // The GPU renderer; null on the software path.
   [[nodiscard]] SDL_Renderer* sdlRenderer() const noexcept { return renderer_; }
 
  private:
   Window() = default;
-  void drawFrame(const eng::World& world);
   // Follows moves and resizes of the window while it is not full screen; fits a
   // first window once the window manager has told its frame.
   void watch(const SDL_Event& e);
   void fitOnceFramed();
+  void outputSize(int& w, int& h) const;
+  // Draws `world` into the back buffer; false when there is nowhere to draw.
+  bool drawFrame(const eng::World& world);
+  void show();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;      // the GPU path
+  std::unique_ptr<RasterTarget> raster_;  // the software path
+  std::vector<uint32_t> spare_;           // software frame for a window surface of another layout
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
@@ -115,6 +148,9 @@ class Window final : public host::FrontEnd {
   size_t preloadedObjects_ = 0;
   InputRouter input_;
   bool vsync_ = false;
+  bool shown_ = false;
+  int refreshHz_ = 60;
+  Painter::Clock::time_point frameBegan_{};  // when the frame's input was taken
   uint64_t lastTick_ = 0;
   uint64_t frameStart_ = 0;
   bool fullscreen_ = false;

@@ -8,7 +8,9 @@ namespace web {
 std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(bool software, std::string* error) {
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
-  wo.software = software;
+  // WebGL unless the software path is asked for: headless browsers run WebGL on the
+  // CPU, and the page is measured on the same path every run
+  wo.renderer = software ? front::RendererChoice::Software : front::RendererChoice::Gl;
   // the page's canvas takes its size from the page; SDL follows it
   auto window = front::Window::open(wo, error);
   if (!window) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "engine/Ui.h"
@@ -356,6 +357,46 @@ TEST_F(PainterTest, EachSpriteKeyIsPaintedOnce) {
   EXPECT_EQ(painter->spritesPainted(), 1);
 }
 
+TEST_F(PainterTest, APictureNotPaintedByTheFramesDeadlineIsLeftOutAndShowsOnALaterFrame) {
+  sprite(solid("late", 100, 100, {1, 0, 0, 1}), {0, 0, 0});
+  painter->setDeadline(front::Painter::Clock::now() - std::chrono::milliseconds(1));
+  frame();
+  EXPECT_EQ(px(320, 180), kBlack);
+  EXPECT_EQ(painter->leftOut(), 1);
+  // painted meanwhile: the next frame with time to make its picture shows it
+  painter->finishPainting();
+  painter->setDeadline(front::Painter::Clock::now() + std::chrono::seconds(30));
+  frame();
+  EXPECT_EQ(px(320, 180), (Rgb{255, 0, 0}));
+  EXPECT_EQ(painter->leftOut(), 0);
+  EXPECT_EQ(painter->spritesPainted(), 1);
+}
+
+TEST_F(PainterTest, OverItsBudgetThePainterLetsGoOfPicturesNotDrawnForAWhile) {
+  front::PainterOptions o;
+  o.pictureBudget = 1;  // any picture is over it
+  front::Painter p(renderer, sharedFonts(), o);
+  auto draw = [&] {
+    SDL_RenderClear(renderer);
+    p.draw(world, front::letterbox(surface->w, surface->h));
+    SDL_RenderFlush(renderer);
+    p.endFrame();
+  };
+  auto* a = sprite(solid("a", 100, 100, {1, 0, 0, 1}), {0, 0, 0});
+  auto* b = sprite(solid("b", 100, 100, {0, 1, 0, 1}), {3, 0, 0});
+  draw();
+  EXPECT_EQ(p.spritesPainted(), 2);
+  // a hidden for a while: its picture goes, b's stays for it is still drawn
+  a->setEnabled(false);
+  for (int i = 0; i < 700; ++i) draw();
+  EXPECT_EQ(canvasPx(3 * 72, 0), (Rgb{0, 255, 0}));
+  a->setEnabled(true);
+  draw();
+  EXPECT_EQ(px(320, 180), (Rgb{255, 0, 0}));
+  EXPECT_EQ(p.spritesPainted(), 3);  // a again, b never
+  (void)b;
+}
+
 // --- texts ---
 
 class TextPainterTest : public PainterTest {
@@ -430,6 +471,30 @@ TEST_F(TextPainterTest, TextIsLaidOutOnlyWhenItsGlyphsChangeAndRecolouredOnlyWhe
   text->color = {1, 0, 0.0001f, 1};
   frame();
   EXPECT_EQ(painter->texts().recolours(), coloured + 1);
+}
+
+TEST_F(TextPainterTest, ATextWithoutTimeToBeLaidOutKeepsItsOldPictureUntilThereIs) {
+  const auto past = front::Painter::Clock::now() - std::chrono::milliseconds(1);
+  painter->setDeadline(past);
+  frame();
+  EXPECT_EQ(count({255, 255, 255}, 10), 0);  // not laid out yet: not shown
+  EXPECT_EQ(painter->leftOut(), 1);
+  EXPECT_EQ(painter->texts().renders(), 0);
+  painter->setDeadline(front::Painter::Clock::time_point::max());
+  frame();
+  const int shown = count({255, 255, 255}, 10);
+  EXPECT_GT(shown, 100);
+  // a new string with no time left: the old one stays up, recoloured
+  text->text = "공격력 : 9,999 (30%)";
+  text->color = {1, 0, 0, 1};
+  painter->setDeadline(past);
+  frame();
+  EXPECT_EQ(painter->texts().renders(), 1);
+  EXPECT_EQ(count({255, 0, 0}, 10), shown);
+  painter->setDeadline(front::Painter::Clock::time_point::max());
+  frame();
+  EXPECT_EQ(painter->texts().renders(), 2);
+  EXPECT_EQ(painter->leftOut(), 0);
 }
 
 TEST_F(TextPainterTest, PicturesOfHiddenTextsAreFreedAfterAWhile) {

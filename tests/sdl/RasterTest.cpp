@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -317,6 +319,84 @@ TEST(Raster, OnlySpritesMadeWhollyOfLightDrawAdditively) {
   EXPECT_TRUE(front::isAdditive(desc(8, 8, {g, g})));
   EXPECT_FALSE(front::isAdditive(desc(8, 8, {g, circle(0, 0, 2, kRed)})));
   EXPECT_FALSE(front::isAdditive(desc(8, 8, {})));
+}
+
+// A description with one shape of every kind, reaching past its edges.
+SpriteDesc everyKind() {
+  std::vector<Shape> shapes;
+  shapes.push_back(circle(-20, 10, 30, {0.2f, 0.6f, 0.9f, 1}));
+  Shape e;
+  e.kind = ShapeKind::Ellipse;
+  e.w = 40;
+  e.h = 18;
+  e.rotation = 25;
+  e.fill = {1, 0.5f, 0, 0.7f};
+  shapes.push_back(e);
+  Shape ring = e;
+  ring.kind = ShapeKind::Ring;
+  ring.r = 50;
+  ring.thickness = 4;
+  shapes.push_back(ring);
+  Shape rect = e;
+  rect.kind = ShapeKind::Rect;
+  rect.x = 30;
+  rect.y = -20;
+  rect.w = 60;
+  rect.h = 50;
+  rect.r = 8;
+  rect.gradient = eng::Gradient::Vertical;
+  rect.fill2 = {0, 0, 0.3f, 1};
+  shapes.push_back(rect);
+  shapes.push_back(polygon({{-70, -60}, {10, 80}, {65, -10}}, {0.3f, 1, 0.3f, 0.6f}));
+  Shape line = shapes.back();
+  line.kind = ShapeKind::Polyline;
+  line.thickness = 3;
+  shapes.push_back(line);
+  Shape glow = circle(0, 0, 60, {1, 1, 0.8f, 0.8f});
+  glow.kind = ShapeKind::Glow;
+  glow.fill2 = {1, 1, 1, 0};
+  glow.blend = Blend::Add;
+  shapes.push_back(glow);
+  for (ShapeKind k : {ShapeKind::Noise, ShapeKind::Stars, ShapeKind::Craters, ShapeKind::Bands}) {
+    Shape d = circle(5, -5, 45, {0.1f, 0.1f, 0.1f, 0.6f});
+    d.kind = k;
+    d.fill2 = {1, 1, 1, 0.5f};
+    d.count = 12;
+    d.thickness = 0.4f;
+    d.seed = 3;
+    shapes.push_back(d);
+  }
+  return desc(150, 130, shapes);
+}
+
+TEST(Raster, BandsPaintedApartAreThePixelsOfTheWholePicture) {
+  const SpriteDesc d = everyKind();
+  const front::Pixmap whole = front::paintSprite(d);
+  for (int rows : {1, 7, 50}) {
+    std::vector<uint8_t> banded(whole.rgba.size(), 0xCD);
+    for (int y0 = 0; y0 < d.height; y0 += rows)
+      front::paintRows(d, y0, std::min(d.height, y0 + rows), front::PixelLayout::StraightRgba,
+                       banded.data() + static_cast<size_t>(y0) * d.width * 4, static_cast<size_t>(d.width) * 4);
+    EXPECT_EQ(banded, whole.rgba) << "bands of " << rows << " rows";
+  }
+}
+
+TEST(Raster, PremultipliedPicturesAreTheStraightOnesTimesTheirAlpha) {
+  const SpriteDesc d = everyKind();
+  const front::Pixmap straight = front::paintSprite(d);
+  std::vector<uint32_t> pre(static_cast<size_t>(d.width) * d.height);
+  front::paintRows(d, 0, d.height, front::PixelLayout::PremultipliedArgb, reinterpret_cast<uint8_t*>(pre.data()),
+                   static_cast<size_t>(d.width) * 4);
+  for (size_t i = 0; i < pre.size(); ++i) {
+    const uint8_t* s = &straight.rgba[i * 4];
+    const uint32_t p = pre[i], a = p >> 24;
+    ASSERT_NEAR(a, s[3], 1) << "pixel " << i;
+    const uint32_t c[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(c[k], a) << "pixel " << i;
+      EXPECT_NEAR(c[k], s[k] * s[3] / 255.0, 1.5) << "pixel " << i << " channel " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   std::string error;
   front::WindowOptions opt;
   opt.title = "Planet Idle art";
-  opt.software = true;
+  opt.renderer = front::RendererChoice::Software;
   opt.vsync = false;
   opt.audio = false;
   auto win = front::Window::open(opt, &error);

@@ -1,0 +1,95 @@
+// Entering a scene for the first time in the window at 1280 x 720: the game boots
+// into its splash, then loads the scene, and every frame from then on is timed
+// (the scene's building, its frame and the window's drawing) until its pictures
+// have all been shown. Reports the longest of those frames and how many frames
+// passed before the first one with every picture in it. renderer:0 is the game's
+// software renderer, renderer:1 OpenGL. Skips without a display.
+//
+//   Xvfb :99 -screen 0 1280x720x24 &
+//   DISPLAY=:99 build/pi_bench --benchmark_filter=SceneEntry --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/Manager.h"
+#include "core/UserInfo.h"
+#include "engine/Log.h"
+#include "host/GameHost.h"
+#include "sdl/Window.h"
+
+namespace {
+
+const bool kQuiet = (eng::setLogSink([](std::string_view) {}), true);
+
+const char* const kScenes[4] = {"Game", "Boss", "Stage", "Avata"};
+
+void BM_SceneEntryFrames(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const char* scene = kScenes[state.range(0)];
+  const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-entry-" + std::to_string(getpid()));
+  double longest = 0, splashLongest = 0;
+  int untilFull = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir);
+    HostOptions o;
+    o.dataDir = dir;
+    o.memoryStore = true;
+    o.fakeGames = true;
+    o.logFile = false;
+    GameHost host(o);
+    host.boot();
+    front::WindowOptions wo;
+    wo.renderer = state.range(1) == 0 ? front::RendererChoice::Software : front::RendererChoice::Gl;
+    wo.vsync = false;
+    wo.audio = false;
+    std::string error;
+    auto window = front::Window::open(wo, &error, &host.world());
+    if (!window) {
+      state.SkipWithError(("no window: " + error).c_str());
+      break;
+    }
+    auto timed = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      window->pumpEvents(host.world());
+      host.frame(1.0f / 60.0f);
+      window->render(host.world());
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (int i = 0; i < 60; ++i) splashLongest = std::max(splashLongest, timed());
+    userInfo u;
+    u.tutorial = 4;
+    u.bossCount = 30;
+    u._Planet = 1;
+    Manager::instance->user = u;
+    host.world().loadScene(scene);
+    int frames = 0;
+    bool full = false;
+    for (; frames < 300 && !(full && frames >= 30); ++frames) {
+      longest = std::max(longest, timed());
+      if (!full && window->painter().leftOut() == 0) {
+        full = true;
+        untilFull = std::max(untilFull, frames + 1);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["longest_ms"] = longest;
+  state.counters["splash_longest_ms"] = splashLongest;
+  state.counters["frames_to_full"] = untilFull;
+  state.SetLabel(std::string(scene) + (state.range(1) == 0 ? ", software" : ", opengl"));
+}
+BENCHMARK(BM_SceneEntryFrames)
+    ->ArgNames({"scene", "renderer"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

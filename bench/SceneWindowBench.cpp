@@ -1,0 +1,157 @@
+// The four frames a player's window must keep smooth, drawn in the real window at
+// 1280 x 720: normal play in the planet field, the field at full load (110 planets,
+// 50 shots, effects, texts), the boss fight and the stage fight, each with the
+// game's software renderer (renderer:0) and SDL's OpenGL renderer (renderer:1; under
+// Xvfb that is Mesa's, itself in software). Every frame runs the game too. Each run
+// reports its mean frame; with repetitions the minimum, median and maximum of the
+// runs, and the memory the window's pictures take. Skips when there is no display.
+//
+//   Xvfb :99 -screen 0 1280x720x24 &
+//   DISPLAY=:99 build/pi_bench --benchmark_filter=WindowScene --benchmark_repetitions=5
+//                              --benchmark_report_aggregates_only=true   (one line)
+//
+// WindowDrawThreads draws the full-load field in software with 1, 2, 4 and 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bench/BossRoom.h"
+#include "bench/FullField.h"
+#include "bench/StageRoom.h"
+#include "field/CsGameManager.h"
+#include "sdl/Window.h"
+
+namespace {
+
+// Normal play in the field: a player well into the game tapping fire six times a
+// second while planets come in as the field sends them.
+class NormalField {
+ public:
+  NormalField() : scene_("field-normal", "Game", record()) {
+    g_ = scene_.find<CsGameManager>();
+    for (int i = 0; i < 20 * 60; ++i) frame();  // planets on their way, shots in flight
+  }
+  void frame() {
+    if (++frames_ % 10 == 0 && !g_->bullets.empty()) g_->attack();
+    scene_.frame();
+  }
+  eng::World& world() { return scene_.world(); }
+
+ private:
+  static userInfo record() {
+    userInfo u;
+    u.tutorial = 4;
+    u.gold = 4'500'000;
+    u._inc = 120;
+    u._pro = 80;
+    u._per = 40;
+    u.putAura = 2;
+    return u;
+  }
+  SceneAtLoad scene_;
+  CsGameManager* g_ = nullptr;
+  int frames_ = 0;
+};
+
+// One of the four scenes, as a world and its frame.
+struct Scene {
+  std::function<eng::World&()> world;
+  std::function<void()> frame;
+  std::shared_ptr<void> keep;
+};
+
+Scene makeScene(int which) {
+  switch (which) {
+    case 0: {
+      auto s = std::make_shared<NormalField>();
+      return {[s]() -> eng::World& { return s->world(); }, [s] { s->frame(); }, s};
+    }
+    case 1: {
+      auto s = std::make_shared<FullField>(false);
+      return {[s]() -> eng::World& { return s->world(); }, [s] { s->frame(false); }, s};
+    }
+    case 2: {
+      auto s = std::make_shared<BossRoom>(false);
+      for (int i = 0; i < 90; ++i) s->frame();
+      return {[s]() -> eng::World& { return s->world(); }, [s] { s->frame(); }, s};
+    }
+    default: {
+      auto s = std::make_shared<StageRoom>(Load::Fight);
+      for (int i = 0; i < 120; ++i) s->frame();
+      return {[s]() -> eng::World& { return s->world(); }, [s] { s->frame(); }, s};
+    }
+  }
+}
+
+const char* const kSceneNames[4] = {"normal field", "full-load field", "boss fight", "stage fight"};
+
+void runScene(benchmark::State& state, int scene, front::RendererChoice renderer, int drawThreads) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
+  front::WindowOptions wo;
+  wo.renderer = renderer;
+  wo.vsync = false;
+  wo.audio = false;
+  wo.drawThreads = drawThreads;
+  std::string error;
+  auto window = front::Window::open(wo, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  Scene s = makeScene(scene);
+  // warm: every picture painted, every text laid out
+  window->painter().preload(s.world());
+  window->painter().finishPainting();
+  for (int i = 0; i < 30; ++i) {
+    s.frame();
+    window->render(s.world());
+  }
+  for (auto _ : state) {
+    window->pumpEvents(s.world());
+    s.frame();
+    window->render(s.world());
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pictures_MiB"] = static_cast<double>(window->painter().bytes()) / (1024.0 * 1024.0);
+  state.SetLabel(std::string(kSceneNames[scene]) + ", " + window->rendererName());
+}
+
+double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double most(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+void BM_WindowSceneFrame(benchmark::State& state) {
+  runScene(state, static_cast<int>(state.range(0)),
+           state.range(1) == 0 ? front::RendererChoice::Software : front::RendererChoice::Gl, 0);
+}
+BENCHMARK(BM_WindowSceneFrame)
+    ->ArgNames({"scene", "renderer"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", least)
+    ->ComputeStatistics("max", most);
+
+void BM_WindowDrawThreads(benchmark::State& state) {
+  runScene(state, 1, front::RendererChoice::Software, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_WindowDrawThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", least)
+    ->ComputeStatistics("max", most);
+
+}  // namespace

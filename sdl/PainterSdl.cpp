@@ -1,0 +1,118 @@
+// Painting through an SDL_Renderer: pictures uploaded in the byte order they were
+// painted in, opaque pictures drawn without blending, turned pictures as textured
+// quads that carry the tint in their vertex colours.
+#include "sdl/PainterSdl.h"
+
+#include <cmath>
+#include <utility>
+
+namespace front {
+namespace {
+
+class SdlPicture final : public Picture {
+ public:
+  SdlPicture(SDL_Texture* texture, int width, int height, PictureStyle style, bool opaque)
+      : Picture(width, height, style), texture_(texture), opaque_(opaque) {}
+  ~SdlPicture() override { SDL_DestroyTexture(texture_); }
+  [[nodiscard]] size_t bytes() const noexcept override {
+    return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4;
+  }
+  [[nodiscard]] SDL_Texture* texture() const noexcept { return texture_; }
+  [[nodiscard]] bool opaque() const noexcept { return opaque_; }
+
+ private:
+  SDL_Texture* texture_;
+  bool opaque_;
+};
+
+const SdlPicture& own(const Picture& p) { return static_cast<const SdlPicture&>(p); }
+
+SDL_BlendMode blendOf(const SdlPicture& p, SDL_Color tint) {
+  if (p.style().additive) return SDL_BLENDMODE_ADD;
+  // an opaque picture at full alpha covers what is behind: no blending needed
+  return p.opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+void prepare(const SdlPicture& p, SDL_Color tint) {
+  SDL_SetTextureBlendMode(p.texture(), blendOf(p, tint));
+  SDL_SetTextureColorMod(p.texture(), tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(p.texture(), tint.a);
+}
+
+SDL_Texture* newTexture(SDL_Renderer* r, int width, int height, int access, Uint32 format, PictureStyle style) {
+  SDL_Texture* tex = SDL_CreateTexture(r, format, access, width, height);
+  if (!tex) return nullptr;
+  SDL_SetTextureScaleMode(tex, style.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(tex, style.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  return tex;
+}
+
+}  // namespace
+
+std::unique_ptr<Picture> SdlTarget::makePicture(PaintedPixels&& px, PictureStyle style) {
+  if (px.width <= 0 || px.height <= 0 || !px.words) return nullptr;
+  // straight RGBA bytes go up as they are
+  SDL_Texture* tex = newTexture(renderer_, px.width, px.height, SDL_TEXTUREACCESS_STATIC, SDL_PIXELFORMAT_RGBA32, style);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, px.words.get(), static_cast<int>(px.stride * 4));
+  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.opaque);
+}
+
+std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  SDL_Texture* tex = newTexture(renderer_, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_PIXELFORMAT_ARGB8888, {});
+  if (!tex) return nullptr;
+  return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, false);
+}
+
+void SdlTarget::update(Picture& picture, const uint32_t* argb) {
+  SDL_UpdateTexture(own(picture).texture(), nullptr, argb, picture.width() * 4);
+}
+
+void SdlTarget::setClip(const SDL_Rect& clip) { SDL_RenderSetClipRect(renderer_, &clip); }
+
+void SdlTarget::clearClip() { SDL_RenderSetClipRect(renderer_, nullptr); }
+
+void SdlTarget::fill(const SDL_Rect& area, SDL_Color c) {
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &area);
+}
+
+void SdlTarget::draw(const Picture& picture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint) {
+  const SdlPicture& p = own(picture);
+  prepare(p, tint);
+  SDL_RenderCopyF(renderer_, p.texture(), &src, &dst);
+}
+
+void SdlTarget::drawTurned(const Picture& picture, const SDL_Rect& src, const SDL_FRect& dst, SDL_FPoint pivot,
+                           float degrees, bool flipX, bool flipY, SDL_Color tint) {
+  const SdlPicture& p = own(picture);
+  // geometry ignores the texture's colour modulation: the vertices carry the tint
+  prepare(p, {255, 255, 255, 255});
+  SDL_SetTextureBlendMode(p.texture(), blendOf(p, tint));
+  const float rad = degrees * 0.0174532924f;
+  const float c = std::cos(rad), sn = std::sin(rad);
+  const float px = dst.x + pivot.x, py = dst.y + pivot.y;
+  const auto texW = static_cast<float>(picture.width()), texH = static_cast<float>(picture.height());
+  float u0 = static_cast<float>(src.x) / texW, u1 = static_cast<float>(src.x + src.w) / texW;
+  float v0 = static_cast<float>(src.y) / texH, v1 = static_cast<float>(src.y + src.h) / texH;
+  if (flipX) std::swap(u0, u1);
+  if (flipY) std::swap(v0, v1);
+  // corners relative to the pivot, y down; a turn counter-clockwise on a y-up
+  // screen is clockwise in these coordinates
+  const float xs[4] = {dst.x - px, dst.x + dst.w - px, dst.x + dst.w - px, dst.x - px};
+  const float ys[4] = {dst.y - py, dst.y - py, dst.y + dst.h - py, dst.y + dst.h - py};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {px + xs[i] * c + ys[i] * sn, py - xs[i] * sn + ys[i] * c};
+    v[i].color = tint;
+    v[i].tex_coord = {us[i], vs[i]};
+  }
+  static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+  SDL_RenderGeometry(renderer_, p.texture(), v, 4, kQuad, 6);
+}
+
+}  // namespace front

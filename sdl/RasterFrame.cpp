@@ -1,0 +1,569 @@
+// The software frame: premultiplied pictures, draws recorded as operations, and the
+// pixel loops that run them band by band (copies, bilinear maps, fills; over and
+// additive, tinted or not). Colour channels of two pixels' worth ride in one 32-bit
+// word (red with blue, alpha with green), so a blend is a few multiplies.
+#include "sdl/RasterFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace front {
+namespace {
+
+constexpr uint32_t kRB = 0x00FF00FFu;
+constexpr uint32_t kG = 0x0000FF00u;
+constexpr uint32_t kHalf = 0x00800080u;  // a half in each 16-bit lane, for rounding
+
+// straight 8-bit channel times alpha, rounded
+inline uint32_t premul(uint32_t c, uint32_t a) noexcept { return (c * a + 127) / 255; }
+
+inline uint32_t premulArgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) noexcept {
+  return (a << 24) | (premul(r, a) << 16) | (premul(g, a) << 8) | premul(b, a);
+}
+
+// d under the premultiplied s (channels of s never exceed its alpha, so no channel
+// carries into the next)
+inline uint32_t over(uint32_t d, uint32_t s) noexcept {
+  const uint32_t a = s >> 24;
+  const uint32_t k = 256 - (a + (a >> 7));
+  return s + ((((d & kRB) * k + kHalf) >> 8) & kRB) + ((((d & kG) * k + 0x8000u) >> 8) & kG);
+}
+
+// d plus s, each channel saturating at 255
+inline uint32_t add(uint32_t d, uint32_t s) noexcept {
+  uint32_t rb = (d & kRB) + (s & kRB);
+  uint32_t g = (d & kG) + (s & kG);
+  const uint32_t crb = rb & 0x01000100u, cg = g & 0x00010000u;
+  rb |= crb - (crb >> 8);
+  g |= cg - (cg >> 8);
+  return (rb & kRB) | (g & kG);
+}
+
+// A premultiplied texel times per-channel multipliers (0..256).
+inline uint32_t tint(uint32_t s, const uint16_t* m) noexcept {
+  if (m[0] == m[3] && m[1] == m[3] && m[2] == m[3]) {
+    const uint32_t k = m[3];
+    return ((((s & kRB) * k + kHalf) >> 8) & kRB) | ((((s >> 8) & kRB) * k + kHalf) & ~kRB);
+  }
+  const uint32_t a = ((s >> 24) * m[3] + 128) >> 8;
+  const uint32_t r = (((s >> 16) & 255) * m[0] + 128) >> 8;
+  const uint32_t g = (((s >> 8) & 255) * m[1] + 128) >> 8;
+  const uint32_t b = ((s & 255) * m[2] + 128) >> 8;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The bilinear blend of the texels at p and p + 1 on this row and the next, by the
+// fractions fx and fy (0..255 of 256).
+inline uint32_t bilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+  const uint32_t p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
+  if ((p00 | p01 | p10 | p11) == 0) return 0;
+  const uint32_t w11 = (fx * fy) >> 8;
+  const uint32_t w01 = ((fx << 8) - fx * fy) >> 8;
+  const uint32_t w10 = ((fy << 8) - fx * fy) >> 8;
+  const uint32_t w00 = 256 - w01 - w10 - w11;
+  const uint32_t rb = (p00 & kRB) * w00 + (p01 & kRB) * w01 + (p10 & kRB) * w10 + (p11 & kRB) * w11;
+  const uint32_t ag =
+      ((p00 >> 8) & kRB) * w00 + ((p01 >> 8) & kRB) * w01 + ((p10 >> 8) & kRB) * w10 + ((p11 >> 8) & kRB) * w11;
+  return (((rb + kHalf) >> 8) & kRB) | ((ag + kHalf) & ~kRB);
+}
+
+enum Mode { kOver, kAdd, kSource };
+
+template <int M>
+inline void put(uint32_t& d, uint32_t s) noexcept {
+  if constexpr (M == kSource) {
+    d = s;
+  } else if constexpr (M == kAdd) {
+    if (s) d = add(d, s);
+  } else {
+    const uint32_t a = s >> 24;
+    if (a == 255)
+      d = s;
+    else if (s)
+      d = over(d, s);
+  }
+}
+
+template <int M, bool Tinted>
+void copyRow(uint32_t* d, const uint32_t* s, int n, const uint16_t* mul) {
+  if constexpr (M == kSource && !Tinted) {
+    std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
+  } else {
+    for (int i = 0; i < n; ++i) {
+      uint32_t v = s[i];
+      if constexpr (Tinted) v = tint(v, mul);
+      put<M>(d[i], v);
+    }
+  }
+}
+
+template <int M>
+void fillRow(uint32_t* d, int n, uint32_t c) {
+  if constexpr (M == kSource) {
+    std::fill(d, d + n, c);
+  } else if constexpr (M == kAdd) {
+    for (int i = 0; i < n; ++i) d[i] = add(d[i], c);
+  } else {
+    for (int i = 0; i < n; ++i) d[i] = over(d[i], c);
+  }
+}
+
+// One row of a mapped draw: n pixels from fixed-point (16.16) texel coordinate
+// (u, v) in steps (du, dv), sampled inside the texels src (clamped to its edges).
+template <int M, bool Tinted, bool Smooth>
+void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, const RasterImage& img,
+            const RasterBox& src, const uint16_t* mul) {
+  const uint32_t* base = img.row(0);
+  const size_t stride = static_cast<size_t>(img.stride());
+  if constexpr (Smooth) {
+    // the texel centres lie half a texel in
+    u -= 0x8000;
+    v -= 0x8000;
+    const int32_t ulo = src.x0 * 65536, uhi = (src.x1 - 1) * 65536;
+    const int32_t vlo = src.y0 * 65536, vhi = (src.y1 - 1) * 65536;
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+      const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
+      const uint32_t* p = base + static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16);
+      uint32_t s = bilinear(p, stride, (static_cast<uint32_t>(cu) >> 8) & 255, (static_cast<uint32_t>(cv) >> 8) & 255);
+      if constexpr (Tinted) s = tint(s, mul);
+      put<M>(d[i], s);
+    }
+  } else {
+    const int32_t ulo = src.x0 * 65536, uhi = src.x1 * 65536 - 1;
+    const int32_t vlo = src.y0 * 65536, vhi = src.y1 * 65536 - 1;
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+      const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
+      uint32_t s = base[static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16)];
+      if constexpr (Tinted) s = tint(s, mul);
+      put<M>(d[i], s);
+    }
+  }
+}
+
+using MapRowFn = void (*)(uint32_t*, int, int32_t, int32_t, int32_t, int32_t, const RasterImage&, const RasterBox&,
+                          const uint16_t*);
+using CopyRowFn = void (*)(uint32_t*, const uint32_t*, int, const uint16_t*);
+
+template <int M>
+MapRowFn mapFor(bool tinted, bool smooth) {
+  if (tinted) return smooth ? &mapRow<M, true, true> : &mapRow<M, true, false>;
+  return smooth ? &mapRow<M, false, true> : &mapRow<M, false, false>;
+}
+
+int modeOf(const RasterFrame::Op& op) { return op.source ? kSource : (op.blend == RasterBlend::Add ? kAdd : kOver); }
+
+MapRowFn mapFn(const RasterFrame::Op& op) {
+  switch (modeOf(op)) {
+    case kSource: return mapFor<kSource>(op.tinted, op.smooth);
+    case kAdd: return mapFor<kAdd>(op.tinted, op.smooth);
+    default: return mapFor<kOver>(op.tinted, op.smooth);
+  }
+}
+
+CopyRowFn copyFn(const RasterFrame::Op& op) {
+  switch (modeOf(op)) {
+    case kSource: return op.tinted ? &copyRow<kSource, true> : &copyRow<kSource, false>;
+    case kAdd: return op.tinted ? &copyRow<kAdd, true> : &copyRow<kAdd, false>;
+    default: return op.tinted ? &copyRow<kOver, true> : &copyRow<kOver, false>;
+  }
+}
+
+// The integer x with lo <= c + (x + 0.5) d < hi, as [first, last) within [x0, x1).
+void span(double c, double d, double lo, double hi, int x0, int x1, int& first, int& last) {
+  if (std::fabs(d) < 1e-12) {
+    // the same texel column (or row) all along: all of the row or none of it
+    if (!(c + 0.5 * d >= lo && c + 0.5 * d < hi)) first = last = x0;
+    return;
+  }
+  double a = (lo - c) / d - 0.5, b = (hi - c) / d - 0.5;
+  if (d < 0) std::swap(a, b);
+  // whole pixels from a (inclusive) to b (exclusive), kept within range before the cast
+  a = std::clamp(std::ceil(a), static_cast<double>(x0), static_cast<double>(x1));
+  b = std::clamp(std::ceil(b), static_cast<double>(x0), static_cast<double>(x1));
+  first = std::max(first, static_cast<int>(a));
+  last = std::min(last, static_cast<int>(b));
+}
+
+// A rectangle with a place and a size of some area.
+bool finite(const RasterRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0.0f &&
+         r.h > 0.0f;
+}
+
+int toInt(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+RasterBox RasterBox::meet(const RasterBox& o) const noexcept {
+  RasterBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  if (b.empty()) return {};
+  return b;
+}
+
+// --- pictures ---
+
+void RasterCoverage::merge(const RasterCoverage& band) noexcept {
+  opaque = opaque && band.opaque;
+  if (band.content.empty()) return;
+  if (content.empty()) {
+    content = band.content;
+    return;
+  }
+  content = {std::min(content.x0, band.content.x0), std::min(content.y0, band.content.y0),
+             std::max(content.x1, band.content.x1), std::max(content.y1, band.content.y1)};
+}
+
+RasterCoverage scanCoverage(const uint32_t* rows, int width, int y0, int y1, size_t stride) noexcept {
+  RasterCoverage c;
+  c.opaque = width > 0 && y1 > y0;
+  int x0 = width, x1 = 0, cy0 = y1, cy1 = y0;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* r = rows + static_cast<size_t>(y - y0) * stride;
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t a = r[x] >> 24;
+      if (a != 255) c.opaque = false;
+      if (a != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last + 1);
+    cy0 = std::min(cy0, y);
+    cy1 = y + 1;
+  }
+  if (x0 < x1 && cy0 < cy1) c.content = {x0, cy0, x1, cy1};
+  return c;
+}
+
+RasterImage::RasterImage(int width, int height)
+    : w_(std::clamp(width, 0, 16384)),
+      h_(std::clamp(height, 0, 16384)),
+      px_(new uint32_t[static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1)]()) {}
+
+RasterImage RasterImage::adopt(std::unique_ptr<uint32_t[]> padded, int width, int height,
+                               const RasterCoverage& coverage) {
+  RasterImage img;
+  img.w_ = width;
+  img.h_ = height;
+  img.px_ = std::move(padded);
+  img.opaque_ = coverage.opaque && width > 0 && height > 0;
+  img.content_ = coverage.content.meet(img.bounds());
+  return img;
+}
+
+RasterImage RasterImage::fromPremultiplied(const uint32_t* argb, int width, int height) {
+  RasterImage img(width, height);
+  for (int y = 0; y < img.h_; ++y)
+    std::memcpy(img.row(y), argb + static_cast<size_t>(y) * static_cast<size_t>(width),
+                static_cast<size_t>(img.w_) * sizeof(uint32_t));
+  img.analyse();
+  return img;
+}
+
+RasterImage RasterImage::fromRgba(const uint8_t* rgba, int width, int height) {
+  RasterImage img(width, height);
+  for (int y = 0; y < img.h_; ++y) {
+    const uint8_t* s = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    uint32_t* d = img.row(y);
+    for (int x = 0; x < img.w_; ++x, s += 4) d[x] = s[3] ? premulArgb(s[0], s[1], s[2], s[3]) : 0;
+  }
+  img.analyse();
+  return img;
+}
+
+void RasterImage::setStraightArgb(const uint32_t* argb) {
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t* s = argb + static_cast<size_t>(y) * static_cast<size_t>(w_);
+    uint32_t* d = row(y);
+    for (int x = 0; x < w_; ++x) {
+      const uint32_t v = s[x], a = v >> 24;
+      d[x] = a ? premulArgb((v >> 16) & 255, (v >> 8) & 255, v & 255, a) : 0;
+    }
+  }
+  analyse();
+}
+
+void RasterImage::analyse() {
+  const RasterCoverage c = scanCoverage(row(0), w_, 0, h_, static_cast<size_t>(stride()));
+  opaque_ = c.opaque;
+  content_ = c.content;
+}
+
+// --- workers ---
+
+RasterWorkers::RasterWorkers(int threads) {
+  for (int i = 1; i < threads; ++i) pool_.emplace_back([this] { serve(); });
+}
+
+RasterWorkers::~RasterWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : pool_) t.join();
+}
+
+void RasterWorkers::take() {
+  int did = 0;
+  for (int i = next_++; i < count_; i = next_++) {
+    (*job_)(i);
+    ++did;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  done_ += did;
+  --active_;
+  if (done_ == count_ && active_ == 0) finished_.notify_all();
+}
+
+void RasterWorkers::serve() {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      // a run waits for every worker that joined it, so none strays into the next
+      ++active_;
+    }
+    take();
+  }
+}
+
+void RasterWorkers::run(int count, const std::function<void(int)>& job) {
+  if (count <= 0) return;
+  if (pool_.empty() || count == 1) {
+    for (int i = 0; i < count; ++i) job(i);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    count_ = count;
+    next_ = 0;
+    done_ = 0;
+    active_ = 1;  // the caller
+    ++generation_;
+  }
+  wake_.notify_all();
+  take();
+  std::unique_lock<std::mutex> lock(mutex_);
+  finished_.wait(lock, [&] { return done_ == count_ && active_ == 0; });
+  job_ = nullptr;
+}
+
+// --- the frame ---
+
+void RasterFrame::begin(uint32_t* pixels, int width, int height, int pitchBytes) {
+  px_ = pixels;
+  w_ = pixels ? std::max(0, width) : 0;
+  h_ = pixels ? std::max(0, height) : 0;
+  pitch_ = static_cast<size_t>(std::max(0, pitchBytes)) / sizeof(uint32_t);
+  clip_ = {0, 0, w_, h_};
+  ops_.clear();
+}
+
+void RasterFrame::setClip(const RasterBox& clip) noexcept { clip_ = clip.meet({0, 0, w_, h_}); }
+
+void RasterFrame::clearClip() noexcept { clip_ = {0, 0, w_, h_}; }
+
+void RasterFrame::record(Op op, const RasterBox& bounds) {
+  op.area = bounds.meet(clip_);
+  if (op.area.empty()) return;
+  ops_.push_back(op);
+}
+
+void RasterFrame::clear(uint32_t rgb) {
+  Op op;
+  op.kind = Op::Kind::Clear;
+  op.colour = 0xFF000000u | (rgb & 0xFFFFFFu);
+  op.area = {0, 0, w_, h_};
+  if (!op.area.empty()) ops_.push_back(op);
+}
+
+void RasterFrame::fill(const RasterBox& area, RasterTint c, RasterBlend blend) {
+  if (c.a == 0) return;
+  Op op;
+  op.kind = Op::Kind::Fill;
+  op.blend = blend;
+  op.colour = premulArgb(c.r, c.g, c.b, c.a);
+  op.source = blend == RasterBlend::Over && c.a == 255;
+  record(op, area);
+}
+
+namespace {
+void setTint(RasterFrame::Op& op, RasterTint t) {
+  const uint32_t a = t.a;
+  op.mul[3] = static_cast<uint16_t>((a * 256 + 127) / 255);
+  const uint8_t c[3] = {t.r, t.g, t.b};
+  for (int i = 0; i < 3; ++i) op.mul[i] = static_cast<uint16_t>((c[i] * a * 256 + 32512) / 65025);
+  op.tinted = !t.white();
+}
+}  // namespace
+
+void RasterFrame::draw(const RasterImage& image, const RasterBox& src0, const RasterRect& dst, RasterTint t,
+                       RasterBlend blend, bool smooth) {
+  const RasterBox src = src0.meet(image.bounds());
+  if (src.empty() || t.a == 0 || !finite(dst)) return;
+  const float sw = static_cast<float>(src.x1 - src.x0), sh = static_cast<float>(src.y1 - src.y0);
+  if (std::fabs(dst.w - sw) < 1e-3f && std::fabs(dst.h - sh) < 1e-3f && std::fabs(dst.x) < 1e8f &&
+      std::fabs(dst.y) < 1e8f) {
+    // at its own size: texel for pixel, on whole pixels
+    Op op;
+    op.kind = Op::Kind::Copy;
+    op.blend = blend;
+    op.image = &image;
+    setTint(op, t);
+    op.source = blend == RasterBlend::Over && !op.tinted && image.opaque();
+    op.dx = static_cast<int>(std::floor(dst.x + 0.5f)) - src.x0;
+    op.dy = static_cast<int>(std::floor(dst.y + 0.5f)) - src.y0;
+    const RasterBox drawn = src.meet(image.content());
+    record(op, {drawn.x0 + op.dx, drawn.y0 + op.dy, drawn.x1 + op.dx, drawn.y1 + op.dy});
+    return;
+  }
+  const double ku = sw / static_cast<double>(dst.w), kv = sh / static_cast<double>(dst.h);
+  const RasterBox bounds{toInt(std::floor(dst.x), -(1 << 30), 1 << 30), toInt(std::floor(dst.y), -(1 << 30), 1 << 30),
+                         toInt(std::ceil(static_cast<double>(dst.x) + dst.w), -(1 << 30), 1 << 30),
+                         toInt(std::ceil(static_cast<double>(dst.y) + dst.h), -(1 << 30), 1 << 30)};
+  map(image, src, src.x0 - dst.x * ku, ku, 0, src.y0 - dst.y * kv, 0, kv, bounds, t, blend, smooth);
+}
+
+void RasterFrame::drawTurned(const RasterImage& image, const RasterBox& src0, const RasterRect& dst, float pivotX,
+                             float pivotY, float degrees, bool flipX, bool flipY, RasterTint t, RasterBlend blend,
+                             bool smooth) {
+  const float turn = std::fmod(degrees, 360.0f);
+  if (!flipX && !flipY && std::fabs(turn) < 1e-3f) {
+    draw(image, src0, dst, t, blend, smooth);
+    return;
+  }
+  const RasterBox src = src0.meet(image.bounds());
+  if (src.empty() || t.a == 0 || !finite(dst) || !std::isfinite(turn) || !std::isfinite(pivotX) ||
+      !std::isfinite(pivotY))
+    return;
+  const double rad = static_cast<double>(turn) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(rad), s = std::sin(rad);
+  const double px = static_cast<double>(dst.x) + pivotX, py = static_cast<double>(dst.y) + pivotY;
+  const double sw = src.x1 - src.x0, sh = src.y1 - src.y0;
+  const double ku = (flipX ? -sw : sw) / dst.w, kv = (flipY ? -sh : sh) / dst.h;
+  const double a = flipX ? src.x1 + dst.x * sw / dst.w : src.x0 - dst.x * ku;
+  const double b = flipY ? src.y1 + dst.y * sh / dst.h : src.y0 - dst.y * kv;
+  // a pixel P comes from the unturned point Q = pivot + R^-1 (P - pivot); y is down,
+  // so a turn counter-clockwise on the screen is clockwise in these coordinates
+  const double u0 = a + ku * (px - c * px + s * py), dux = ku * c, duy = -ku * s;
+  const double v0 = b + kv * (py - s * px - c * py), dvx = kv * s, dvy = kv * c;
+  // the turned rectangle's corners give the pixels it may touch
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const double qx = dst.x + ((i & 1) ? dst.w : 0.0f) - px, qy = dst.y + ((i & 2) ? dst.h : 0.0f) - py;
+    const double ex = px + qx * c + qy * s, ey = py - qx * s + qy * c;
+    x0 = std::min(x0, ex);
+    x1 = std::max(x1, ex);
+    y0 = std::min(y0, ey);
+    y1 = std::max(y1, ey);
+  }
+  const RasterBox bounds{toInt(std::floor(x0), -(1 << 30), 1 << 30), toInt(std::floor(y0), -(1 << 30), 1 << 30),
+                         toInt(std::ceil(x1), -(1 << 30), 1 << 30), toInt(std::ceil(y1), -(1 << 30), 1 << 30)};
+  map(image, src, u0, dux, duy, v0, dvx, dvy, bounds, t, blend, smooth);
+}
+
+void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0, double dux, double duy, double v0,
+                      double dvx, double dvy, const RasterBox& bounds, RasterTint t, RasterBlend blend, bool smooth) {
+  // the empty margins of the picture draw nothing: a texel of them is kept round the
+  // content, so the smooth edge still fades out as before
+  const RasterBox content = image.content();
+  const RasterBox drawn =
+      src.meet({content.x0 - 1, content.y0 - 1, content.x1 + 1, content.y1 + 1});
+  // a picture squeezed below a thousandth of its size draws nothing (and its steps
+  // would not fit the fixed-point stepping)
+  const double most = std::max({std::fabs(dux), std::fabs(duy), std::fabs(dvx), std::fabs(dvy)});
+  if (drawn.empty() || !(most < 4096.0) || !std::isfinite(u0) || !std::isfinite(v0)) return;
+  Op op;
+  op.kind = Op::Kind::Map;
+  op.blend = blend;
+  op.smooth = smooth;
+  op.image = &image;
+  op.src = drawn;
+  setTint(op, t);
+  op.source = blend == RasterBlend::Over && !op.tinted && image.opaque();
+  op.u0 = u0;
+  op.dux = dux;
+  op.duy = duy;
+  op.v0 = v0;
+  op.dvx = dvx;
+  op.dvy = dvy;
+  record(op, bounds);
+}
+
+void RasterFrame::runBand(int by0, int by1) const {
+  for (const Op& op : ops_) {
+    const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
+    if (y0 >= y1) continue;
+    const int x0 = op.area.x0, x1 = op.area.x1;
+    switch (op.kind) {
+      case Op::Kind::Clear:
+        for (int y = y0; y < y1; ++y) fillRow<kSource>(px_ + static_cast<size_t>(y) * pitch_ + x0, x1 - x0, op.colour);
+        break;
+      case Op::Kind::Fill: {
+        const int m = modeOf(op);
+        for (int y = y0; y < y1; ++y) {
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_ + x0;
+          if (m == kSource)
+            fillRow<kSource>(d, x1 - x0, op.colour);
+          else if (m == kAdd)
+            fillRow<kAdd>(d, x1 - x0, op.colour);
+          else
+            fillRow<kOver>(d, x1 - x0, op.colour);
+        }
+        break;
+      }
+      case Op::Kind::Copy: {
+        const CopyRowFn fn = copyFn(op);
+        for (int y = y0; y < y1; ++y)
+          fn(px_ + static_cast<size_t>(y) * pitch_ + x0, op.image->row(y - op.dy) + (x0 - op.dx), x1 - x0, op.mul);
+        break;
+      }
+      case Op::Kind::Map: {
+        const MapRowFn fn = mapFn(op);
+        const double lu = op.src.x0, hu = op.src.x1, lv = op.src.y0, hv = op.src.y1;
+        const auto du = static_cast<int32_t>(std::lround(op.dux * 65536.0));
+        const auto dv = static_cast<int32_t>(std::lround(op.dvx * 65536.0));
+        for (int y = y0; y < y1; ++y) {
+          const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
+          int first = x0, last = x1;
+          span(cu, op.dux, lu, hu, x0, x1, first, last);
+          span(cv, op.dvx, lv, hv, x0, x1, first, last);
+          if (first >= last) continue;
+          const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
+          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, static_cast<int32_t>(std::lround(u * 65536.0)),
+             static_cast<int32_t>(std::lround(v * 65536.0)), du, dv, *op.image, op.src, op.mul);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void RasterFrame::end(RasterWorkers* workers) {
+  if (ops_.empty() || h_ <= 0) return;
+  const int threads = workers ? workers->threads() : 1;
+  if (threads <= 1) {
+    runBand(0, h_);
+  } else {
+    // bands a few times more than threads, so that a busy band does not hold the rest
+    const int rows = std::max(8, (h_ + threads * 6 - 1) / (threads * 6));
+    const int bands = (h_ + rows - 1) / rows;
+    workers->run(bands, [&](int i) { runBand(i * rows, std::min(h_, (i + 1) * rows)); });
+  }
+  ops_.clear();
+}
+
+}  // namespace front
