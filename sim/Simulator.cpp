@@ -41,7 +41,6 @@ std::optional<Until> parseUntil(const std::string& text) {
 
 namespace {
 
-constexpr double kDecisionSeconds = 0.1;
 constexpr double kSampleSeconds = 60.0;
 
 // The first frames of a new player: the splash, the tutorial taken as read, the
@@ -341,7 +340,8 @@ void writeCsv(const Result& r, std::ostream& out) {
 int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
   Options o;
   bool hoursGiven = false;
-  for (int i = first; i < argc; ++i) {
+  // every option takes a value: each step reads a pair
+  for (int i = first; i < argc; i += 2) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     auto need = [&]() -> bool {
@@ -397,7 +397,6 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
       err << "planet-idle --simulate: unknown argument " << a << "\n";
       return 2;
     }
-    ++i;
   }
   // a stop by milestone runs until it is reached, within a thousand hours
   if (o.until.kind != Until::Kind::Hours && !hoursGiven) o.hours = 1000;
