@@ -20,6 +20,7 @@
 #include "core/Manager.h"
 #include "core/Services.h"
 #include "engine/Log.h"
+#include "bench/BenchHost.h"
 #include "host/GameHost.h"
 #include "sdl/Window.h"
 
@@ -51,16 +52,10 @@ void BM_AdOverlayFrame(benchmark::State& state) {
   const bool overlay = state.range(0) == 1;
   const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-ad-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  const float videoSeconds = services().settings.videoSeconds;
-  // one video that lasts the whole run
-  services().settings.videoSeconds = 1e6f;
   {
-    HostOptions o;
-    o.dataDir = dir;
-    o.memoryStore = true;
-    o.fakeGames = true;
-    o.logFile = false;
-    GameHost host(o);
+    GameHost host(benchHostOptions(dir));
+    // one video that lasts the whole run (the settings are this game's own)
+    host.services().settings.videoSeconds = 1e6f;
     host.boot();
     for (int i = 0; i < 40; ++i) host.frame(kFrame);  // the bridge's video has loaded
     userInfo u;
@@ -84,7 +79,6 @@ void BM_AdOverlayFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["overlay"] = ads::adServices().local && ads::adServices().local->playing() ? 1 : 0;
   }
-  services().settings.videoSeconds = videoSeconds;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/Log.h"
 #include "headless/Scenario.h"
+#include "bench/BenchHost.h"
 #include "host/GameHost.h"
 
 namespace {
@@ -25,12 +26,7 @@ void BM_HeadlessLoopFieldFireHeld(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-loop-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   {
-    HostOptions o;
-    o.dataDir = dir;
-    o.memoryStore = true;
-    o.fakeGames = true;
-    o.logFile = false;
-    GameHost host(o);
+    GameHost host(benchHostOptions(dir));
     host.boot();
     std::ostringstream out, err;
     scenario::Runner runner(host, 60, out, err);

@@ -12,6 +12,7 @@
 #include "core/Manager.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
+#include "bench/BenchHost.h"
 #include "host/GameHost.h"
 
 namespace {
@@ -26,12 +27,7 @@ class SceneAtLoad {
   SceneAtLoad(const std::string& tag, const char* scene, const userInfo& record, bool fileStore = false) {
     dir_ = std::filesystem::temp_directory_path() / ("pi-bench-" + tag + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.memoryStore = !fileStore;
-    o.fakeGames = true;
-    o.logFile = false;
-    host_ = std::make_unique<GameHost>(o);
+    host_ = std::make_unique<GameHost>(benchHostOptions(dir_, fileStore));
     host_->boot();
     host_->frame(kFrame);
     Manager::instance->user = record;

@@ -19,6 +19,7 @@
 #include "core/Manager.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
+#include "bench/BenchHost.h"
 #include "host/GameHost.h"
 #include "sdl/Window.h"
 
@@ -39,12 +40,7 @@ void BM_SceneEntryFrames(benchmark::State& state) {
   int untilFull = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    HostOptions o;
-    o.dataDir = dir;
-    o.memoryStore = true;
-    o.fakeGames = true;
-    o.logFile = false;
-    GameHost host(o);
+    GameHost host(benchHostOptions(dir));
     host.boot();
     front::WindowOptions wo;
     wo.renderer = state.range(1) == 0 ? front::RendererChoice::Software : front::RendererChoice::Gl;
