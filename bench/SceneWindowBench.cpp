@@ -119,7 +119,9 @@ void runScene(benchmark::State& state, int scene, front::RendererChoice renderer
     window->render(s.world());
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // every picture the window keeps: sprites, corner discs and texts (of which texts_MiB)
   state.counters["pictures_MiB"] = static_cast<double>(window->painter().bytes()) / (1024.0 * 1024.0);
+  state.counters["texts_MiB"] = static_cast<double>(window->painter().texts().bytes()) / (1024.0 * 1024.0);
   state.SetLabel(std::string(kSceneNames[scene]) + ", " + window->rendererName());
 }
 

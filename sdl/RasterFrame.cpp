@@ -312,30 +312,31 @@ RasterWorkers::~RasterWorkers() {
   for (auto& t : pool_) t.join();
 }
 
-void RasterWorkers::take() {
+void RasterWorkers::work(Batch& b) {
   int did = 0;
-  for (int i = next_++; i < count_; i = next_++) {
-    (*job_)(i);
+  for (int i = b.next++; i < b.count; i = b.next++) {
+    (*b.job)(i);
     ++did;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  done_ += did;
-  --active_;
-  if (done_ == count_ && active_ == 0) finished_.notify_all();
+  b.done += did;
+  --b.active;
+  if (b.done == b.count && b.active == 0) finished_.notify_all();
 }
 
 void RasterWorkers::serve() {
   uint64_t seen = 0;
   for (;;) {
+    Batch* b = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stop_ || (batch_ && generation_ != seen); });
       if (stop_) return;
       seen = generation_;
-      // a run waits for every worker that joined it, so none strays into the next
-      ++active_;
+      b = batch_;
+      ++b->active;
     }
-    take();
+    work(*b);
   }
 }
 
@@ -345,20 +346,20 @@ void RasterWorkers::run(int count, const std::function<void(int)>& job) {
     for (int i = 0; i < count; ++i) job(i);
     return;
   }
+  Batch b;
+  b.job = &job;
+  b.count = count;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    count_ = count;
-    next_ = 0;
-    done_ = 0;
-    active_ = 1;  // the caller
+    b.active = 1;  // the caller
+    batch_ = &b;
     ++generation_;
   }
   wake_.notify_all();
-  take();
+  work(b);
   std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [&] { return done_ == count_ && active_ == 0; });
-  job_ = nullptr;
+  finished_.wait(lock, [&] { return b.done == b.count && b.active == 0; });
+  batch_ = nullptr;
 }
 
 // --- the frame ---

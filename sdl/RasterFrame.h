@@ -116,19 +116,25 @@ class RasterWorkers {
   void run(int count, const std::function<void(int)>& job);
 
  private:
+  // One run: its pieces, handed out by `next`; done and active under the mutex.
+  struct Batch {
+    const std::function<void(int)>* job = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    int done = 0;
+    int active = 0;  // threads working on it
+  };
   void serve();
-  void take();
+  void work(Batch& batch);
 
   std::vector<std::thread> pool_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   uint64_t generation_ = 0;
   bool stop_ = false;
-  const std::function<void(int)>* job_ = nullptr;
-  int count_ = 0;
-  std::atomic<int> next_{0};
-  int done_ = 0;
-  int active_ = 0;  // threads inside the current run
+  // the run in progress; a worker joins it only under the mutex, and the run does
+  // not end before every thread that joined has left
+  Batch* batch_ = nullptr;
 };
 
 class RasterFrame {

@@ -285,6 +285,15 @@ TEST(RasterBands, WorkersRunEveryPieceOnce) {
     workers.run(count, [&](int i) { ++runs[static_cast<size_t>(i)]; });
     for (int i = 0; i < count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)].load(), 1) << i << " of " << count;
   }
+  // runs back to back, as frames come: a worker that wakes late for one run must
+  // neither stray into the next nor hold it up
+  int total = 0;
+  for (int r = 0; r < 20000; ++r) {
+    std::atomic<int> pieces{0};
+    workers.run(3, [&](int) { ++pieces; });
+    total += pieces.load();
+  }
+  EXPECT_EQ(total, 60000);
 }
 
 TEST(RasterDraw, BadRectanglesAndTurnsDrawNothingAndBreakNothing) {
