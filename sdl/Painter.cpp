@@ -134,17 +134,19 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
       it->second.lastDrawn = frame_;
       return it->second.picture.get();
     }
+  // painted already, or painted now within the frame's budget; a picture that
+  // cannot be made is not waited for
   const Picture* pic = nullptr;
-  if (adopt(key, pic)) {
-    if (!pic) ++leftOut_;
-    return pic;
+  if (!adopt(key, pic)) {
+    queue_->request(key, sprite);
+    if (queue_->hurry(key, deadline_)) collectPainted();
+    if (!adopt(key, pic)) {
+      ++leftOut_;
+      return nullptr;
+    }
   }
-  queue_->request(key, sprite);
-  const bool ready = queue_->hurry(key, deadline_);
-  collectPainted();
-  if (ready && adopt(key, pic) && pic) return pic;
-  ++leftOut_;
-  return nullptr;
+  if (!pic && painted_.count(key)) ++leftOut_;  // made on a later frame
+  return pic;
 }
 
 void Painter::preload(const eng::World& world) {
