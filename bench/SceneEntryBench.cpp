@@ -7,6 +7,7 @@
 //
 //   Xvfb :99 -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=SceneEntry --benchmark_repetitions=5
+//                              --benchmark_report_aggregates_only=true   (one line)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/Manager.h"
 #include "core/UserInfo.h"
@@ -82,10 +84,15 @@ void BM_SceneEntryFrames(benchmark::State& state) {
   state.counters["frames_to_full"] = untilFull;
   state.SetLabel(std::string(scene) + (state.range(1) == 0 ? ", software" : ", opengl"));
 }
+double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double most(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_SceneEntryFrames)
     ->ArgNames({"scene", "renderer"})
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1)
+    ->ComputeStatistics("min", least)
+    ->ComputeStatistics("max", most);
 
 }  // namespace
