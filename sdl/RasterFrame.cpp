@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace front {
 namespace {
 
@@ -54,18 +58,49 @@ inline uint32_t tint(uint32_t s, const uint16_t* m) noexcept {
 }
 
 // The bilinear blend of the texels at p and p + 1 on this row and the next, by the
-// fractions fx and fy (0..255 of 256).
-inline uint32_t bilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+// fractions fx and fy (0..255 of 256), in plain integer arithmetic.
+inline uint32_t bilinearPortable(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
   const uint32_t p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
   if ((p00 | p01 | p10 | p11) == 0) return 0;
-  const uint32_t w11 = (fx * fy) >> 8;
-  const uint32_t w01 = ((fx << 8) - fx * fy) >> 8;
-  const uint32_t w10 = ((fy << 8) - fx * fy) >> 8;
-  const uint32_t w00 = 256 - w01 - w10 - w11;
+  // the weights in 256ths, each within half a 256th of the exact one
+  const uint32_t w11 = (fx * fy + 128) >> 8;
+  const uint32_t w01 = fx - w11;
+  const uint32_t w10 = fy - w11;
+  const uint32_t w00 = 256 + w11 - fx - fy;
   const uint32_t rb = (p00 & kRB) * w00 + (p01 & kRB) * w01 + (p10 & kRB) * w10 + (p11 & kRB) * w11;
   const uint32_t ag =
       ((p00 >> 8) & kRB) * w00 + ((p01 >> 8) & kRB) * w01 + ((p10 >> 8) & kRB) * w10 + ((p11 >> 8) & kRB) * w11;
   return (((rb + kHalf) >> 8) & kRB) | ((ag + kHalf) & ~kRB);
+}
+
+#if defined(__SSE2__)
+// The same with SSE2: the four texels as 16-bit channels, the row above blended with
+// the one below, then the left half with the right (two roundings instead of one).
+inline uint32_t bilinearSimd(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) == 0xFFFF) return 0;
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i above = _mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), _mm_set1_epi16(static_cast<short>(256 - fy)));
+  const __m128i below = _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), _mm_set1_epi16(static_cast<short>(fy)));
+  const __m128i column = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above, below), half), 8);
+  const auto l = static_cast<short>(256 - fx), r = static_cast<short>(fx);
+  const __m128i weighted = _mm_mullo_epi16(column, _mm_set_epi16(r, r, r, r, l, l, l, l));
+  const __m128i sum =
+      _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), half), 8);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#endif
+
+// The bilinear blend of the texels at p and p + 1 on this row and the next, by the
+// fractions fx and fy (0..255 of 256).
+inline uint32_t bilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+#if defined(__SSE2__)
+  return bilinearSimd(p, stride, fx, fy);
+#else
+  return bilinearPortable(p, stride, fx, fy);
+#endif
 }
 
 enum Mode { kOver, kAdd, kSource };
@@ -198,6 +233,14 @@ int toInt(double v, int lo, int hi) {
 }
 
 }  // namespace
+
+uint32_t rasterBilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+  return bilinear(p, stride, fx, fy);
+}
+
+uint32_t rasterBilinearPortable(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept {
+  return bilinearPortable(p, stride, fx, fy);
+}
 
 RasterBox RasterBox::meet(const RasterBox& o) const noexcept {
   RasterBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};

@@ -101,6 +101,13 @@ class RasterImage {
   RasterBox content_;
 };
 
+// The bilinear blend of the premultiplied texels p[0], p[1], p[stride] and
+// p[stride + 1] by the fractions fx and fy (0..255 of 256): the one the frame uses
+// (with SIMD where the compiler offers it) and the portable one, which builds
+// without SIMD (the browser) use.
+[[nodiscard]] uint32_t rasterBilinear(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept;
+[[nodiscard]] uint32_t rasterBilinearPortable(const uint32_t* p, size_t stride, uint32_t fx, uint32_t fy) noexcept;
+
 // Threads that run the bands of a frame (and other work split into pieces). The
 // caller takes pieces too, so one thread means the caller alone.
 class RasterWorkers {

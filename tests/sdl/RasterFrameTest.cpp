@@ -97,6 +97,39 @@ TEST(RasterBlend, OverAddAndTintMatchAFloatReference) {
   }
 }
 
+// The SIMD blend the frame uses and the portable one of builds without SIMD (the
+// browser) are both the exact blend to within rounding.
+TEST(RasterBlend, BothBilinearBlendsMatchTheExactBlendAndKeepChannelsWithinAlpha) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<uint32_t> byte(0, 255);
+  auto texel = [&] {
+    const uint32_t a = byte(rng) % 4 == 0 ? 0 : byte(rng);
+    auto c = [&] { return a ? byte(rng) % (a + 1) : 0u; };
+    return (a << 24) | (c() << 16) | (c() << 8) | c();
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t t[4] = {texel(), texel(), texel(), texel()};
+    const uint32_t fx = i < 4 ? (i & 1) * 255 : byte(rng), fy = i < 4 ? (i >> 1) * 255 : byte(rng);
+    const uint32_t a = front::rasterBilinear(t, 2, fx, fy), b = front::rasterBilinearPortable(t, 2, fx, fy);
+    const double u = fx / 256.0, v = fy / 256.0;
+    for (int shift : {0, 8, 16, 24}) {
+      auto ch = [&](uint32_t x) { return static_cast<double>((x >> shift) & 255); };
+      const double exact = (1 - u) * (1 - v) * ch(t[0]) + u * (1 - v) * ch(t[1]) + (1 - u) * v * ch(t[2]) + u * v * ch(t[3]);
+      ASSERT_NEAR(ch(a), exact, 1.5) << "texels " << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3];
+      ASSERT_NEAR(ch(b), exact, 1.5) << "texels " << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3];
+      if (shift < 24) {
+        // premultiplied: no channel above its alpha
+        ASSERT_LE(ch(a), static_cast<double>(a >> 24));
+        ASSERT_LE(ch(b), static_cast<double>(b >> 24));
+      }
+    }
+  }
+  // a texel exactly under the sample comes out unchanged
+  const uint32_t t[4] = {0x80402010u, 0xff000000u, 0x11111111u, 0x22222222u};
+  EXPECT_EQ(front::rasterBilinear(t, 2, 0, 0), t[0]);
+  EXPECT_EQ(front::rasterBilinearPortable(t, 2, 0, 0), t[0]);
+}
+
 TEST(RasterBlend, FillsBlendAndCoverTheirRectangleOnly) {
   Frame fr(8, 8, 0x000000);
   fr.f.fill({2, 2, 6, 6}, {255, 255, 255, 255});
