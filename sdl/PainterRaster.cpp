@@ -46,11 +46,11 @@ std::unique_ptr<Picture> RasterTarget::makeDynamic(int width, int height) {
   return std::make_unique<RasterPicture>(std::make_shared<RasterImage>(width, height), PictureStyle{});
 }
 
-void RasterTarget::update(Picture& picture, const uint32_t* argb) {
+void RasterTarget::update(Picture& picture, const uint32_t* premultiplied, uint32_t) {
   RasterPicture& p = own(picture);
   // a frame not yet drawn keeps the old pixels
   if (p.image_.use_count() > 1) p.image_ = std::make_shared<RasterImage>(p.width(), p.height());
-  p.image_->setStraightArgb(argb);
+  p.image_->setPremultiplied(premultiplied);
 }
 
 const RasterImage& RasterTarget::hold(const Picture& picture) {

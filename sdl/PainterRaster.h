@@ -30,7 +30,7 @@ class RasterTarget final : public PainterTarget {
   [[nodiscard]] PixelLayout layout() const noexcept override { return PixelLayout::PremultipliedArgb; }
   std::unique_ptr<Picture> makePicture(PaintedPixels&& pixels, PictureStyle style) override;
   std::unique_ptr<Picture> makeDynamic(int width, int height) override;
-  void update(Picture& picture, const uint32_t* argb) override;
+  void update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) override;
 
   void setClip(const SDL_Rect& clip) override;
   void clearClip() override;

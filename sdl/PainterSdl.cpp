@@ -3,6 +3,7 @@
 // quads that carry the tint in their vertex colours.
 #include "sdl/PainterSdl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -65,8 +66,20 @@ std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
   return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, false);
 }
 
-void SdlTarget::update(Picture& picture, const uint32_t* argb) {
-  SDL_UpdateTexture(own(picture).texture(), nullptr, argb, picture.width() * 4);
+void SdlTarget::update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) {
+  // SDL blends straight colour
+  const size_t n = static_cast<size_t>(picture.width()) * static_cast<size_t>(picture.height());
+  straight_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = premultiplied[i], a = p >> 24;
+    if (a == 0) {
+      straight_[i] = emptyRgb & 0xFFFFFFu;
+      continue;
+    }
+    auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    straight_[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+  }
+  SDL_UpdateTexture(own(picture).texture(), nullptr, straight_.data(), picture.width() * 4);
 }
 
 void SdlTarget::setClip(const SDL_Rect& clip) { SDL_RenderSetClipRect(renderer_, &clip); }

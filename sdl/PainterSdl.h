@@ -2,6 +2,8 @@
 // turned draws as two textured triangles. Works on any renderer, the GPU's or SDL's
 // software renderer on a plain surface (no window needed).
 #pragma once
+#include <vector>
+
 #include <SDL.h>
 
 #include "sdl/PainterTarget.h"
@@ -16,7 +18,7 @@ class SdlTarget final : public PainterTarget {
   std::unique_ptr<Picture> makePicture(PaintedPixels&& pixels, PictureStyle style) override;
   [[nodiscard]] bool slowPictures() const noexcept override { return true; }
   std::unique_ptr<Picture> makeDynamic(int width, int height) override;
-  void update(Picture& picture, const uint32_t* argb) override;
+  void update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) override;
 
   void setClip(const SDL_Rect& clip) override;
   void clearClip() override;
@@ -29,6 +31,7 @@ class SdlTarget final : public PainterTarget {
 
  private:
   SDL_Renderer* renderer_;
+  std::vector<uint32_t> straight_;  // a dynamic picture's pixels on their way up
 };
 
 }  // namespace front

@@ -63,8 +63,9 @@ class PainterTarget {
   [[nodiscard]] virtual bool slowPictures() const noexcept { return false; }
   // A picture whose pixels change (texts): transparent until update() sets them.
   virtual std::unique_ptr<Picture> makeDynamic(int width, int height) = 0;
-  // New pixels for a dynamic picture: straight 0xAARRGGBB words, width() a row.
-  virtual void update(Picture& picture, const uint32_t* argb) = 0;
+  // New pixels for a dynamic picture: premultiplied 0xAARRGGBB words, width() a row.
+  // A target that keeps straight colour gives the empty texels `emptyRgb`.
+  virtual void update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) = 0;
 
   // Later draws stay inside `clip` (output pixels), or anywhere after clearClip().
   virtual void setClip(const SDL_Rect& clip) = 0;

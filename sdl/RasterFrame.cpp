@@ -322,16 +322,11 @@ RasterImage RasterImage::fromRgba(const uint8_t* rgba, int width, int height) {
   return img;
 }
 
-void RasterImage::setStraightArgb(const uint32_t* argb) {
-  for (int y = 0; y < h_; ++y) {
-    const uint32_t* s = argb + static_cast<size_t>(y) * static_cast<size_t>(w_);
-    uint32_t* d = row(y);
-    for (int x = 0; x < w_; ++x) {
-      const uint32_t v = s[x], a = v >> 24;
-      d[x] = a ? premulArgb((v >> 16) & 255, (v >> 8) & 255, v & 255, a) : 0;
-    }
-  }
-  analyse();
+void RasterImage::setPremultiplied(const uint32_t* argb) {
+  for (int y = 0; y < h_; ++y)
+    std::memcpy(row(y), argb + static_cast<size_t>(y) * static_cast<size_t>(w_), static_cast<size_t>(w_) * sizeof(uint32_t));
+  opaque_ = false;
+  content_ = bounds();
 }
 
 void RasterImage::analyse() {

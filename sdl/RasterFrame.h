@@ -71,8 +71,9 @@ class RasterImage {
   static RasterImage fromPremultiplied(const uint32_t* argb, int width, int height);
   // From straight RGBA bytes (a Pixmap's layout).
   static RasterImage fromRgba(const uint8_t* rgba, int width, int height);
-  // Replaces the texels with straight 0xAARRGGBB words of the same size.
-  void setStraightArgb(const uint32_t* argb);
+  // Replaces the texels with premultiplied words of the same size (a text's, which
+  // changes often: its content is taken to be the whole picture, never opaque).
+  void setPremultiplied(const uint32_t* argb);
 
   [[nodiscard]] int width() const noexcept { return w_; }
   [[nodiscard]] int height() const noexcept { return h_; }

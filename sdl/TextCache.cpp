@@ -154,30 +154,33 @@ void TextCache::colour(Entry& e, Rgba8 fill, Rgba8 outline) {
   e.outline = outline;
   if (!e.image.picture) return;
   ++recolours_;
-  const float fr = static_cast<float>(fill >> 24), fg = static_cast<float>((fill >> 16) & 255),
-              fb = static_cast<float>((fill >> 8) & 255), fa = static_cast<float>(fill & 255) / 255.0f;
-  const float orr = static_cast<float>(outline >> 24), og = static_cast<float>((outline >> 16) & 255),
-              ob = static_cast<float>((outline >> 8) & 255), oa = static_cast<float>(outline & 255) / 255.0f;
+  // a fading text is recoloured every frame: whole numbers, premultiplied, so no
+  // pixel needs a division
+  const uint32_t fr = fill >> 24, fg = (fill >> 16) & 255, fb = (fill >> 8) & 255, fa = fill & 255;
+  const uint32_t orr = outline >> 24, og = (outline >> 16) & 255, ob = (outline >> 8) & 255, oa = outline & 255;
   const bool outlined = !e.outlineMask.empty();
-  std::vector<uint32_t> px(e.fillMask.size());
-  for (size_t i = 0; i < px.size(); ++i) {
-    // the glyphs over their outline, straight alpha
-    const float a1 = static_cast<float>(e.fillMask[i]) / 255.0f * fa;
-    const float a0 = outlined ? static_cast<float>(e.outlineMask[i]) / 255.0f * oa * (1.0f - a1) : 0.0f;
-    const float a = a1 + a0;
-    if (a <= 0.0f) {
-      // keep the fill colour in empty texels, so smooth scaling shows no dark fringe
-      px[i] = (static_cast<uint32_t>(fr) << 16) | (static_cast<uint32_t>(fg) << 8) | static_cast<uint32_t>(fb);
+  px_.resize(e.fillMask.size());
+  for (size_t i = 0; i < px_.size(); ++i) {
+    // the glyphs over their outline; most of a text's picture is neither
+    const uint32_t m1 = e.fillMask[i], m0 = outlined ? e.outlineMask[i] : 0;
+    if ((m1 | m0) == 0) {
+      px_[i] = 0;
       continue;
     }
-    const float k1 = a1 / a, k0 = a0 / a;
-    const auto r = static_cast<uint32_t>(fr * k1 + orr * k0 + 0.5f);
-    const auto g = static_cast<uint32_t>(fg * k1 + og * k0 + 0.5f);
-    const auto b = static_cast<uint32_t>(fb * k1 + ob * k0 + 0.5f);
-    const auto al = static_cast<uint32_t>(a * 255.0f + 0.5f);
-    px[i] = (al << 24) | (r << 16) | (g << 8) | b;
+    const uint32_t a1 = (m1 * fa + 127) / 255;
+    const uint32_t a0 = ((m0 * oa + 127) / 255 * (255 - a1) + 127) / 255;
+    if (a1 + a0 == 0) {
+      px_[i] = 0;
+      continue;
+    }
+    const uint32_t r = (fr * a1 + orr * a0 + 127) / 255;
+    const uint32_t g = (fg * a1 + og * a0 + 127) / 255;
+    const uint32_t b = (fb * a1 + ob * a0 + 127) / 255;
+    px_[i] = ((a1 + a0) << 24) | (r << 16) | (g << 8) | b;
   }
-  target_.update(*e.image.picture, px.data());
+  // empty texels of a straight picture take the fill's colour, so smooth scaling
+  // shows no dark fringe
+  target_.update(*e.image.picture, px_.data(), (fr << 16) | (fg << 8) | fb);
 }
 
 }  // namespace front

@@ -85,6 +85,7 @@ class TextCache {
   uint64_t frame_ = 0;
   int renders_ = 0;
   int recolours_ = 0;
+  std::vector<uint32_t> px_;  // a picture being coloured
 };
 
 // Splits `text` into lines at '\n' and, when `wrapWidth` > 0, greedily at spaces so
