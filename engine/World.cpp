@@ -400,17 +400,49 @@ void World::contacts() {
     uint32_t layer, mask;
     ShapeW s;
   };
-  std::vector<Live> live;
-  live.reserve(colliders_.size());
+  // Colliders fall into a few classes of layer and mask (a scene's projectiles never
+  // meet each other). Each class keeps the positions in `live` of the colliders that
+  // can meet it, in order, so that a collider is tested only against those, and the
+  // pairs come out in the order of the full scan: i, then j above it.
+  struct Class {
+    uint32_t layer, mask;
+    std::vector<uint32_t> partners;
+  };
+  // the buffers of the last step, kept for their room (no step starts inside another)
+  thread_local std::vector<Live> live;
+  thread_local std::vector<Class> classes;
+  thread_local std::vector<uint32_t> classOf;
+  thread_local std::vector<std::pair<uint64_t, uint64_t>> now;
+  thread_local std::vector<std::pair<Collider*, Collider*>> entered;
+  live.clear();
   for (auto* c : colliders_)
     if (c->isActiveAndEnabled()) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
-  std::vector<std::pair<uint64_t, uint64_t>> now;
-  std::vector<std::pair<Collider*, Collider*>> entered;
-  for (size_t i = 0; i < live.size(); ++i)
-    for (size_t j = i + 1; j < live.size(); ++j) {
-      const Live& x = live[i];
-      const Live& y = live[j];
-      if (!((x.layer & y.mask) || (y.layer & x.mask))) continue;
+  size_t used = 0;
+  classOf.resize(live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    size_t k = 0;
+    while (k < used && (classes[k].layer != live[i].layer || classes[k].mask != live[i].mask)) ++k;
+    if (k == used) {
+      if (used == classes.size()) classes.emplace_back();
+      classes[k].layer = live[i].layer;
+      classes[k].mask = live[i].mask;
+      classes[k].partners.clear();
+      ++used;
+    }
+    classOf[i] = static_cast<uint32_t>(k);
+  }
+  for (size_t k = 0; k < used; ++k)
+    for (size_t j = 0; j < live.size(); ++j)
+      if ((classes[k].layer & live[j].mask) || (live[j].layer & classes[k].mask))
+        classes[k].partners.push_back(static_cast<uint32_t>(j));
+  now.clear();
+  entered.clear();
+  for (size_t i = 0; i < live.size(); ++i) {
+    const std::vector<uint32_t>& partners = classes[classOf[i]].partners;
+    const Live& x = live[i];
+    for (auto it = std::upper_bound(partners.begin(), partners.end(), static_cast<uint32_t>(i)); it != partners.end();
+         ++it) {
+      const Live& y = live[*it];
       if (x.owner == y.owner) continue;
       if (!overlap(x.s, y.s)) continue;
       Collider* a = x.c;
@@ -419,6 +451,7 @@ void World::contacts() {
       now.push_back(k);
       if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
     }
+  }
   std::sort(now.begin(), now.end());
   overlaps_.swap(now);
   Ref<Collider> ra, rb;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,9 @@
 #include "engine/Ui.h"
 #include "headless/Scenario.h"
 #include "host/GameHost.h"
+#include "collection/CsAuraPanel.h"
+#include "stage/CsStageManager.h"
+#include "stage/CsStageMonster.h"
 #include "stage/StageRules.h"
 
 namespace sim {
@@ -147,25 +151,90 @@ class Game {
     held_ = b;
   }
 
+  // The scene values the bot's rules read that no table holds: the relics' powers,
+  // the aura thresholds and the rebirth's price, as the scenes set them.
+  struct SceneValues {
+    std::array<int32_t, 10> relicPowers{};
+    std::array<int32_t, CsAuraPanel::kAuras> auraKills{};
+    int64_t rebirthGold = 0;
+  };
+  static const SceneValues& sceneValues() {
+    static const SceneValues v = [] {
+      SceneValues out;
+      out.relicPowers = CsStageMonster().PelicPower;
+      out.auraKills = CsAuraPanel().planetCount;
+      out.rebirthGold = CsStageManager().ReinGold;
+      return out;
+    }();
+    return v;
+  }
+  StageTables stageTables(const Manager& m) const {
+    return {m.UserReinforce, m.UserPat, m.UserMonster, sceneValues().relicPowers};
+  }
+
+  // The strongest aura unlocked, worn through the aura panel.
+  void wearAura(const userInfo& u) {
+    if (!options_.policy.aura) return;
+    const int32_t best = strongestAura(u, sceneValues().auraKills);
+    if (best <= u.putAura) return;
+    holdBuy(Buy::None);
+    line("call AuraOpen");
+    line("wait 0.5");
+    line("click slidersButton[" + std::to_string(best - 1) + "]");
+    line("call AuraClose");
+    line("wait 0.5");
+  }
+
+  // Videos: a stone video every half hour. The buffs the other two videos name are in
+  // force all the time, so those add nothing and are left alone.
+  void watchVideos(double now) {
+    if (!options_.policy.videos || now - lastStoneVideo_ < kStoneVideoSeconds) return;
+    if (active("adsloading") || !interactable("AdsButtons[2]")) return;
+    holdBuy(Buy::None);
+    line("service placement ready");
+    line("service video finish");
+    line("click AdsButtons[2]");
+    line("wait-until active(adsloading) == false 30");
+    lastStoneVideo_ = now;
+  }
+
   void decide() {
     const std::string s = scene();
+    if (host_->world().sceneId() != decidedScene_) {
+      decidedScene_ = host_->world().sceneId();
+      purchase_.forget();
+    }
     const Manager& m = manager();
     const userInfo& u = m.user;
+    const double shots = shotsPerSecond(options_.policy);
     if (s == "Game") {
       holdFire();
+      watchVideos(seconds());
+      wearAura(u);
       if (u.bossCount >= 30) {
-        holdBuy(Buy::None);
-        line("call PlanetScene");
-        line("wait-until scene == Stage 5");
-        return;
-      }
-      if (interactable("bossRoom") && bossWinnable(u, m.UserReinforce, m.UserBoss)) {
+        // farming for the stage: back to it once the monster it stopped at falls, or
+        // with the gold of a rebirth that pays
+        const StageTables st = stageTables(m);
+        const bool stuck = !stageWinnable(u, st, shots);
+        const int64_t rebirth = sceneValues().rebirthGold;
+        const bool saving = stuck && rebirthPays(u, st, rebirth);
+        if (interactable("dButton") && (!stuck || (saving && u.gold >= rebirth))) {
+          holdBuy(Buy::None);
+          line("click dButton");
+          line("wait-until scene == Stage 5");
+          return;
+        }
+        if (saving) {
+          holdBuy(Buy::None);
+          return;
+        }
+      } else if (interactable("bossRoom") && bossWinnable(u, m.UserReinforce, m.UserBoss)) {
         holdBuy(Buy::None);
         line("click bossRoom");
         line("wait-until scene == Boss 5");
         return;
       }
-      const Choice c = bestPurchase(u, m.UserReinforce, m.UserDimention);
+      const Choice c = purchase_(u, m.UserReinforce, m.UserDimention);
       if (c.what == Buy::Dimension) {
         holdBuy(Buy::None);
         if (c.affordable) line("call dimention");
@@ -193,15 +262,75 @@ class Game {
         line("click openingObject");
         return;
       }
+      if (interactable("endButton")) {
+        line("up fireButton");
+        line("click endButton");
+        line("wait-until scene == Game 10");
+        return;
+      }
       holdFire();
-      for (int pet = 1; pet <= 3; ++pet) {
-        const int64_t level = pet == 1 ? u._pat1 : pet == 2 ? u._pat2 : u._pat3;
-        const int64_t money = pet == 1 ? u.skin : u.stone;
-        const stage::PetSlot slot = stage::petSlot(pet, level, m.UserPat, money);
-        if (slot.affordable && !slot.maxed) line("call Pat" + std::to_string(pet) + "_Buy");
+      watchVideos(seconds());
+      buyPets(m);
+      // the time spent on the monster in front of the bot
+      const int sceneId = host_->world().sceneId();
+      if (u._stageCount != fightStage_ || sceneId != fightScene_) {
+        fightStage_ = u._stageCount;
+        fightScene_ = sceneId;
+        fightSince_ = seconds();
+      }
+      if (u._stageCount >= stage::kLadderCleared) return;
+      const StageTables st = stageTables(m);
+      const bool stuck = !stageWinnable(u, st, shots) || seconds() - fightSince_ > kStageGiveUpSeconds;
+      if (!stuck) return;
+      const int64_t rebirth = sceneValues().rebirthGold;
+      if (u.gold >= rebirth && interactable("ReinButton") && rebirthPays(u, st, rebirth)) {
+        line("click ReinButton");
+        line("wait-until active(aloading) == false 5");
+        ++rebirths_;
+        return;
+      }
+      if (interactable("dButton")) {
+        line("up fireButton");
+        line("click dButton");
+        line("wait-until scene == Game 5");
       }
     }
   }
+
+  // Every pet level the currency pays, the cheaper pet of the stones first.
+  void buyPets(const Manager& m) {
+    for (int round = 0; round < kPetBuysPerDecision; ++round) {
+      const userInfo& u = m.user;
+      // the first pet has a currency of its own and goes first; of the two that
+      // share the stones, the cheaper
+      int best = 0;
+      int64_t cheapest = 0;
+      for (int pet = 1; pet <= 3 && best != 1; ++pet) {
+        const int64_t level = pet == 1 ? u._pat1 : pet == 2 ? u._pat2 : u._pat3;
+        const int64_t money = pet == 1 ? u.skin : u.stone;
+        const stage::PetSlot slot = stage::petSlot(pet, level, m.UserPat, money);
+        if (!slot.affordable || slot.maxed) continue;
+        if (best == 0 || slot.cost < cheapest) {
+          best = pet;
+          cheapest = slot.cost;
+        }
+      }
+      if (best == 0) return;
+      line("call Pat" + std::to_string(best) + "_Buy");
+    }
+  }
+
+ public:
+  [[nodiscard]] int rebirths() const noexcept { return rebirths_; }
+  [[nodiscard]] double stageHit() {
+    const Manager& m = manager();
+    return expectedStageHit(m.user, stageTables(m));
+  }
+  [[nodiscard]] std::span<const int32_t> auraThresholds() const noexcept { return sceneValues().auraKills; }
+
+ private:
+  static constexpr int kPetBuysPerDecision = 50;
+  static constexpr double kStoneVideoSeconds = 1800.0;
 
   const Options& options_;
   std::ostream& quiet_;
@@ -213,6 +342,13 @@ class Game {
   int lines_ = 0;
   int firingScene_ = -1;
   Buy held_ = Buy::None;
+  int64_t fightStage_ = -1;
+  int fightScene_ = -1;
+  double fightSince_ = 0;
+  double lastStoneVideo_ = -1e9;
+  int rebirths_ = 0;
+  PurchaseMemo purchase_;
+  int decidedScene_ = -1;
 };
 
 Sample sampleOf(Game& g) {
@@ -224,6 +360,7 @@ Sample sampleOf(Game& g) {
   s.skin = u.skin;
   s.stone = u.stone;
   s.hit = expectedHit(u, m.UserReinforce);
+  s.stageHit = g.stageHit();
   s.inc = u._inc;
   s.pro = u._pro;
   s.per = u._per;
@@ -231,6 +368,14 @@ Sample sampleOf(Game& g) {
   s.bosses = u.bossCount;
   s.stage = u._stageCount;
   s.achievements = static_cast<int32_t>(combat::achievedSum(u));
+  s.pat1 = u._pat1;
+  s.pat2 = u._pat2;
+  s.pat3 = u._pat3;
+  s.relics = u.Relic;
+  s.aurasUnlocked = strongestAura(u, g.auraThresholds());
+  s.aura = u.putAura;
+  s.rebirths = g.rebirths();
+  s.kills = {u.tPlanet1, u.tPlanet2, u.tPlanet3, u.tPlanet4, u.tPlanet5};
   s.scene = g.scene();
   return s;
 }
@@ -238,6 +383,7 @@ Sample sampleOf(Game& g) {
 // The milestones passed since the last sample.
 class Milestones {
  public:
+  explicit Milestones(std::span<const int32_t> auraKills) : auraKills_(auraKills) {}
   void see(const Sample& s, std::vector<Milestone>& out) {
     for (; bosses_ < s.bosses; ++bosses_) out.push_back({"boss " + std::to_string(bosses_ + 1), s.seconds});
     // the record counts stages cleared; stage N is reached once N - 1 are
@@ -246,6 +392,14 @@ class Milestones {
       // stages 1, 100, 200 ... 1000 and the last, 1001
       nextStage_ = nextStage_ == 1 ? 100 : nextStage_ < 1000 ? nextStage_ + 100 : nextStage_ + 1;
     }
+    // an aura is unlocked by kills of its own kind, so they come in any order
+    for (size_t k = 0; k < auras_.size() && k < auraKills_.size(); ++k)
+      if (!auras_[k] && s.kills[k] >= auraKills_[k]) {
+        auras_[k] = true;
+        out.push_back({"aura " + std::to_string(k + 1), s.seconds});
+      }
+    if (rebirths_ == 0 && s.rebirths > 0) out.push_back({"rebirth 1", s.seconds});
+    rebirths_ = s.rebirths;
     for (; achievements_ < s.achievements; ++achievements_)
       out.push_back({"achievement " + std::to_string(achievements_ + 1), s.seconds});
     if (!ended_ && s.stage >= stage::kLadderCleared) {
@@ -256,8 +410,11 @@ class Milestones {
   [[nodiscard]] bool ended() const noexcept { return ended_; }
 
  private:
+  std::span<const int32_t> auraKills_;
   int32_t bosses_ = 0;
   int32_t achievements_ = 0;
+  std::array<bool, CsAuraPanel::kAuras> auras_{};
+  int32_t rebirths_ = 0;
   int64_t nextStage_ = 1;
   bool ended_ = false;
 };
@@ -288,7 +445,7 @@ Result simulate(const Options& o) {
   std::ostringstream quiet;
   Game g(o, quiet);
   if (!g.start(r.error)) return r;
-  Milestones seen;
+  Milestones seen(g.auraThresholds());
   const double limit = o.hours * 3600.0;
   double nextSample = 0;
   while (true) {
@@ -330,11 +487,13 @@ void printMilestones(const Result& r, std::ostream& out) {
 }
 
 void writeCsv(const Result& r, std::ostream& out) {
-  out << "seconds,scene,gold,skin,stone,expected_hit,inc,pro,per,dim,bosses,stage,achievements\n";
+  out << "seconds,scene,gold,skin,stone,expected_hit,inc,pro,per,dim,bosses,stage,achievements,"
+         "stage_hit,pat1,pat2,pat3,relics,aura,rebirths\n";
   for (const Sample& s : r.trajectory)
     out << s.seconds << ',' << s.scene << ',' << s.gold << ',' << s.skin << ',' << s.stone << ',' << s.hit << ','
         << s.inc << ',' << s.pro << ',' << s.per << ',' << s.dim << ',' << s.bosses << ',' << s.stage << ','
-        << s.achievements << '\n';
+        << s.achievements << ',' << s.stageHit << ',' << s.pat1 << ',' << s.pat2 << ',' << s.pat3 << ',' << s.relics
+        << ',' << s.aura << ',' << s.rebirths << '\n';
 }
 
 int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
@@ -368,7 +527,7 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
     } else if (a == "--policy") {
       if (!need()) return 2;
       if (!policyNamed(v, o.policy)) {
-        err << "planet-idle --simulate: no policy named " << v << " (hold, auto)\n";
+        err << "planet-idle --simulate: no policy named " << v << " (hold or auto, then +no-aura, +videos)\n";
         return 2;
       }
     } else if (a == "--csv") {

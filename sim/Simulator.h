@@ -2,6 +2,7 @@
 // through the game's own scenes, rules and tables, with the milestone table and the
 // trajectory as the result.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -37,16 +38,21 @@ struct Options {
 };
 
 struct Milestone {
-  std::string name;  // "boss 3", "stage 200", "achievement 4", "ending"
+  std::string name;  // "boss 3", "stage 200", "aura 5", "achievement 4", "rebirth 1", "ending"
   double seconds = 0;  // game time
 };
 
 struct Sample {
   double seconds = 0;
   int64_t gold = 0, skin = 0, stone = 0;
-  double hit = 0;  // expected damage of a hit
+  double hit = 0;       // expected damage of a hit in the field and the boss room
+  double stageHit = 0;  // and on a stage monster
   int64_t inc = 0, pro = 0, per = 0, dim = 0;
   int32_t bosses = 0, stage = 0, achievements = 0;
+  int32_t pat1 = 0, pat2 = 0, pat3 = 0, relics = 0;
+  int32_t aurasUnlocked = 0, aura = 0;  // the strongest unlocked, the one worn
+  int32_t rebirths = 0;
+  std::array<int64_t, 5> kills{};  // lifetime kills of each planet kind
   std::string scene;
 };
 

@@ -45,40 +45,47 @@ userInfo maxedPlayer(const Tables& t) {
   return u;
 }
 
-// The expected damage of a stage hit: the critical roll's share of 100 draws.
-double expectedStageHit(const stage::StageAttack& a) {
-  const int64_t normal = stage::normalDamage(a);
-  const int64_t critical = stage::criticalBase(normal, a.probability);
-  int crits = 0;
-  for (int32_t r = 1; r <= 100; ++r) crits += stage::isCritical(a.percent, r) ? 1 : 0;
-  return (100 - crits) / 100.0 * static_cast<double>(normal) + crits / 100.0 * static_cast<double>(critical);
-}
-
 constexpr double kStageKillSeconds = 60.0;
 
 TEST(BalanceTest, EveryStageMonsterFallsToTheBestPlayerWithoutAnAuraWithinAMinute) {
   const Tables t;
   const userInfo u = maxedPlayer(t);
   const CsStageMonster look;  // the relics' powers are the monster's
-  const stage::StageAttack a = stage::stageAttack(u, t.rein, t.pat, look.PelicPower);
-  const double perHeal = expectedStageHit(a) * sim::kHeldShotsPerSecond * stage::kHealSeconds;
+  // the bot's own estimate of a fight: three seconds of hits, then the monster
+  // regains its share
+  const sim::StageTables st{t.rein, t.pat, t.monster, look.PelicPower};
+  const double perHeal = sim::expectedStageHit(u, st) * sim::kHeldShotsPerSecond * stage::kHealSeconds;
   std::string slow;
   for (size_t s = 0; s < t.monster.r.size(); ++s) {
     const int64_t hp = t.monster.r[s].hp;
     const int64_t heal = stage::healingOf(hp);
-    double left = static_cast<double>(stage::subSaturating(hp, stage::openingStrike(u._pat2, rowAt(t.pat.r, u._pat2).pat2, hp)));
-    double seconds = 0;
-    // three seconds of hits, then the monster regains its share
-    while (left > perHeal && seconds < kStageKillSeconds) {
-      left = std::min(static_cast<double>(hp), left - perHeal + static_cast<double>(heal));
-      seconds += stage::kHealSeconds;
-    }
-    seconds += left / (perHeal / stage::kHealSeconds);
+    const double seconds = sim::stageKillSeconds(u, st, static_cast<int64_t>(s), sim::kHeldShotsPerSecond);
     if (static_cast<double>(heal) >= perHeal || seconds > kStageKillSeconds)
       slow += "  stage " + std::to_string(s + 1) + ": " + std::to_string(hp) + " hp regains " + std::to_string(heal) +
               " every 3 s against " + std::to_string(static_cast<int64_t>(perHeal)) + "\n";
   }
   EXPECT_TRUE(slow.empty()) << "monsters the best player without an aura cannot bring down within a minute:\n" << slow;
+}
+
+// The estimate itself on one monster: a fight the regeneration wins never ends, and
+// a monster that the first three seconds bring down falls in their share of them.
+TEST(BalanceTest, TheFightEstimateSeesTheRegenerationAndThePetsStrike) {
+  const Tables t;
+  const CsStageMonster look;
+  userMonster one;
+  one.r.push_back({1'000'000, 10});
+  const sim::StageTables st{t.rein, t.pat, one, look.PelicPower};
+  userInfo u;  // a new player: 35 a hit
+  const double hit = sim::expectedStageHit(u, st);
+  ASSERT_GT(hit, 0);
+  // 20 shots a second deal 60 hits in 3 s; the monster regains 150,000 in that time
+  EXPECT_GE(sim::stageKillSeconds(u, st, 0, sim::kHeldShotsPerSecond), 1e17);
+  one.r[0].hp = static_cast<int64_t>(hit * 30);  // thirty hits: a second and a half
+  EXPECT_NEAR(sim::stageKillSeconds(u, st, 0, sim::kHeldShotsPerSecond), 1.5, 0.01);
+  // the second pet's opening strike takes its share first
+  u._pat2 = static_cast<int32_t>(t.pat.r.size()) - 1;
+  const double strike = static_cast<double>(rowAt(t.pat.r, u._pat2).pat2) / 100.0;
+  EXPECT_NEAR(sim::stageKillSeconds(u, st, 0, sim::kHeldShotsPerSecond), 1.5 * (1 - strike), 0.02);
 }
 
 TEST(BalanceTest, EveryBossFallsToTheBestPlayerWithoutAnAuraWithinItsFight) {
