@@ -18,10 +18,6 @@ Component::~Component() = default;
 
 World& Component::world() const { return owner_->world(); }
 
-bool Component::isActiveAndEnabled() const noexcept {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
-}
-
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

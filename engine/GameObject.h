@@ -164,4 +164,10 @@ class GameObject final : public Entity {
   mutable Turn toWorld_, fromWorld_, up_;
 };
 
+// Asked for every collider of every physics step and every component of every phase:
+// kept inline.
+inline bool Component::isActiveAndEnabled() const noexcept {
+  return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
+}
+
 }  // namespace eng

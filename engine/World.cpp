@@ -2,6 +2,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -236,17 +237,43 @@ void World::flushLifecycle() {
 }
 
 void World::activationChanged(GameObject* obj, bool nowActive) {
-  // Children follow their parent; collect the subtree whose state flipped.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{obj};
+  // Children follow their parent; collect the subtree whose state flipped. Most
+  // subtrees are an object or two (a projectile, a floating number), so the lists
+  // start on the stack; the hooks below may flip other subtrees, each with its own.
+  struct Small {
+    std::array<GameObject*, 16> inPlace{};
+    size_t n = 0;
+    std::vector<GameObject*> more;
+    void push(GameObject* o) {
+      if (n < inPlace.size()) inPlace[n++] = o;
+      else more.push_back(o);
+    }
+    [[nodiscard]] bool empty() const noexcept { return n == 0 && more.empty(); }
+    GameObject* pop() {
+      if (!more.empty()) {
+        GameObject* o = more.back();
+        more.pop_back();
+        return o;
+      }
+      return inPlace[--n];
+    }
+  };
+  Small stack;
+  stack.push(obj);
+  std::array<GameObject*, 16> firstOrder{};
+  size_t inFirst = 0;
+  std::vector<GameObject*> restOrder;
   while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
+    GameObject* o = stack.pop();
     if (o->activeInHierarchy_ != nowActive) continue;
-    order.push_back(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    if (inFirst < firstOrder.size()) firstOrder[inFirst++] = o;
+    else restOrder.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push(*it);
   }
-  for (auto* o : order) {
+  const auto nth = [&](size_t i) { return i < firstOrder.size() ? firstOrder[i] : restOrder[i - firstOrder.size()]; };
+  const size_t count = inFirst + restOrder.size();
+  for (size_t k = 0; k < count; ++k) {
+    GameObject* o = nth(k);
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (nowActive) {

@@ -143,4 +143,9 @@ class CsGameManager : public CsPanelController {
   void startPlayOrAd();
   void holdToRepeat(float dt);
   eng::Task burn();
+
+  // What the upgrade panel's nine texts were last written from: they are the same
+  // text while these stay the same, and the frame need not format them again.
+  std::array<int64_t, 11> reinforceShownFrom_{};
+  bool reinforceShown_ = false;
 };

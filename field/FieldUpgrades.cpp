@@ -1,5 +1,7 @@
 // The reinforcement panel (texts, buttons, buying and hold-to-repeat) and the
 // dimension shift with the planet-dungeon button.
+#include <bit>
+
 #include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Audio.h"
@@ -45,23 +47,44 @@ void CsGameManager::reinforceText() {
   const Manager* m = Manager::instance.get();
   if (!m) return;
   const userInfo& u = m->user;
-  const std::array<std::string, 9> s = field::reinforceSlots(u, m->UserReinforce);
   auto can = [&](int64_t level) {
     const field::Upgrade up = field::upgradeAt(level, u.gold, m->UserReinforce);
     return !up.maxed && up.affordable;
   };
-  setText(reinforceTexts, 3, s[3]);
-  setText(reinforceTexts, 6, s[6]);
+  // every value the texts are made of (field::reinforceSlots)
+  const auto& t = m->UserReinforce;
+  const field::Upgrade inc = field::upgradeAt(u._inc, u.gold, t);
+  const field::Upgrade pro = field::upgradeAt(u._pro, u.gold, t);
+  const field::Upgrade per = field::upgradeAt(u._per, u.gold, t);
+  const auto bits = [](float f) { return static_cast<int64_t>(std::bit_cast<uint32_t>(f)); };
+  const std::array<int64_t, 11> from{rowAt(t.r, u._inc).increase,
+                                     combat::achievedSum(u),
+                                     bits(rowAt(t.r, u._pro).probability),
+                                     bits(rowAt(t.r, u._per).percent),
+                                     inc.maxed ? -1 : rowAt(t.r, u._inc + 1)._increase,
+                                     inc.price,
+                                     pro.price,
+                                     per.price,
+                                     inc.maxed,
+                                     pro.maxed,
+                                     per.maxed};
+  if (!reinforceShown_ || from != reinforceShownFrom_) {
+    const std::array<std::string, 9> s = field::reinforceSlots(u, t);
+    setText(reinforceTexts, 3, s[3]);
+    setText(reinforceTexts, 6, s[6]);
+    setText(reinforceTexts, 4, s[4]);
+    setText(reinforceTexts, 7, s[7]);
+    setText(reinforceTexts, 5, s[5]);
+    setText(reinforceTexts, 8, s[8]);
+    setText(reinforceTexts, 0, s[0]);
+    setText(reinforceTexts, 1, s[1]);
+    setText(reinforceTexts, 2, s[2]);
+    reinforceShownFrom_ = from;
+    reinforceShown_ = true;
+  }
   setInteractable(_reinforceButtons, 0, can(u._inc));
-  setText(reinforceTexts, 4, s[4]);
-  setText(reinforceTexts, 7, s[7]);
   setInteractable(_reinforceButtons, 1, can(u._pro));
-  setText(reinforceTexts, 5, s[5]);
-  setText(reinforceTexts, 8, s[8]);
   setInteractable(_reinforceButtons, 2, can(u._per));
-  setText(reinforceTexts, 0, s[0]);
-  setText(reinforceTexts, 1, s[1]);
-  setText(reinforceTexts, 2, s[2]);
 }
 
 void CsGameManager::reinforce_inc() {
