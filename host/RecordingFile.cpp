@@ -192,10 +192,18 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
       const uint64_t n = c.var();
       if (!c.ok()) return false;
       if (n == 0 || n > 0xFFFFFFFFu) return c.fail("a run of " + std::to_string(n) + " frames");
+      frames += n;
+      // a run after the first frame of its step is one item with it
+      if (!out.empty() && out.back().kind == Item::Kind::Frame &&
+          std::bit_cast<uint32_t>(out.back().dt) == std::bit_cast<uint32_t>(dt) && out.back().repeat <= 0xFFFFFFFFu - n) {
+        out.back().repeat += static_cast<uint32_t>(n);
+        return true;
+      }
       it.kind = Item::Kind::Frame;
       it.dt = dt;
       it.repeat = static_cast<uint32_t>(n);
-      break;
+      out.push_back(std::move(it));
+      return true;
     }
     case kInput: {
       const uint8_t k = c.u8();
