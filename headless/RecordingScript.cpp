@@ -1,9 +1,9 @@
 // Writing a recording as a scenario script.
 #include "headless/RecordingScript.h"
 
-#include <bit>
 #include <cstdio>
 
+#include "engine/StdBit.h"
 #include "host/Replay.h"
 #include "host/StateDump.h"
 

@@ -1,12 +1,12 @@
 // The recorder and the services that write their answers into it.
 #include "host/Recorder.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/StdBit.h"
 #include "engine/Log.h"
 #include "platform/Paths.h"
 

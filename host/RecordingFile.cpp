@@ -2,10 +2,11 @@
 #include "host/RecordingFile.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/StdBit.h"
 
 namespace host::rec {
 
@@ -41,7 +42,9 @@ void putVar(std::string& out, uint64_t v) {
   out.push_back(static_cast<char>(v));
 }
 void putSigned(std::string& out, int64_t v) {
-  putVar(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+  // zigzag: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
+  const uint64_t u = static_cast<uint64_t>(v);
+  putVar(out, v < 0 ? (((~u) & 0x7FFFFFFFFFFFFFFFull) << 1) | 1u : (u & 0x7FFFFFFFFFFFFFFFull) << 1);
 }
 void putF32(std::string& out, float f) { putLe(out, std::bit_cast<uint32_t>(f), 4); }
 void putText(std::string& out, std::string_view s) {
@@ -108,7 +111,7 @@ class Cursor {
   }
   int64_t signedVar() {
     const uint64_t z = var();
-    return static_cast<int64_t>((z >> 1) ^ (~(z & 1) + 1));
+    return static_cast<int64_t>((z & 1) != 0 ? ~(z >> 1) : z >> 1);
   }
   float f32() { return std::bit_cast<float>(static_cast<uint32_t>(le(4))); }
   std::string text(size_t most, const char* what) {
@@ -306,7 +309,7 @@ uint32_t crc32(std::string_view bytes) noexcept {
     return t;
   }();
   uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+  for (const char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (c >> 8);
   return ~c;
 }
 

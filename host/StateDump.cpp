@@ -53,8 +53,8 @@ std::string comparableDump(const std::string& dump) {
 
 uint64_t fnv1a64(std::string_view bytes) noexcept {
   uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
     h *= 0x100000001b3ull;
   }
   return h;
