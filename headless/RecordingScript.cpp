@@ -96,6 +96,8 @@ std::string scriptOfRecording(const host::rec::Recording& r, const std::string& 
           line("step " + number(it.dt) + (it.repeat == 1 ? "" : " " + std::to_string(it.repeat)));
         break;
       case host::rec::Item::Kind::Input: inputs.push_back(&it); break;
+      // the video overlay runs in the world: the script plays it again
+      case host::rec::Item::Kind::Video: break;
       default:
         // a question's answer must wait before the input that asks it
         if (host::isRequestAnswer(it.kind))

@@ -131,7 +131,11 @@ GameHost::GameHost(HostOptions o)
   registerCloudProbes(probes);
   registerStageProbes(probes);
   registerCollectionProbes(probes);
-  if (o.replay) s.openUrl = o.replay->openUrl();
+  host::VideoNote videoNote;
+  if (o.replay) {
+    s.openUrl = o.replay->openUrl();
+    videoNote = o.replay->videoCheck();
+  }
   if (o.recorder && !o.recorder->started()) {
     recorder_ = std::move(o.recorder);
     recorder_->start(describeStart());
@@ -139,7 +143,7 @@ GameHost::GameHost(HostOptions o)
     s.store = recordingStore_.get();
     recordingGames_ = std::make_unique<host::RecordingGamesService>(*s.games, *recorder_);
     s.games = recordingGames_.get();
-    s.openUrl = [r = recorder_.get(), inner = std::move(s.openUrl)](const std::string& url) {
+    s.openUrl = [r = recorder_, inner = std::move(s.openUrl)](const std::string& url) {
       const bool ok = inner && inner(url);
       host::rec::Item it;
       it.kind = host::rec::Item::Kind::OpenUrl;
@@ -147,7 +151,21 @@ GameHost::GameHost(HostOptions o)
       r->answer(std::move(it));
       return ok;
     };
-    world_.setInputTap([r = recorder_.get()](const eng::InputEvent& e) { r->input(e); });
+    videoNote = [r = recorder_](const std::string& event) {
+      host::rec::Item it;
+      it.kind = host::rec::Item::Kind::Video;
+      it.text = event;
+      r->answer(std::move(it));
+    };
+    world_.setInputTap([r = recorder_](const eng::InputEvent& e) { r->input(e); });
+  }
+  if (videoNote && s.rewarded && s.placement) {
+    rewardedBehind_ = s.rewarded;
+    placementBehind_ = s.placement;
+    notedRewarded_ = std::make_unique<host::NotedRewardedVideo>(*s.rewarded, videoNote);
+    notedPlacement_ = std::make_unique<host::NotedPlacementVideo>(*s.placement, videoNote);
+    s.rewarded = notedRewarded_.get();
+    s.placement = notedPlacement_.get();
   }
   probes.addWriter("service:outside", [this](eng::World&, const std::string&, const std::string& v) {
     if (v != "scripted") return false;
@@ -164,8 +182,12 @@ GameHost::GameHost(HostOptions o)
 
 GameHost::~GameHost() {
   auto scope = enter();
+  world_.setInputTap({});
+  if (notedRewarded_) {
+    services().rewarded = rewardedBehind_;
+    services().placement = placementBehind_;
+  }
   if (recorder_ && recorder_->recording()) {
-    world_.setInputTap({});
     const uint64_t hash = host::stateHash(world_);
     recorder_->close({recorder_->frames(), hash});
     eng::log("recording " + recorder_->path() + ": " + std::to_string(recorder_->frames()) + " frames, " +

@@ -21,6 +21,8 @@ namespace host {
 class Recorder;
 class RecordingStore;
 class RecordingGamesService;
+class NotedRewardedVideo;
+class NotedPlacementVideo;
 class Replay;
 class ScriptedOutside;
 }  // namespace host
@@ -132,6 +134,12 @@ class GameHost {
   std::shared_ptr<host::Recorder> recorder_;
   std::unique_ptr<host::RecordingStore> recordingStore_;
   std::unique_ptr<host::RecordingGamesService> recordingGames_;
+  // The video services with their events noted (written down, or checked in a
+  // replay), and the ones behind them, which the game's last hooks get back.
+  std::unique_ptr<host::NotedRewardedVideo> notedRewarded_;
+  std::unique_ptr<host::NotedPlacementVideo> notedPlacement_;
+  plat::RewardedVideoService* rewardedBehind_ = nullptr;
+  plat::PlacementVideoService* placementBehind_ = nullptr;
   // A script's told outside, in front of everything above.
   std::unique_ptr<host::ScriptedOutside> scripted_;
   std::unique_ptr<eng::KeyValueStore> scriptedStore_;

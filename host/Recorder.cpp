@@ -208,4 +208,31 @@ void RecordingGamesService::Saved::read(const plat::SavedGameInfo& game, Read do
   });
 }
 
+// --- the video services ---
+
+void NotedRewardedVideo::setEvents(plat::RewardedVideoEvents e) {
+  auto noted = [this](const char* event, std::function<void()> f) -> std::function<void()> {
+    return [note = note_, event, f = std::move(f)] {
+      note(event);
+      if (f) f();
+    };
+  };
+  plat::RewardedVideoEvents w;
+  w.onLoaded = noted("rewarded loaded", std::move(e.onLoaded));
+  w.onFailedToLoad = noted("rewarded failed to load", std::move(e.onFailedToLoad));
+  w.onOpened = noted("rewarded opened", std::move(e.onOpened));
+  w.onStarted = noted("rewarded started", std::move(e.onStarted));
+  w.onClosed = noted("rewarded closed", std::move(e.onClosed));
+  w.onRewarded = noted("rewarded rewarded", std::move(e.onRewarded));
+  w.onLeftApplication = noted("rewarded left the application", std::move(e.onLeftApplication));
+  inner_.setEvents(std::move(w));
+}
+
+void NotedPlacementVideo::show(std::string_view placementId, std::function<void(plat::ShowResult)> onFinish) {
+  inner_.show(placementId, [note = note_, onFinish = std::move(onFinish)](plat::ShowResult r) {
+    note("placement " + std::string(plat::showResultName(r)));
+    if (onFinish) onFinish(r);
+  });
+}
+
 }  // namespace host

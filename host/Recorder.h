@@ -13,6 +13,7 @@
 #include "host/RecordingFile.h"
 #include "platform/GamesService.h"
 #include "platform/SavedGames.h"
+#include "platform/VideoAds.h"
 
 namespace host {
 
@@ -117,6 +118,37 @@ class RecordingGamesService final : public plat::GamesService {
   bool signedIn_ = false;
   std::string playerId_;
   std::string displayName_;
+};
+
+// The video services with each event they deliver told to `note` as it is
+// delivered ("rewarded loaded", "placement finished"): a recording writes them down,
+// a replay checks them against the recording.
+using VideoNote = std::function<void(const std::string& event)>;
+
+class NotedRewardedVideo final : public plat::RewardedVideoService {
+ public:
+  NotedRewardedVideo(plat::RewardedVideoService& inner, VideoNote note) : inner_(inner), note_(std::move(note)) {}
+  void initialize(std::string_view appId) override { inner_.initialize(appId); }
+  void setEvents(plat::RewardedVideoEvents events) override;
+  void loadAd(const plat::AdRequest& request, std::string_view adUnitId) override { inner_.loadAd(request, adUnitId); }
+  [[nodiscard]] bool isLoaded() const override { return inner_.isLoaded(); }
+  void show() override { inner_.show(); }
+
+ private:
+  plat::RewardedVideoService& inner_;
+  VideoNote note_;
+};
+
+class NotedPlacementVideo final : public plat::PlacementVideoService {
+ public:
+  NotedPlacementVideo(plat::PlacementVideoService& inner, VideoNote note) : inner_(inner), note_(std::move(note)) {}
+  void initialize(std::string_view gameId, bool testMode) override { inner_.initialize(gameId, testMode); }
+  [[nodiscard]] bool isReady(std::string_view placementId) const override { return inner_.isReady(placementId); }
+  void show(std::string_view placementId, std::function<void(plat::ShowResult)> onFinish) override;
+
+ private:
+  plat::PlacementVideoService& inner_;
+  VideoNote note_;
 };
 
 }  // namespace host

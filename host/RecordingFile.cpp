@@ -24,6 +24,7 @@ enum Tag : uint8_t {
   kCloudRead = 0x25,
   kStoreProblem = 0x26,
   kOpenUrl = 0x27,
+  kVideo = 0x28,
 };
 
 constexpr uint8_t kLastInputKind = static_cast<uint8_t>(eng::InputEvent::Kind::Save);
@@ -276,8 +277,9 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
       }
       break;
     case kStoreProblem:
-      it.kind = Item::Kind::StoreProblem;
-      it.text = c.text(4096, "the store's problem");
+    case kVideo:
+      it.kind = tag == kVideo ? Item::Kind::Video : Item::Kind::StoreProblem;
+      it.text = c.text(4096, tag == kVideo ? "a video event" : "the store's problem");
       break;
     default: return c.fail("an item of unknown kind " + std::to_string(tag));
   }
@@ -407,7 +409,8 @@ void encodeItem(const Item& it, float& previousDt, std::string& out) {
         putText(out, std::string_view(reinterpret_cast<const char*>(it.bytes.data()), it.bytes.size()));
       return;
     case Item::Kind::StoreProblem:
-      putU8(out, kStoreProblem);
+    case Item::Kind::Video:
+      putU8(out, it.kind == Item::Kind::Video ? kVideo : kStoreProblem);
       putText(out, it.text);
       return;
   }

@@ -13,7 +13,9 @@
 // report, a board shown, the three steps of a cloud exchange, the store's problem,
 // the browser's). Inputs and answers come in the order they reached the game; those
 // before a frame item happened before that frame ran, or during its run (a service
-// answer delivered at its start, a question the game asked while it ran).
+// answer delivered at its start, a question the game asked while it ran). The video
+// services' events are written too; the local ones run in the world, so a replay
+// plays them again and checks them against these.
 //
 // A recording is outside input: the reader checks every size, count and number and
 // refuses a file that is cut short, altered, or of another format with the reason.
@@ -82,6 +84,7 @@ struct Item {
     CloudRead,     // status, bytes
     StoreProblem,  // text
     OpenUrl,       // ok
+    Video,         // text: the event of the video services ("rewarded loaded", "placement finished")
   };
   Kind kind = Kind::Frame;
   float dt = 0;

@@ -30,6 +30,7 @@ struct ReplayState {
   std::deque<plat::SavedGames::Read> reads;
   std::deque<rec::Item> boards;
   std::deque<bool> urls;
+  std::deque<std::string> videoEvents;
   std::string storeProblem;
   bool signedIn = false;
   std::string playerId;
@@ -217,6 +218,20 @@ std::function<bool(const std::string&)> ScriptedOutside::openUrl() {
   };
 }
 
+std::function<void(const std::string&)> ScriptedOutside::videoCheck() {
+  return [state = state_](const std::string& event) {
+    if (state->videoEvents.empty()) {
+      state->diverge("the video services told " + event + "; the recording has no event left");
+      return;
+    }
+    const std::string want = std::move(state->videoEvents.front());
+    state->videoEvents.pop_front();
+    if (want != event) state->diverge("the video services told " + event + "; the recording has " + want);
+  };
+}
+
+size_t ScriptedOutside::videoEventsAhead() const noexcept { return state_->videoEvents.size(); }
+
 void ScriptedOutside::setFrame(uint64_t frame) noexcept { state_->frame = frame; }
 const std::string& ScriptedOutside::divergence() const noexcept { return state_->divergence; }
 void ScriptedOutside::diverge(const std::string& why) { state_->diverge(why); }
@@ -229,6 +244,7 @@ void ScriptedOutside::answer(const rec::Item& item, eng::MainThreadQueue& q) {
     case rec::Item::Kind::Scores: st->boards.push_back(item); break;
     case rec::Item::Kind::OpenUrl: st->urls.push_back(item.ok); break;
     case rec::Item::Kind::StoreProblem: st->storeProblem = item.text; break;
+    case rec::Item::Kind::Video: st->videoEvents.push_back(item.text); break;
     case rec::Item::Kind::SignIn:
       if (auto done = take(st->signIns))
         q.post([st, it = item, done = std::move(*done)] {
@@ -289,6 +305,8 @@ std::unique_ptr<plat::GamesService> Replay::makeGames() { return outside_.games(
 
 std::function<bool(const std::string&)> Replay::openUrl() { return outside_.openUrl(); }
 
+std::function<void(const std::string&)> Replay::videoCheck() { return outside_.videoCheck(); }
+
 void Replay::readSegment() {
   inputs_.clear();
   answers_.clear();
@@ -336,7 +354,11 @@ bool Replay::step(GameHost& game, FrontEnd* frontEnd) {
   if (!began_) begin(game);
   outside_.setFrame(framesRun_ + 1);
   applyPending(game);
-  if (runLeft_ == 0) return false;
+  if (runLeft_ == 0) {
+    if (outside_.videoEventsAhead() > 0)
+      outside_.diverge(std::to_string(outside_.videoEventsAhead()) + " video events of the recording never came");
+    return false;
+  }
   if (frontEnd) {
     auto scope = game.enter();
     frameAndPresent(game, *frontEnd, dt_);
@@ -437,6 +459,7 @@ std::string answerJson(const rec::Item& it) {
       j["bytes"] = hexOf(it.bytes);
       break;
     case K::StoreProblem: j["text"] = it.text; break;
+    case K::Video:
     case K::Frame:
     case K::Input: break;
   }
@@ -551,6 +574,7 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
       break;
     }
     case K::StoreProblem: it.text = text("text", 4096); break;
+    case K::Video:
     case K::Frame:
     case K::Input: break;
   }

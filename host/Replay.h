@@ -41,6 +41,10 @@ class ScriptedOutside {
   [[nodiscard]] std::unique_ptr<eng::KeyValueStore> toldStore(eng::KeyValueStore& inner);
   [[nodiscard]] std::unique_ptr<plat::GamesService> games();
   [[nodiscard]] std::function<bool(const std::string&)> openUrl();
+  // Checks a video event against the next one expected (answer() with a Video item).
+  [[nodiscard]] std::function<void(const std::string&)> videoCheck();
+  // Video events expected that have not come.
+  [[nodiscard]] size_t videoEventsAhead() const noexcept;
 
   // Hands over an answer: one to a question (a board, the browser, the store's
   // problem) waits for the question; one to a request goes to `queue` for the oldest
@@ -82,6 +86,9 @@ class Replay {
   [[nodiscard]] std::unique_ptr<eng::KeyValueStore> makeStore();
   [[nodiscard]] std::unique_ptr<plat::GamesService> makeGames();
   [[nodiscard]] std::function<bool(const std::string&)> openUrl();
+  // What the video services' events are checked with: each against the next one
+  // the recording holds.
+  [[nodiscard]] std::function<void(const std::string&)> videoCheck();
 
   // Call once before the game boots: hands over the answers it asks for as it boots.
   void begin(GameHost& game);

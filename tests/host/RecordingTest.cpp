@@ -5,7 +5,9 @@
 // build or other tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -158,21 +160,39 @@ TEST(Recording, AReplayFromTheFileAloneEndsInTheRecordedStateAndSoDoesItsScript)
   }
 }
 
-TEST(Recording, ARunWithOtherInputOrAnswersEndsElsewhere) {
-  // the hash is no constant: one touch more, or one answer changed, moves it
-  const Recorded r = record(cases()[0].script, 11);
-  std::string why;
-  auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()), &why);
-  ASSERT_TRUE(rec) << why;
-  bool changed = false;
-  for (host::rec::Item& it : rec->items)
-    if (it.kind == host::rec::Item::Kind::CloudRead && !changed) {
-      // a load that fails instead of bringing the record back
-      it.status = static_cast<uint8_t>(plat::SavedGameStatus::IoError);
-      changed = true;
-    }
-  ASSERT_TRUE(changed);
-  EXPECT_NE(replay(*rec).hash, rec->end.stateHash);
+TEST(Recording, ARunWithOtherAnswersEndsElsewhereOrSaysWhereItLeftTheRecording) {
+  // the hash is no constant: a load that fails instead of bringing the record back
+  // ends in another state; a video event the local network does not tell again is
+  // named (the overlay runs in the world and is checked, not fed)
+  struct Spoil {
+    const char* name;
+    const char* script;
+    host::rec::Item::Kind kind;
+    std::function<void(host::rec::Item&)> change;
+    bool sameHash;
+    const char* says;
+  };
+  const std::vector<Spoil> spoils{
+      {"a failed cloud read", "cloud_roundtrip.txt", host::rec::Item::Kind::CloudRead,
+       [](host::rec::Item& it) { it.status = static_cast<uint8_t>(plat::SavedGameStatus::IoError); }, false, ""},
+      {"another video event", "ads_close_early.txt", host::rec::Item::Kind::Video,
+       [](host::rec::Item& it) { it.text = "rewarded failed to load"; }, true,
+       "the video services told rewarded loaded; the recording has rewarded failed to load"},
+  };
+  for (const Spoil& sp : spoils) {
+    SCOPED_TRACE(sp.name);
+    const Recorded r = record(scenarioUpToRelaunch(sp.script), 11);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    std::string why;
+    auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()), &why);
+    ASSERT_TRUE(rec) << why;
+    auto it = std::find_if(rec->items.begin(), rec->items.end(), [&](const host::rec::Item& i) { return i.kind == sp.kind; });
+    ASSERT_NE(it, rec->items.end());
+    sp.change(*it);
+    const Replayed p = replay(*rec);
+    EXPECT_EQ(p.hash == rec->end.stateHash, sp.sameHash);
+    EXPECT_NE(p.divergence.find(sp.says), std::string::npos) << p.divergence;
+  }
 }
 
 // A small recording: a header with a table and a stored record, frames, inputs of
@@ -217,6 +237,10 @@ host::rec::Recording sample() {
   board.text = "b";
   board.entries = {{1, "p", "n", 9, 100}};
   r.items.push_back(board);
+  Item video;
+  video.kind = Item::Kind::Video;
+  video.text = "placement finished";
+  r.items.push_back(video);
   frames(0.0171f, 1);
   r.end = {4, 0xfeedull};
   return r;
@@ -242,7 +266,8 @@ TEST(Recording, TheFileKeepsEverythingItWasGiven) {
   EXPECT_EQ(back->items[4].text, "local-1");
   EXPECT_EQ(back->items[5].bytes, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(back->items[6].entries.at(0).unixTime, 100);
-  EXPECT_EQ(back->items[7].dt, 0.0171f);
+  EXPECT_EQ(back->items[7].text, "placement finished");
+  EXPECT_EQ(back->items[8].dt, 0.0171f);
   EXPECT_EQ(back->end.stateHash, 0xfeedull);
 }
 
