@@ -295,8 +295,9 @@ int replay(const Args& a) {
   while (!plat::quitRequested() && rec->step(*game, frontEnd)) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (plat::quitRequested()) {
-    std::fprintf(stderr, "planet-idle: replay stopped at frame %llu\n", static_cast<unsigned long long>(rec->framesRun()));
+  if (plat::quitRequested() || rec->closed()) {
+    std::fprintf(stderr, "planet-idle: replay stopped at frame %llu, before the recorded end\n",
+                 static_cast<unsigned long long>(rec->framesRun()));
     return 2;
   }
   const uint64_t hash = host::stateHash(game->world());

@@ -360,6 +360,17 @@ bool Replay::step(GameHost& game, FrontEnd* frontEnd) {
     return false;
   }
   if (frontEnd) {
+    if (!scratch_) {
+      eng::World::Scope keep(game.world());
+      scratch_ = std::make_unique<eng::World>();
+    }
+    {
+      eng::World::Scope nothing(*scratch_);
+      if (!frontEnd->pumpInput(*scratch_)) {
+        closed_ = true;
+        return false;
+      }
+    }
     auto scope = game.enter();
     frameAndPresent(game, *frontEnd, dt_);
   } else {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/KeyValueStore.h"
+#include "engine/World.h"
 #include "host/RecordingFile.h"
 #include "platform/GamesService.h"
 
@@ -94,8 +95,11 @@ class Replay {
   void begin(GameHost& game);
   // Plays one recorded frame: its inputs, its answers, the frame (drawn on
   // `frontEnd` when there is one). False once no frame is left; the inputs that
-  // followed the last frame have then been applied.
+  // followed the last frame have then been applied. A front end's own input goes to
+  // a world of nothing (the viewer of a replay can close the window, not play in
+  // it); false too once it was closed.
   bool step(GameHost& game, FrontEnd* frontEnd = nullptr);
+  [[nodiscard]] bool closed() const noexcept { return closed_; }
   [[nodiscard]] uint64_t framesRun() const noexcept { return framesRun_; }
   // The first place where the game did not follow the recording (an input its
   // target was missing for, an answer it never asked for, a question the recording
@@ -112,6 +116,8 @@ class Replay {
   uint32_t runLeft_ = 0;
   float dt_ = 0;
   bool began_ = false;
+  bool closed_ = false;
+  std::unique_ptr<eng::World> scratch_;
   std::vector<const rec::Item*> inputs_;
   std::vector<const rec::Item*> answers_;
   uint64_t framesRun_ = 0;
