@@ -328,6 +328,11 @@ int replay(const Args& a) {
     return 1;
   }
   std::printf("state hash %s matches the recording\n", host::hashText(hash).c_str());
+  // the same end by another way is no faithful replay either
+  if (!rec->divergence().empty()) {
+    std::printf("but the game left the recording: %s\n", rec->divergence().c_str());
+    return 1;
+  }
   return 0;
 }
 

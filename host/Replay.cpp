@@ -16,7 +16,6 @@
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "host/Input.h"
-#include "platform/Paths.h"
 
 namespace host {
 
@@ -168,9 +167,16 @@ std::string inputName(const eng::InputEvent& e) {
 }  // namespace
 
 std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) {
-  const int fd = plat::openOwnFile(path, O_RDONLY);
+  // opened as given; O_NONBLOCK: a FIFO under the name must not hold the game up
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (why) *why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (why) *why = "not a regular file";
+    ::close(fd);
     return nullptr;
   }
   std::vector<uint8_t> bytes;

@@ -166,6 +166,9 @@ TEST_F(ReplayTest, TheOptionsAreCheckedBeforeAnythingStarts) {
   const Outcome missing = run("--replay " + path("nothing.rec"));
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("is refused: No such file"), std::string::npos) << missing.err;
+  const Outcome folder = run("--replay " + dir.string());
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("is refused: not a regular file"), std::string::npos) << folder.err;
 }
 
 }  // namespace

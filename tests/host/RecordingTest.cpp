@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -51,7 +52,7 @@ struct Recorded {
   std::string error;
 };
 
-Recorded record(const std::string& script, uint64_t seed) {
+Recorded record(const std::string& script, uint64_t seed, std::function<int(std::string_view)> storeFaults = {}) {
   Recorded r;
   const fs::path dir = freshDir("rec");
   {
@@ -60,6 +61,7 @@ Recorded record(const std::string& script, uint64_t seed) {
     o.seed = seed;
     o.logFile = false;
     o.recordFps = 60;
+    o.storeFaults = std::move(storeFaults);
     o.recorder = std::make_shared<host::Recorder>([&r](std::string_view b) {
       r.bytes.append(b);
       return true;
@@ -108,33 +110,40 @@ Replayed replay(const host::rec::Recording& rec) {
 
 // What each run exercises: the cloud's three steps with the bytes of a record,
 // a failed sign-in, the leaderboard and the browser, the video overlay's answers,
-// touches and the wheel on the canvas.
+// touches and the wheel on the canvas, a full disk under the store.
 struct Case {
   const char* name;
   std::string script;
+  std::function<int(std::string_view)> storeFaults;
+  host::rec::Item::Kind mustHold = host::rec::Item::Kind::Frame;
 };
 
 std::vector<Case> cases() {
   return {
-      {"cloud", scenarioUpToRelaunch("cloud_roundtrip.txt")},
-      {"signin fail", scenarioUpToRelaunch("startup_signin_fail.txt")},
-      {"settings", scenarioUpToRelaunch("settings_panels.txt")},
-      {"ads", scenarioUpToRelaunch("ads_close_early.txt")},
+      {"cloud", scenarioUpToRelaunch("cloud_roundtrip.txt"), {}, host::rec::Item::Kind::CloudRead},
+      {"signin fail", scenarioUpToRelaunch("startup_signin_fail.txt"), {}, host::rec::Item::Kind::SignIn},
+      {"settings", scenarioUpToRelaunch("settings_panels.txt"), {}, host::rec::Item::Kind::Scores},
+      {"ads", scenarioUpToRelaunch("ads_close_early.txt"), {}, host::rec::Item::Kind::Video},
+      {"full disk", "wait 1\nset record.gold 5\nsave\nwait 1\nexpect active(storeNoticePanel) == true\n",
+       [](std::string_view step) { return step != "open" ? ENOSPC : 0; }, host::rec::Item::Kind::StoreProblem},
       {"touches",
        "wait 0.1\nset record.tutorial 4\nwait 1.3\nclick introPages[0]\nclick introPages[1]\nclick introPages[2]\n"
        "wait-until scene == Game 3\nwait 0.1\ntouch down 640 650\nstep 0.0123 40\ntouch move 600 640\n"
-       "touch up 600 640\nscroll 640 360 -60\npause\nwait 1\nresume\nback\nwait 0.5\nset record.gold 12345\n"},
+       "touch up 600 640\nscroll 640 360 -60\npause\nwait 1\nresume\nback\nwait 0.5\nset record.gold 12345\n",
+       {}, host::rec::Item::Kind::Input},
   };
 }
 
 TEST(Recording, AReplayFromTheFileAloneEndsInTheRecordedStateAndSoDoesItsScript) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const Recorded r = record(c.script, 11);
+    const Recorded r = record(c.script, 11, c.storeFaults);
     ASSERT_TRUE(r.error.empty()) << r.error;
     std::string why;
     const auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()), &why);
     ASSERT_TRUE(rec) << why;
+    EXPECT_TRUE(std::any_of(rec->items.begin(), rec->items.end(),
+                            [&](const host::rec::Item& it) { return it.kind == c.mustHold; }));
     EXPECT_EQ(rec->end.stateHash, r.hashBeforeClose);
     const Replayed p = replay(*rec);
     EXPECT_EQ(p.divergence, "");
