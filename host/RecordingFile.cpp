@@ -15,6 +15,8 @@ namespace {
 enum Tag : uint8_t {
   kFrameNew = 0x01,   // f32 dt: one frame of a new step
   kFrameRun = 0x02,   // varint n: n frames of the previous step
+  kFrameNear = 0x03,  // signed varint: one frame of a step this many float steps from the previous
+                      // (a player's frames differ in their last bits: three bytes instead of four)
   kInput = 0x10,      // u8 kind, then what that kind carries
   kSignIn = 0x20,
   kScore = 0x21,
@@ -192,6 +194,20 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
       it.repeat = 1;
       break;
     }
+    case kFrameNear: {
+      const int64_t delta = c.signedVar();
+      if (!c.ok()) return false;
+      // checked before the sum, which then cannot overflow
+      constexpr int64_t kBitsMax = 0xFFFFFFFFll;
+      const int64_t bits = delta >= -kBitsMax && delta <= kBitsMax ? static_cast<int64_t>(std::bit_cast<uint32_t>(dt)) + delta : -1;
+      const float v = bits >= 0 && bits <= kBitsMax ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : -1.0f;
+      if (!(v >= 0.0f && v <= kMaxFrameSeconds)) return c.fail("a frame step that is no number of seconds from 0 to 1");
+      dt = v;
+      it.kind = Item::Kind::Frame;
+      it.dt = v;
+      it.repeat = 1;
+      break;
+    }
     case kFrameRun: {
       const uint64_t n = c.var();
       if (!c.ok()) return false;
@@ -348,9 +364,17 @@ void encodeItem(const Item& it, float& previousDt, std::string& out) {
     case Item::Kind::Frame: {
       uint32_t n = it.repeat;
       if (n == 0) return;
-      if (std::bit_cast<uint32_t>(it.dt) != std::bit_cast<uint32_t>(previousDt)) {
-        putU8(out, kFrameNew);
-        putF32(out, it.dt);
+      const uint32_t bits = std::bit_cast<uint32_t>(it.dt), before = std::bit_cast<uint32_t>(previousDt);
+      if (bits != before) {
+        const int64_t delta = static_cast<int64_t>(bits) - static_cast<int64_t>(before);
+        // a near step in at most three bytes: |delta| below 2^20
+        if (delta > -(int64_t{1} << 20) && delta < (int64_t{1} << 20)) {
+          putU8(out, kFrameNear);
+          putSigned(out, delta);
+        } else {
+          putU8(out, kFrameNew);
+          putF32(out, it.dt);
+        }
         previousDt = it.dt;
         --n;
       }

@@ -8,7 +8,8 @@
 // the run in order. Numbers inside are LEB128 varints (signed ones zigzagged),
 // floats their 4 bytes, texts a varint length and their bytes.
 //
-// Items: a frame of dt seconds (runs of equal steps are counted, not repeated); an
+// Items: a frame of dt seconds (runs of equal steps are counted, not repeated; a
+// step near the one before is written as the distance between their bits); an
 // input (eng::InputEvent); an answer from outside the world (sign-in, a score
 // report, a board shown, the three steps of a cloud exchange, the store's problem,
 // the browser's). Inputs and answers come in the order they reached the game; those
