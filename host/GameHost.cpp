@@ -139,18 +139,7 @@ GameHost::GameHost(HostOptions o)
   if (o.recorder && !o.recorder->started()) {
     recorder_ = std::move(o.recorder);
     recorder_->start(describeStart());
-    recordingStore_ = std::make_unique<host::RecordingStore>(*s.store, *recorder_);
-    s.store = recordingStore_.get();
-    recordingGames_ = std::make_unique<host::RecordingGamesService>(*s.games, *recorder_);
-    s.games = recordingGames_.get();
-    s.openUrl = [r = recorder_, inner = std::move(s.openUrl)](const std::string& url) {
-      const bool ok = inner && inner(url);
-      host::rec::Item it;
-      it.kind = host::rec::Item::Kind::OpenUrl;
-      it.ok = ok;
-      r->answer(std::move(it));
-      return ok;
-    };
+    recordAnswers();
     videoNote = [r = recorder_](const std::string& event) {
       host::rec::Item it;
       it.kind = host::rec::Item::Kind::Video;
@@ -167,9 +156,11 @@ GameHost::GameHost(HostOptions o)
     s.rewarded = notedRewarded_.get();
     s.placement = notedPlacement_.get();
   }
-  probes.addWriter("service:outside", [this](eng::World&, const std::string&, const std::string& v) {
+  // a replay's outside already answers only what it is told: the recording's answers
+  const bool replaying = o.replay != nullptr;
+  probes.addWriter("service:outside", [this, replaying](eng::World&, const std::string&, const std::string& v) {
     if (v != "scripted") return false;
-    (void)scriptOutside();
+    if (!replaying) (void)scriptOutside();
     return true;
   });
   probes.addWriter("service:signin", [](eng::World& w, const std::string&, const std::string& v) {
@@ -216,6 +207,22 @@ void GameHost::frame(float dt) {
   if (recorder_) recorder_->frame(dt);
 }
 
+void GameHost::recordAnswers() {
+  GameServices& s = services();
+  recordingStores_.push_back(std::make_unique<host::RecordingStore>(*s.store, *recorder_));
+  s.store = recordingStores_.back().get();
+  recordingGames_.push_back(std::make_unique<host::RecordingGamesService>(*s.games, *recorder_));
+  s.games = recordingGames_.back().get();
+  s.openUrl = [r = recorder_, inner = std::move(s.openUrl)](const std::string& url) {
+    const bool ok = inner && inner(url);
+    host::rec::Item it;
+    it.kind = host::rec::Item::Kind::OpenUrl;
+    it.ok = ok;
+    r->answer(std::move(it));
+    return ok;
+  };
+}
+
 host::ScriptedOutside& GameHost::scriptOutside() {
   if (scripted_) return *scripted_;
   scripted_ = std::make_unique<host::ScriptedOutside>();
@@ -227,6 +234,8 @@ host::ScriptedOutside& GameHost::scriptOutside() {
   s.openUrl = scripted_->openUrl();
   // the switches of this machine's service would shape answers nobody asks it for
   world_.slot<plat::ServiceSwitches>().games = nullptr;
+  // what the script tells is what a recording of it must answer
+  if (recorder_ && recorder_->recording()) recordAnswers();
   return *scripted_;
 }
 

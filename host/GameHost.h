@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Services.h"
 #include "host/RecordingFile.h"
@@ -80,6 +81,13 @@ class GameHost {
   // The start of a recording of this game as it stands now: build, seed, tables, the
   // store's content (the replay checks its own against the recorded one).
   [[nodiscard]] host::rec::Header describeStart();
+
+ private:
+  // Puts the recorder in front of the store, the games service and the browser the
+  // game reaches now.
+  void recordAnswers();
+
+ public:
   GameHost& operator=(const GameHost&) = delete;
 
   // False when the data folder could not be had; error() says why.
@@ -132,8 +140,9 @@ class GameHost {
   // While recording: the recorder and the services it listens to, in front of the
   // real ones (made after them, so they go first).
   std::shared_ptr<host::Recorder> recorder_;
-  std::unique_ptr<host::RecordingStore> recordingStore_;
-  std::unique_ptr<host::RecordingGamesService> recordingGames_;
+  // (a script's told outside is recorded in front of it, so there may be two)
+  std::vector<std::unique_ptr<host::RecordingStore>> recordingStores_;
+  std::vector<std::unique_ptr<host::RecordingGamesService>> recordingGames_;
   // The video services with their events noted (written down, or checked in a
   // replay), and the ones behind them, which the game's last hooks get back.
   std::unique_ptr<host::NotedRewardedVideo> notedRewarded_;

@@ -150,22 +150,17 @@ TEST(Recording, AReplayFromTheFileAloneEndsInTheRecordedStateAndSoDoesItsScript)
     EXPECT_EQ(p.frames, rec->end.frames);
     EXPECT_EQ(host::hashText(p.hash), host::hashText(rec->end.stateHash));
 
-    // the script plays the same run on this machine's own host, its outside told
+    // the script plays the same run on this machine's own host, its outside told;
+    // recorded in turn, that run replays to the same state again
     const std::string script = scenario::scriptOfRecording(*rec, c.name, p.ending);
-    const fs::path dir = freshDir("script");
-    {
-      HostOptions o;
-      o.dataDir = dir;
-      o.seed = rec->header.seed;
-      o.logFile = false;
-      GameHost game(o);
-      game.boot();
-      std::ostringstream out, err;
-      scenario::Runner runner(game, 60, out, err);
-      std::istringstream in(script);
-      EXPECT_EQ(runner.run(in, "converted"), scenario::Exit::Ok) << err.str() << "\n" << script.substr(0, 4000);
-    }
-    fs::remove_all(dir);
+    const Recorded again = record(script, rec->header.seed);
+    EXPECT_EQ(again.error, "") << script.substr(0, 4000);
+    EXPECT_EQ(host::hashText(again.hashBeforeClose), host::hashText(rec->end.stateHash));
+    const auto rec2 = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(again.bytes.data()), again.bytes.size()), &why);
+    ASSERT_TRUE(rec2) << why;
+    const Replayed p2 = replay(*rec2);
+    EXPECT_EQ(p2.divergence, "");
+    EXPECT_EQ(host::hashText(p2.hash), host::hashText(rec->end.stateHash));
   }
 }
 
