@@ -63,7 +63,7 @@ void help() {
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
       "                   [--renderer software|gl|auto] [--record FILE]\n"
-      "       planet-idle --replay FILE [--to-script OUT] [--window] [--data-dir DIR]\n"
+      "       planet-idle --replay FILE [--to-script OUT] [--window [--renderer R]] [--data-dir DIR]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
       "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
       "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
@@ -90,6 +90,7 @@ void help() {
       "                   when it does not, 2 for a file that is no whole recording, 4 for\n"
       "                   a recording of another build or other tables\n"
       "  --to-script OUT  with --replay: also write the run as a scenario script to OUT\n"
+      "  --window         with --replay: show the replay in the window, at its pace\n"
       "  -h, --help       this text\n"
       "\n"
       "controls:\n"
