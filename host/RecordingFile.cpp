@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Crc32.h"
 #include "engine/StdBit.h"
 
 namespace host::rec {
@@ -60,7 +61,7 @@ std::string block(char kind, std::string_view payload) {
   b.push_back(kind);
   putLe(b, payload.size(), 4);
   b.append(payload);
-  putLe(b, crc32(b), 4);
+  putLe(b, eng::crc32(b), 4);
   return b;
 }
 
@@ -316,21 +317,6 @@ std::string blockName(char kind) {
 
 }  // namespace
 
-uint32_t crc32(std::string_view bytes) noexcept {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (const char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (c >> 8);
-  return ~c;
-}
-
 std::string fileStart() {
   std::string s(kMagic);
   putLe(s, kFormatVersion, 2);
@@ -497,7 +483,7 @@ std::optional<Recording> decode(std::span<const uint8_t> bytes, std::string* why
     const std::string_view whole = file.substr(at, 5 + static_cast<size_t>(length));
     uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(static_cast<uint8_t>(file[at + whole.size() + static_cast<size_t>(i)])) << (8 * i);
-    if (crc32(whole) != stored) return refuse(where + " (" + blockName(kind) + ") fails its checksum: the file was altered");
+    if (eng::crc32(whole) != stored) return refuse(where + " (" + blockName(kind) + ") fails its checksum: the file was altered");
     Cursor c(whole.substr(5), why);
     if (kind == 'H') {
       if (header) return refuse(where + ": a second header");

@@ -134,6 +134,4 @@ void encodeItem(const Item& item, float& previousDt, std::string& out);
 // differs, or a table (named, with where each one came from); empty when they agree.
 [[nodiscard]] std::string mismatch(const Header& recorded, const Header& here);
 
-[[nodiscard]] uint32_t crc32(std::string_view bytes) noexcept;
-
 }  // namespace host::rec

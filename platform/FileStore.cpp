@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/Crc32.h"
 #include "engine/Log.h"
 #include "platform/Paths.h"
 
@@ -20,45 +21,13 @@ constexpr std::uint32_t kMagic = 0x564B4950;  // "PIKV" read as little-endian
 constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kCrcAt = 24;
 
-// CRC-32 (IEEE, reflected), eight bytes a step: the frame thread checksums every save.
-struct CrcTables {
-  std::uint32_t t[8][256];
-};
-constexpr CrcTables makeCrcTables() {
-  CrcTables c{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t v = i;
-    for (int k = 0; k < 8; ++k) v = (v >> 1) ^ ((v & 1u) ? 0xEDB88320u : 0u);
-    c.t[0][i] = v;
-  }
-  for (std::uint32_t i = 0; i < 256; ++i)
-    for (int s = 1; s < 8; ++s) c.t[s][i] = (c.t[s - 1][i] >> 8) ^ c.t[0][c.t[s - 1][i] & 0xFFu];
-  return c;
-}
-constexpr CrcTables kCrc = makeCrcTables();
-
-std::uint32_t crcUpdate(std::uint32_t crc, const unsigned char* p, std::size_t n) noexcept {
-  crc = ~crc;
-  while (n >= 8) {
-    std::uint32_t lo = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                              std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-    crc = kCrc.t[7][lo & 0xFFu] ^ kCrc.t[6][(lo >> 8) & 0xFFu] ^ kCrc.t[5][(lo >> 16) & 0xFFu] ^
-          kCrc.t[4][lo >> 24] ^ kCrc.t[3][p[4]] ^ kCrc.t[2][p[5]] ^ kCrc.t[1][p[6]] ^
-          kCrc.t[0][p[7]];
-    p += 8;
-    n -= 8;
-  }
-  for (; n > 0; --n) crc = (crc >> 8) ^ kCrc.t[0][(crc ^ *p++) & 0xFFu];
-  return ~crc;
-}
-
 // CRC of a slot image: the header with its CRC field counted as zero, then the payload.
 std::uint32_t slotCrc(std::string_view image) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(image.data());
   static constexpr unsigned char zero[4] = {0, 0, 0, 0};
-  std::uint32_t crc = crcUpdate(0, p, kCrcAt);
-  crc = crcUpdate(crc, zero, 4);
-  return crcUpdate(crc, p + kCrcAt + 4, image.size() - kCrcAt - 4);
+  std::uint32_t crc = eng::crc32(p, kCrcAt);
+  crc = eng::crc32(zero, 4, crc);
+  return eng::crc32(p + kCrcAt + 4, image.size() - kCrcAt - 4, crc);
 }
 
 void put16(std::string& s, std::size_t at, std::uint16_t v) noexcept {

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/Crc32.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "platform/Paths.h"
@@ -32,21 +33,6 @@ constexpr std::size_t kMaxCopies = 32;
 // File work runs off the frame thread, and the log belongs to the frame thread.
 void say(eng::MainThreadQueue& frame, std::string line) {
   frame.post([line = std::move(line)] { eng::log(line); });
-}
-
-std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
 }
 
 void putLe(std::string& out, std::uint64_t v, int bytes) {
@@ -216,7 +202,7 @@ std::string encodeSavedGameFile(const SavedGameFile& game) {
   putLe(out, 0, 4);
   out += game.description;
   out.append(reinterpret_cast<const char*>(game.bytes.data()), game.bytes.size());
-  const std::uint32_t crc = crc32(0, reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+  const std::uint32_t crc = eng::crc32(out);
   for (int i = 0; i < 4; ++i) out[24 + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
   return out;
 }
@@ -232,10 +218,10 @@ std::optional<SavedGameFile> decodeSavedGameFile(std::span<const std::uint8_t> f
   if (file.size() != kHeaderBytes + descLen + dataLen) return std::nullopt;
   const auto stored = static_cast<std::uint32_t>(getLe(file, 24, 4));
   std::array<std::uint8_t, 4> zero{};
-  std::uint32_t crc = crc32(0, file.data(), 24);
+  std::uint32_t crc = eng::crc32(file.data(), 24);
   // The CRC is taken with its own field at zero, then over the rest.
-  crc = crc32(crc, zero.data(), zero.size());
-  crc = crc32(crc, file.data() + kHeaderBytes, file.size() - kHeaderBytes);
+  crc = eng::crc32(zero.data(), zero.size(), crc);
+  crc = eng::crc32(file.data() + kHeaderBytes, file.size() - kHeaderBytes, crc);
   if (crc != stored) return std::nullopt;
   SavedGameFile g;
   g.playedTime = std::chrono::milliseconds(played);

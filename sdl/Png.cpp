@@ -9,25 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/Crc32.h"
+
 #ifdef PI_HAVE_ZLIB
 #include <zlib.h>
 #endif
 
 namespace front {
 namespace {
-
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
 
 void putBE32(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 24));
@@ -42,17 +31,10 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
   const size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  putBE32(out, crc32(out.data() + typeAt, data.size() + 4));
+  putBE32(out, eng::crc32(out.data() + typeAt, data.size() + 4));
 }
 
 }  // namespace
-
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t previous) noexcept {
-  const auto& table = crcTable();
-  uint32_t c = previous ^ 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 uint32_t adler32(const uint8_t* data, size_t size, uint32_t previous) noexcept {
   constexpr uint32_t kMod = 65521;

@@ -1,6 +1,6 @@
 // A small PNG writer for screenshots and the icon: 8-bit RGB or RGBA rows, filtered
-// and deflated with zlib, with the CRC-32 of every chunk (the Adler-32 is here too
-// for whoever checks a zlib stream).
+// and deflated with zlib, with the CRC-32 of every chunk (eng::crc32; the Adler-32
+// is here too for whoever checks a zlib stream).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,6 @@
 
 namespace front {
 
-// CRC-32 (the PNG/zip polynomial). Pass the previous result to continue a sum.
-[[nodiscard]] uint32_t crc32(const uint8_t* data, size_t size, uint32_t previous = 0) noexcept;
 // Adler-32 (zlib's check). Start with 1; pass the previous result to continue.
 [[nodiscard]] uint32_t adler32(const uint8_t* data, size_t size, uint32_t previous = 1) noexcept;
 

@@ -3,6 +3,8 @@
 #ifdef PI_HAVE_SDL
 #include "sdl/Png.h"
 
+#include "engine/Crc32.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,7 +43,7 @@ Decoded decode(const std::vector<uint8_t>& png) {
     const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
     order.push_back(type);
     const uint32_t crc = be32(png, at + 8 + len);
-    EXPECT_EQ(crc, front::crc32(png.data() + at + 4, len + 4)) << type;
+    EXPECT_EQ(crc, eng::crc32(png.data() + at + 4, len + 4)) << type;
     const uint8_t* data = png.data() + at + 8;
     if (type == "IHDR") {
       std::vector<uint8_t> h(data, data + len);
@@ -95,12 +97,7 @@ Decoded decode(const std::vector<uint8_t>& png) {
   return d;
 }
 
-TEST(Png, ChecksumsMatchTheirKnownValues) {
-  const std::string s = "123456789";
-  const auto* b = reinterpret_cast<const uint8_t*>(s.data());
-  EXPECT_EQ(front::crc32(b, s.size()), 0xCBF43926u);
-  // continued sums equal one sum over everything
-  EXPECT_EQ(front::crc32(b + 4, 5, front::crc32(b, 4)), 0xCBF43926u);
+TEST(Png, AdlerChecksumMatchesItsKnownValues) {
   const std::string w = "Wikipedia";
   EXPECT_EQ(front::adler32(reinterpret_cast<const uint8_t*>(w.data()), w.size()), 0x11E60398u);
   EXPECT_EQ(front::adler32(nullptr, 0), 1u);
