@@ -54,8 +54,9 @@ void help() {
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
       "                   [--renderer software|gl|auto]\n"
-      "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H] [--policy hold|auto]\n"
-      "                   [--csv FILE] [--seed N] [--data-dir DIR] [--fps N]\n"
+      "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H]\n"
+      "                   [--policy hold|auto[+no-aura][+videos]] [--csv FILE] [--seed N]\n"
+      "                   [--data-dir DIR] [--fps N] [--check-windows]\n"
       "       planet-idle save show|generations|export|import|check ... (planet-idle save for more)\n"
       "\n"
       "An idle shooter with a Korean interface. Without options the game opens its window;\n"

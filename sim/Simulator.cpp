@@ -204,6 +204,7 @@ class Game {
     if (host_->world().sceneId() != decidedScene_) {
       decidedScene_ = host_->world().sceneId();
       purchase_.forget();
+      rebirth_.forget();
     }
     const Manager& m = manager();
     const userInfo& u = m.user;
@@ -218,7 +219,7 @@ class Game {
         const StageTables st = stageTables(m);
         const bool stuck = !stageWinnable(u, st, shots);
         const int64_t rebirth = sceneValues().rebirthGold;
-        const bool saving = stuck && rebirthPays(u, st, rebirth);
+        const bool saving = stuck && rebirth_(u, st, rebirth);
         if (interactable("dButton") && (!stuck || (saving && u.gold >= rebirth))) {
           holdBuy(Buy::None);
           line("click dButton");
@@ -284,7 +285,7 @@ class Game {
       const bool stuck = !stageWinnable(u, st, shots) || seconds() - fightSince_ > kStageGiveUpSeconds;
       if (!stuck) return;
       const int64_t rebirth = sceneValues().rebirthGold;
-      if (u.gold >= rebirth && interactable("ReinButton") && rebirthPays(u, st, rebirth)) {
+      if (u.gold >= rebirth && interactable("ReinButton") && rebirth_(u, st, rebirth)) {
         line("click ReinButton");
         line("wait-until active(aloading) == false 5");
         ++rebirths_;
@@ -309,7 +310,7 @@ class Game {
       for (int pet = 1; pet <= 3 && best != 1; ++pet) {
         const int64_t level = pet == 1 ? u._pat1 : pet == 2 ? u._pat2 : u._pat3;
         const int64_t money = pet == 1 ? u.skin : u.stone;
-        const stage::PetSlot slot = stage::petSlot(pet, level, m.UserPat, money);
+        const stage::PetState slot = stage::petState(pet, level, m.UserPat, money);
         if (!slot.affordable || slot.maxed) continue;
         if (best == 0 || slot.cost < cheapest) {
           best = pet;
@@ -349,6 +350,7 @@ class Game {
   double lastStoneVideo_ = -1e9;
   int rebirths_ = 0;
   PurchaseMemo purchase_;
+  RebirthMemo rebirth_;
   int decidedScene_ = -1;
 };
 
