@@ -93,7 +93,8 @@ void TweenManager::tick(float dt) {
     const bool finished = d <= 0 || it.elapsed + 1e-6 >= d;
     const float t = finished ? 1.0f : static_cast<float>(it.elapsed / d);
     // the list does not move while the tick runs (added tweens wait in added_)
-    it.apply(applyEase(it.ease, t));
+    // most tweens are linear: their eased time is the time itself
+    it.apply(it.ease == Ease::Linear ? std::clamp(t, 0.0f, 1.0f) : applyEase(it.ease, t));
     if (!finished || !it.alive) continue;
     ++it.loopsDone;
     if (it.loops < 0 || it.loopsDone < it.loops) {
