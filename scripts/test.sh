@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${TEST_PACKAGES[@]}"
 "$here/scripts/web.sh" --no-serve --test-deps
 build RelWithDebInfo all -DPI_BUILD_TESTS=ON -DPI_BUILD_BENCH=ON
-# the bot's run to the ending (label balance, about five minutes on one core) starts
+# the bot's run to the ending (label balance, about three minutes on one core) starts
 # first and runs beside the rest of the suite
 (cd "$here/build" && ctest --output-on-failure -L balance "$@") > "$here/build/balance-test.log" 2>&1 &
 balance=$!

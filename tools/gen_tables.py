@@ -5,7 +5,7 @@ simulates the pacing they give.
     python3 tools/gen_tables.py              # write data/xml_*.xml
     python3 tools/gen_tables.py --check      # fail if data/ differs from the curves, or if
                                              # the game's bot, playing the tables, misses
-                                             # a pacing window (about 5 min)
+                                             # a pacing window (about 3 min)
     python3 tools/gen_tables.py --simulate   # print the pacing of a greedy player
 
 Standard library only. The output is a pure function of the constants below.
