@@ -1,4 +1,5 @@
 // planet-idle: the windowed game, or a headless run of a scenario script.
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,10 @@
 #include "headless/ScenarioLine.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
+#include "host/Recorder.h"
+#include "host/Replay.h"
+#include "host/StateDump.h"
+#include "headless/RecordingScript.h"
 #include "platform/AppExit.h"
 #include "platform/Paths.h"
 #include "savetool/SaveTool.h"
@@ -38,6 +43,10 @@ struct Args {
   bool headless = false;
   bool help = false;
   std::optional<std::string> script;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  std::optional<std::string> toScript;
+  bool window = false;
   std::optional<std::string> dataDir;
   uint64_t seed = 0;
   bool seedGiven = false;
@@ -53,7 +62,8 @@ void help() {
   if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-      "                   [--renderer software|gl|auto]\n"
+      "                   [--renderer software|gl|auto] [--record FILE]\n"
+      "       planet-idle --replay FILE [--to-script OUT] [--window [--renderer R]] [--data-dir DIR]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H]\n"
       "                   [--policy hold|auto[+no-aura][+videos]] [--csv FILE] [--seed N]\n"
       "                   [--data-dir DIR] [--fps N] [--check-windows]\n"
@@ -74,6 +84,14 @@ void help() {
       "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
       "  --renderer R     how the window draws: software, gl or auto (default: the GPU when\n"
       "                   there is a real one, else the game's own software renderer)\n"
+      "  --record FILE    write the game as it is played into FILE: seed, tables, every\n"
+      "                   frame's step, every touch and key, every answer of the services\n"
+      "  --replay FILE    play a recording again, headless (--window to watch it), and\n"
+      "                   check that it ends in the recorded state; exit 0 when it does, 1\n"
+      "                   when it does not, 2 for a file that is no whole recording, 4 for\n"
+      "                   a recording of another build or other tables\n"
+      "  --to-script OUT  with --replay: also write the run as a scenario script to OUT\n"
+      "  --window         with --replay: show the replay in the window, at its pace\n"
       "  -h, --help       this text\n"
       "\n"
       "controls:\n"
@@ -119,11 +137,21 @@ std::optional<Args> parse(int argc, char** argv) {
       a.help = true;
     } else if (s == "--headless") {
       a.headless = true;
-    } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer") {
+    } else if (s == "--window") {
+      a.window = true;
+    } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer" ||
+               s == "--record" || s == "--replay" || s == "--to-script") {
       const char* v = value();
       if (!v) return refuse(s + " needs a value");
+      if ((s == "--record" || s == "--replay" || s == "--to-script") && !*v) return refuse(s + " needs a file, not an empty name");
       if (s == "--script") {
         a.script = v;
+      } else if (s == "--record") {
+        a.record = v;
+      } else if (s == "--replay") {
+        a.replay = v;
+      } else if (s == "--to-script") {
+        a.toScript = v;
       } else if (s == "--data-dir") {
         if (!*v) return refuse("--data-dir needs a folder, not an empty name");
         a.dataDir = v;
@@ -149,7 +177,14 @@ std::optional<Args> parse(int argc, char** argv) {
       return refuse("unknown option \"" + s + "\"");
     }
   }
-  if (a.headless && !a.script && !a.help) return refuse("--headless needs --script FILE");
+  if (a.replay) {
+    if (a.script || a.record || a.seedGiven)
+      return refuse("--replay takes the seed and the start from the recording: no --script, --record or --seed");
+  } else {
+    if (a.toScript) return refuse("--to-script needs --replay FILE");
+    if (a.window) return refuse("--window goes with --replay FILE");
+    if (a.headless && !a.script && !a.help) return refuse("--headless needs --script FILE");
+  }
   return a;
 }
 
@@ -200,9 +235,122 @@ void savePlacement(const std::filesystem::path& file, const front::WindowPlaceme
 }
 #endif
 
-int run(const Args& a) {
+// Writes `text` to `path` as given (never through a symbolic link).
+bool writeOut(const std::string& path, const std::string& text) {
+  const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  std::string_view rest = text;
+  bool ok = true;
+  while (ok && !rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) rest.remove_prefix(static_cast<size_t>(n));
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+int replay(const Args& a) {
+  std::string why;
+  auto rec = host::Replay::load(*a.replay, &why);
+  if (!rec) {
+    std::fprintf(stderr, "planet-idle: %s is refused: %s\n", a.replay->c_str(), why.c_str());
+    return 2;
+  }
+  const host::rec::Header& recorded = rec->recording().header;
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
+  o.seed = recorded.seed;
+  o.replay = rec;
+  auto game = std::make_unique<GameHost>(o);
+  if (!game->ok()) {
+    std::fprintf(stderr, "planet-idle: %s\n", game->error().c_str());
+    return 2;
+  }
+  if (const std::string m = host::rec::mismatch(recorded, game->describeStart()); !m.empty()) {
+    std::fprintf(stderr, "planet-idle: %s cannot be replayed here: %s\n", a.replay->c_str(), m.c_str());
+    return 4;
+  }
+  host::FrontEnd* frontEnd = nullptr;
+#ifdef PI_HAVE_SDL
+  std::unique_ptr<front::Window> window;
+  if (a.window) {
+    front::WindowOptions wo;
+    wo.title = "플래닛 아이들 - replay";
+    wo.renderer = a.renderer;
+    window = front::Window::open(wo, &why, nullptr);
+    if (!window) {
+      std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", why.c_str());
+      return 2;
+    }
+    frontEnd = window.get();
+  }
+#else
+  if (a.window) {
+    std::fprintf(stderr, "planet-idle: built without the window; replay headless\n");
+    return 2;
+  }
+#endif
+  rec->begin(*game);
+  game->boot();
+  const auto started = std::chrono::steady_clock::now();
+  while (!plat::quitRequested() && rec->step(*game, frontEnd)) {
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (plat::quitRequested() || rec->closed()) {
+    std::fprintf(stderr, "planet-idle: replay stopped at frame %llu, before the recorded end\n",
+                 static_cast<unsigned long long>(rec->framesRun()));
+    return 2;
+  }
+  const uint64_t hash = host::stateHash(game->world());
+  const uint64_t want = rec->recording().end.stateHash;
+  double gameSeconds = 0;
+  {
+    auto scope = game->enter();
+    gameSeconds = game->world().time();
+  }
+  std::printf("replayed %llu frames (%.1f s of play) in %.3f s, %.0fx real time\n",
+              static_cast<unsigned long long>(rec->framesRun()), gameSeconds, wall, wall > 0 ? gameSeconds / wall : 0.0);
+  if (a.toScript) {
+    scenario::ScriptEnding ending;
+    {
+      auto scope = game->enter();
+      ending.frame = game->world().frameCount();
+      ending.scene = game->world().sceneName();
+    }
+    if (!writeOut(*a.toScript, scenario::scriptOfRecording(rec->recording(), *a.replay, ending))) {
+      std::fprintf(stderr, "planet-idle: %s cannot be written: %s\n", a.toScript->c_str(), std::strerror(errno));
+      return 2;
+    }
+    std::printf("script written to %s\n", a.toScript->c_str());
+  }
+  if (hash != want) {
+    std::printf("state hash %s differs from the recorded %s\n", host::hashText(hash).c_str(), host::hashText(want).c_str());
+    if (!rec->divergence().empty()) std::printf("first departure: %s\n", rec->divergence().c_str());
+    return 1;
+  }
+  std::printf("state hash %s matches the recording\n", host::hashText(hash).c_str());
+  // the same end by another way is no faithful replay either
+  if (!rec->divergence().empty()) {
+    std::printf("but the game left the recording: %s\n", rec->divergence().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int run(const Args& a) {
+  if (a.replay) return replay(a);
+  HostOptions o;
+  if (a.dataDir) o.dataDir = *a.dataDir;
+  if (a.record) {
+    std::string why;
+    o.recorder = host::Recorder::open(*a.record, &why);
+    if (!o.recorder) {
+      std::fprintf(stderr, "planet-idle: the recording %s cannot be written: %s\n", a.record->c_str(), why.c_str());
+      return 2;
+    }
+    o.recordFps = a.script ? a.fps : 0;
+  }
   // a script gets the same frames in every run; a player gets no waits
   o.deterministic = a.headless || a.script.has_value();
   o.seed = a.seedGiven ? a.seed

@@ -135,26 +135,30 @@ std::string Manager::pathForDocumentsFile(std::string_view filename) const {
 }
 
 namespace {
+// The text of table `name` a game would use now: the documents folder's file when it
+// reads as a table, else the built-in one (parsed into `out` when given).
 template <class Root>
-TableOrigin loadTable(const Manager& m, std::string_view name, Root& out) {
+TableInUse chooseTable(std::string_view name, bool log, Root* out) {
+  const GameServices& s = services();
   const std::string file = "xml_" + std::string(name);
   std::string why;
-  if (auto text = readTableFile(m.pathForDocumentsFile(file + ".xml"), &why)) {
+  const std::string path = ::pathForDocumentsFile(s.platform, s.dataPath, s.persistentDataPath, file + ".xml", s.separator);
+  if (auto text = readTableFile(path, &why)) {
     std::string err;
     if (auto t = parseTable<Root>(*text, &err)) {
-      out = std::move(*t);
-      return TableOrigin::Documents;
+      if (out) *out = std::move(*t);
+      return {file, TableOrigin::Documents, std::move(*text)};
     }
-    eng::log("table " + file + ".xml in the documents folder cannot be read (" + err + "); using the built-in one");
-  } else if (why != "absent") {
+    if (log) eng::log("table " + file + ".xml in the documents folder cannot be read (" + err + "); using the built-in one");
+  } else if (why != "absent" && log) {
     eng::log("table " + file + ".xml in the documents folder " + why + "; using the built-in one");
   }
   const auto builtin = builtin_tables::find(file);
   std::string err = "missing";
   if (builtin)
     if (auto t = parseTable<Root>(*builtin, &err)) {
-      out = std::move(*t);
-      return TableOrigin::BuiltIn;
+      if (out) *out = std::move(*t);
+      return {file, TableOrigin::BuiltIn, std::string(*builtin)};
     }
   throw std::runtime_error("the built-in balance table " + file + " cannot be read: " + err);
 }
@@ -162,11 +166,17 @@ TableOrigin loadTable(const Manager& m, std::string_view name, Root& out) {
 
 void Manager::Loadxml() {
   tableOrigins.fill(TableOrigin::None);
-  tableOrigins[0] = loadTable(*this, "reinforce", UserReinforce);
-  tableOrigins[1] = loadTable(*this, "dimention", UserDimention);
-  tableOrigins[2] = loadTable(*this, "boss", UserBoss);
-  tableOrigins[3] = loadTable(*this, "pat", UserPat);
-  tableOrigins[4] = loadTable(*this, "monster", UserMonster);
+  tableOrigins[0] = chooseTable("reinforce", true, &UserReinforce).origin;
+  tableOrigins[1] = chooseTable("dimention", true, &UserDimention).origin;
+  tableOrigins[2] = chooseTable("boss", true, &UserBoss).origin;
+  tableOrigins[3] = chooseTable("pat", true, &UserPat).origin;
+  tableOrigins[4] = chooseTable("monster", true, &UserMonster).origin;
+}
+
+std::array<TableInUse, 5> tablesInUse() {
+  return {chooseTable<userReinforce>("reinforce", false, nullptr), chooseTable<userDimention>("dimention", false, nullptr),
+          chooseTable<userBoss>("boss", false, nullptr), chooseTable<userPat>("pat", false, nullptr),
+          chooseTable<userMonster>("monster", false, nullptr)};
 }
 
 TableOrigin Manager::tableOrigin(std::string_view f) const {

@@ -28,6 +28,17 @@ struct SavedGameInfo;
 // Where a balance table came from at the last Loadxml.
 enum class TableOrigin { None, Documents, BuiltIn };
 
+// A balance table as a game would load it now: its file name ("xml_boss"), where it
+// comes from and its text.
+struct TableInUse {
+  std::string file;
+  TableOrigin origin = TableOrigin::None;
+  std::string text;
+};
+// The five tables, in load order, that the running game's Loadxml would take now
+// (the documents folder's where they read as tables, else the built-in ones).
+[[nodiscard]] std::array<TableInUse, 5> tablesInUse();
+
 class Manager : public eng::Component {
  public:
   // The one live manager of the running game; reads as empty once it is gone. Each

@@ -564,6 +564,7 @@ void World::purge() {
 // --- input ---
 
 void World::setPaused(bool p) {
+  if (inputTap_) noteInput({p ? InputEvent::Kind::Pause : InputEvent::Kind::Resume});
   paused_ = p;
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i];
@@ -614,6 +615,7 @@ GameObject* World::uiHit(Vec2 p) const {
 }
 
 void World::pointerDown(Vec2 p) {
+  if (inputTap_) noteInput({InputEvent::Kind::PointerDown, p});
   pointerIsDown_ = true;
   dragging_ = false;
   pointerStart_ = pointerLast_ = p;
@@ -635,6 +637,7 @@ void World::pointerDown(Vec2 p) {
 }
 
 void World::pointerMove(Vec2 p) {
+  if (inputTap_) noteInput({InputEvent::Kind::PointerMove, p});
   if (!pointerIsDown_) return;
   int threshold = 10;
   if (auto* es = findComponent<EventSystem>()) threshold = es->pixelDragThreshold;
@@ -649,6 +652,7 @@ void World::pointerMove(Vec2 p) {
 }
 
 void World::pointerUp(Vec2 p) {
+  if (inputTap_) noteInput({InputEvent::Kind::PointerUp, p});
   if (!pointerIsDown_) return;
   pointerIsDown_ = false;
   if (auto* b = pressedButton_.get()) {
@@ -664,6 +668,7 @@ void World::pointerUp(Vec2 p) {
 }
 
 void World::scroll(Vec2 p, float dy) {
+  if (inputTap_) noteInput({InputEvent::Kind::Scroll, p, dy});
   for (GameObject* o = uiHit(p); o; o = o->parent())
     if (auto* s = o->getComponent<ScrollRect>()) {
       s->scrollBy(dy);

@@ -1,6 +1,7 @@
 // The engine instance: every object, the scenes and their background loading, the
 // frame and fixed steps, trigger contacts, input, timed sequences and the camera.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,28 @@ namespace eng {
 
 class Button;
 class Collider;
+
+// One input a world was handed, for a recorder of play. The input entry points
+// report themselves; a front end or a script that acts on a named button, an
+// operation or a switch reports it with World::noteInput.
+struct InputEvent {
+  enum class Kind : uint8_t {
+    PointerDown, PointerMove, PointerUp, Scroll, Back, Pause, Resume,
+    Press, Release, Click,  // name: the button
+    Call,                   // name: the operation, value: its argument
+    Set,                    // name: "reader.field", value: the text written
+    Service,                // name: the switch, value: its setting
+    Save,
+  };
+  InputEvent() = default;
+  InputEvent(Kind k, Vec2 p = {}, float a = 0, std::string n = {}, std::string v = {})
+      : kind(k), point(p), amount(a), name(std::move(n)), value(std::move(v)) {}
+  Kind kind = Kind::Back;
+  Vec2 point{};
+  float amount = 0;  // what a scroll moves
+  std::string name;
+  std::string value;
+};
 
 // A template: a function that builds an object (inactive when the template is
 // meant to make inactive clones) under `parent`.
@@ -141,7 +164,10 @@ class World {
   Scheduler& scheduler() noexcept { return scheduler_; }
 
   // --- input (set by the front end or the script before a tick) ---
-  void pressBack() { backDown_ = true; }
+  void pressBack() {
+    if (inputTap_) noteInput({InputEvent::Kind::Back});
+    backDown_ = true;
+  }
   [[nodiscard]] bool backKeyDown() const noexcept { return backDown_; }
   void pointerDown(Vec2 canvasPoint);
   void pointerMove(Vec2 canvasPoint);
@@ -151,6 +177,11 @@ class World {
   [[nodiscard]] GameObject* uiHit(Vec2 canvasPoint) const;
   void setPaused(bool paused);
   [[nodiscard]] bool paused() const noexcept { return paused_; }
+  // Who hears every input (a recorder); empty for nobody.
+  void setInputTap(std::function<void(const InputEvent&)> tap) { inputTap_ = std::move(tap); }
+  void noteInput(const InputEvent& e) const {
+    if (inputTap_) inputTap_(e);
+  }
 
   Camera camera;
   float screenDpi = 160;
@@ -238,6 +269,7 @@ class World {
   Vec2 pointerLast_;
   bool dragging_ = false;
   bool pointerIsDown_ = false;
+  std::function<void(const InputEvent&)> inputTap_;
 };
 
 }  // namespace eng

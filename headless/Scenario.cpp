@@ -11,6 +11,9 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/Utf8.h"
+#include "host/Input.h"
+#include "host/Replay.h"
+#include "host/StateDump.h"
 #include "platform/AppExit.h"
 
 namespace scenario {
@@ -52,8 +55,9 @@ Runner::Runner(GameHost& host, int fps, std::ostream& out, std::ostream& err, Ru
     : host_(&host), fps_(fps > 0 && fps <= kMaxFps ? fps : 60), out_(out), err_(err), hooks_(std::move(hooks)),
       headless_(fps_) {}
 
-void Runner::advance(int64_t frames) {
-  const float dt = 1.0f / static_cast<float>(fps_);
+void Runner::advance(int64_t frames) { advance(frames, 1.0f / static_cast<float>(fps_)); }
+
+void Runner::advance(int64_t frames, float dt) {
   // a closed window does not end the script: its expectations still decide; a signal
   // (Ctrl-C, a polite kill) does, between two frames
   for (int64_t i = 0; i < frames && !plat::quitRequested(); ++i) (void)host::step(*host_, frontEnd(), dt);
@@ -64,20 +68,6 @@ Exit Runner::fail(int line, const std::string& msg, Exit code) {
   return code;
 }
 
-eng::Component* Runner::controllerWith(const std::string& op) {
-  eng::World& w = host_->world();
-  eng::Component* persistent = nullptr;
-  for (auto* o : w.objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      if (!c->hasOp(op)) continue;
-      if (o->sceneId() == w.sceneId()) return c.get();
-      if (!persistent) persistent = c.get();
-    }
-  }
-  return persistent;
-}
-
 Value Runner::read(const std::string& lhs) {
   auto scope = host_->enter();
   eng::World& w = host_->world();
@@ -85,6 +75,7 @@ Value Runner::read(const std::string& lhs) {
   if (lhs == "time") return Value::real(w.time());
   if (lhs == "quit") return Value::flag(host_->quitRequested());
   if (lhs == "frame") return Value::integer(static_cast<int64_t>(w.frameCount()));
+  if (lhs == "hash") return Value::text(host::hashText(host::stateHash(w)));
   // name.arg: what the game registered (record.gold, manager.saves, table.UserBoss.rows)
   if (const auto dot = lhs.find('.'); dot != std::string::npos && isName(lhs.substr(0, dot))) {
     if (const eng::Reader* r = w.probes().reader(lhs.substr(0, dot)))
@@ -126,36 +117,8 @@ bool Runner::evaluate(const Comparison& c, const Value& rhs, std::string& seen) 
 }
 
 std::string Runner::dumpJson() {
-  using nlohmann::ordered_json;
   auto scope = host_->enter();
-  ordered_json j;
-  eng::World& w = host_->world();
-  j["time"] = w.time();
-  j["frame"] = w.frameCount();
-  // Texts from a record may hold any bytes: those that are no UTF-8 show as \xNN,
-  // as `expect` shows them, and the line stays JSON.
-  j["scene"] = eng::escapeBadBytes(w.sceneName());
-  for (const auto& [name, section] : w.probes().sections()) {
-    auto text = section(w);
-    if (!text) continue;
-    const std::string escaped = eng::escapeBadBytes(*text, "\\\\");
-    ordered_json v = ordered_json::parse(escaped, nullptr, false);
-    // A section that is no JSON at all is shown as its text.
-    j[name] = v.is_discarded() ? ordered_json(eng::escapeBadBytes(*text)) : std::move(v);
-  }
-  ordered_json objs = ordered_json::array();
-  for (auto* o : w.objects()) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    auto* t = o->getComponent<eng::Text>();
-    if (o->name.empty() && !t) continue;
-    ordered_json e;
-    e["name"] = eng::escapeBadBytes(o->name);
-    if (t) e["text"] = eng::escapeBadBytes(t->text);
-    if (auto* b = o->getComponent<eng::Button>()) e["interactable"] = b->interactable;
-    objs.push_back(std::move(e));
-  }
-  j["objects"] = std::move(objs);
-  return j.dump();
+  return host::dumpJson(host_->world());
 }
 
 std::optional<Exit> Runner::waitStep() {
@@ -179,7 +142,7 @@ std::optional<Exit> Runner::waitStep() {
 
 Exit Runner::runLine(const std::string& text, int line) {
   if (const Exit e = beginLine(text, line); e != Exit::Ok) return e;
-  advance(std::exchange(pendingFrames_, 0));
+  advance(std::exchange(pendingFrames_, 0), pendingDt_);
   while (waiting_)
     if (auto e = waitStep(); e && *e != Exit::Ok) return *e;
   return Exit::Ok;
@@ -208,7 +171,36 @@ Exit Runner::beginLine(const std::string& raw, int line) {
     case K::Wait:
     case K::Frames:
       pendingFrames_ = l.frames;
+      pendingDt_ = 1.0f / static_cast<float>(fps_);
       return Exit::Ok;
+    case K::Step:
+      pendingFrames_ = l.frames;
+      pendingDt_ = static_cast<float>(l.seconds);
+      return Exit::Ok;
+    case K::Touch:
+      (void)host::applyInput(w, {l.target == "down"   ? eng::InputEvent::Kind::PointerDown
+                                 : l.target == "move" ? eng::InputEvent::Kind::PointerMove
+                                                      : eng::InputEvent::Kind::PointerUp,
+                                 {l.x, l.y}});
+      return Exit::Ok;
+    case K::Scroll:
+      (void)host::applyInput(w, {eng::InputEvent::Kind::Scroll, {l.x, l.y}, l.amount});
+      return Exit::Ok;
+    case K::Store:
+      if (eng::KeyValueStore* st = host_->services().store) st->setString(l.target, l.value.s);
+      return Exit::Ok;
+    case K::Answer: {
+      host::ScriptedOutside* outside = host_->scriptedOutside();
+      if (!outside) return fail(line, "answer needs `service outside scripted` before it", Exit::CannotRun);
+      std::string why;
+      const auto item = host::parseAnswer(l.target, l.argument, &why);
+      if (!item) return fail(line, why, Exit::CannotRun);
+      outside->setFrame(w.frameCount() + 1);
+      outside->answer(*item, w.posted());
+      if (!outside->divergence().empty())
+        return fail(line, "the game did not ask for this: " + outside->divergence(), Exit::ExpectationFailed);
+      return Exit::Ok;
+    }
     case K::WaitUntil:
       waiting_ = Waiting{l, line, 0};
       return Exit::Ok;
@@ -216,52 +208,47 @@ Exit Runner::beginLine(const std::string& raw, int line) {
     case K::Down:
     case K::Up: {
       const std::string what = l.command + " " + eng::escapeBadBytes(l.target);
-      eng::GameObject* o = w.find(l.target, false);
-      if (!o) {
-        eng::GameObject* any = w.find(l.target, true);
-        return fail(line, what + ": " + (any ? "the object is inactive" : "no such object"), Exit::CannotRun);
+      const eng::InputEvent::Kind kind = l.kind == K::Click  ? eng::InputEvent::Kind::Click
+                                         : l.kind == K::Down ? eng::InputEvent::Kind::Press
+                                                             : eng::InputEvent::Kind::Release;
+      switch (host::applyInput(w, {kind, {}, 0, l.target})) {
+        case host::InputResult::Inactive: return fail(line, what + ": the object is inactive", Exit::CannotRun);
+        case host::InputResult::NoObject: return fail(line, what + ": no such object", Exit::CannotRun);
+        case host::InputResult::NotButton: return fail(line, what + ": the object is no button", Exit::CannotRun);
+        default: return Exit::Ok;
       }
-      auto* b = o->getComponent<eng::Button>();
-      if (!b) return fail(line, what + ": the object is no button", Exit::CannotRun);
-      // a button that is not interactable does nothing, as for a player
-      if (l.kind == K::Click) b->click();
-      if (l.kind == K::Down) b->press();
-      if (l.kind == K::Up) b->release(false);
-      return Exit::Ok;
     }
-    case K::Call: {
-      eng::Component* c = controllerWith(l.target);
-      if (!c)
+    case K::Call:
+      if (host::applyInput(w, {eng::InputEvent::Kind::Call, {}, 0, l.target, l.argument}) != host::InputResult::Ok)
         return fail(line, "call " + eng::escapeBadBytes(l.target) + ": no live controller offers it", Exit::CannotRun);
-      c->invoke(l.target, l.argument);
       return Exit::Ok;
-    }
     case K::Back:
-      w.pressBack();
+      (void)host::applyInput(w, {eng::InputEvent::Kind::Back});
       return Exit::Ok;
     case K::Pause:
     case K::Resume:
-      w.setPaused(l.kind == K::Pause);
+      (void)host::applyInput(w, {l.kind == K::Pause ? eng::InputEvent::Kind::Pause : eng::InputEvent::Kind::Resume});
       return Exit::Ok;
-    case K::Service: {
-      const eng::Writer* sw = w.probes().writer("service:" + l.target);
-      if (!sw) return fail(line, "unknown service switch: " + shownRest, Exit::CannotRun);
-      if (!(*sw)(w, "", l.argument)) return fail(line, "service " + shownRest + ": unknown setting", Exit::CannotRun);
-      return Exit::Ok;
-    }
+    case K::Service:
+      switch (host::applyInput(w, {eng::InputEvent::Kind::Service, {}, 0, l.target, l.argument})) {
+        case host::InputResult::NoWriter: return fail(line, "unknown service switch: " + shownRest, Exit::CannotRun);
+        case host::InputResult::Refused:
+          return fail(line, "service " + shownRest + ": unknown setting", Exit::CannotRun);
+        default: return Exit::Ok;
+      }
     case K::Set: {
-      const auto dot = l.target.find('.');
-      const eng::Writer* wr = w.probes().writer(l.target.substr(0, dot));
-      if (!wr) return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
       const std::string str = l.value.kind == Value::Kind::Text ? l.value.s : l.argument;
-      if (!(*wr)(w, l.target.substr(dot + 1), str))
-        return fail(line,
-                    "set " + eng::escapeBadBytes(l.target) + ": cannot take " + eng::escapeBadBytes(l.argument),
-                    Exit::CannotRun);
-      return Exit::Ok;
+      switch (host::applyInput(w, {eng::InputEvent::Kind::Set, {}, 0, l.target, str})) {
+        case host::InputResult::NoWriter: return fail(line, "set takes record.FIELD VALUE", Exit::CannotRun);
+        case host::InputResult::Refused:
+          return fail(line,
+                      "set " + eng::escapeBadBytes(l.target) + ": cannot take " + eng::escapeBadBytes(l.argument),
+                      Exit::CannotRun);
+        default: return Exit::Ok;
+      }
     }
     case K::Save:
-      if (const eng::Action* a = w.probes().action("save")) (*a)(w);
+      (void)host::applyInput(w, {eng::InputEvent::Kind::Save});
       return Exit::Ok;
     case K::Expect: {
       std::string seen;
@@ -305,7 +292,7 @@ std::optional<Exit> Runner::step() {
   for (;;) {
     if (pendingFrames_ > 0) {
       --pendingFrames_;
-      advance(1);
+      advance(1, pendingDt_);
       return std::nullopt;
     }
     if (waiting_) {

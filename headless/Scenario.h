@@ -57,6 +57,7 @@ class Runner {
   };
 
   void advance(int64_t frames);
+  void advance(int64_t frames, float dt);
   host::FrontEnd& frontEnd() { return hooks_.frontEnd ? *hooks_.frontEnd : headless_; }
   // Runs a line's command; one that takes time leaves its frames pending.
   Exit beginLine(const std::string& text, int line);
@@ -66,7 +67,6 @@ class Runner {
   Exit fail(int line, const std::string& msg, Exit code);
   // Whether the comparison holds now; `seen` is the left side as shown.
   bool evaluate(const Comparison& c, const Value& rhs, std::string& seen);
-  eng::Component* controllerWith(const std::string& op);
 
   GameHost* host_;
   int fps_;
@@ -78,6 +78,7 @@ class Runner {
   std::vector<std::string> lines_;
   size_t nextLine_ = 0;
   int64_t pendingFrames_ = 0;
+  float pendingDt_ = 1.0f / 60.0f;
   std::optional<Waiting> waiting_;
 };
 

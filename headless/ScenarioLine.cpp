@@ -243,6 +243,63 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     l.target = rest;
     return l;
   }
+  if (cmd == "step") {
+    const auto [first, more] = split(rest);
+    auto secs = asReal(first);
+    if (!secs || !std::isfinite(*secs) || *secs < 0 || *secs > kMaxStepSeconds)
+      return refuse("step takes the seconds of one frame, from 0 to 1, and a count: " + rest);
+    int64_t n = 1;
+    if (!more.empty()) {
+      auto c = asInt(more);
+      const int64_t most = static_cast<int64_t>(kMaxWaitSeconds) * kMaxFps;
+      if (!c || *c < 0 || *c > most || static_cast<double>(*c) * *secs > kMaxWaitSeconds)
+        return refuse("step takes a count of frames up to thirty days of game time: " + rest);
+      n = *c;
+    }
+    l.kind = K::Step;
+    l.seconds = *secs;
+    l.frames = n;
+    return l;
+  }
+  if (cmd == "touch" || cmd == "scroll") {
+    std::string words = rest;
+    if (cmd == "touch") {
+      std::tie(l.target, words) = split(rest);
+      if (l.target != "down" && l.target != "move" && l.target != "up")
+        return refuse("touch takes down, move or up and a canvas point X Y: " + rest);
+    }
+    double v[3] = {0, 0, 0};
+    const int want = cmd == "touch" ? 2 : 3;
+    for (int i = 0; i < want; ++i) {
+      auto [word, after] = split(words);
+      auto r = asReal(word);
+      if (!r || !std::isfinite(*r) || std::fabs(*r) > kMaxPoint)
+        return refuse(cmd + (cmd == "touch" ? " takes a canvas point X Y" : " takes a canvas point X Y and a distance") +
+                      ", finite numbers: " + rest);
+      v[i] = *r;
+      words = after;
+    }
+    if (!words.empty()) return refuse(cmd + ": more than it takes: " + rest);
+    l.kind = cmd == "touch" ? K::Touch : K::Scroll;
+    l.x = static_cast<float>(v[0]);
+    l.y = static_cast<float>(v[1]);
+    l.amount = static_cast<float>(v[2]);
+    return l;
+  }
+  if (cmd == "store") {
+    std::tie(l.target, l.argument) = split(rest);
+    if (l.target.empty() || l.argument.empty()) return refuse("store takes a key and a \"quoted text\"");
+    l.kind = K::Store;
+    l.value = parseLiteral(l.argument);
+    if (l.value.kind != Value::Kind::Text || l.argument.front() != '"') return refuse("store takes a key and a \"quoted text\"");
+    return l;
+  }
+  if (cmd == "answer") {
+    std::tie(l.target, l.argument) = split(rest);
+    if (l.target.empty() || l.argument.empty()) return refuse("answer takes a kind and the answer as JSON");
+    l.kind = K::Answer;
+    return l;
+  }
   static const std::pair<const char*, K> plain[] = {{"back", K::Back},     {"pause", K::Pause},
                                                     {"resume", K::Resume}, {"save", K::Save},
                                                     {"relaunch", K::Relaunch}, {"dump", K::Dump}};

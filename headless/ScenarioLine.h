@@ -44,6 +44,11 @@ struct Line {
     Expect,   // comparison
     Print,    // target: the left side
     Screenshot,  // target: the file
+    Step,     // seconds: one frame's step, frames: how many
+    Touch,    // target: down, move or up; x, y
+    Scroll,   // x, y, amount
+    Store,    // target: the key, value: the text
+    Answer,   // target: the kind, argument: the answer as JSON
   };
   Kind kind = Kind::Nothing;
   std::string command;  // the command word as written
@@ -54,7 +59,15 @@ struct Line {
   Comparison comparison;
   int64_t frames = 0;
   double seconds = 0;
+  float x = 0;
+  float y = 0;
+  float amount = 0;
 };
+
+// The longest single frame `step` takes, as the longest a recording holds.
+inline constexpr double kMaxStepSeconds = 1.0;
+// Canvas points a touch may name (far outside the canvas is allowed: over nothing).
+inline constexpr double kMaxPoint = 1e9;
 
 // Reads one line for a run at `fps` frames a second (clamped to 1..kMaxFps). Empty,
 // with `*error` saying why, when it cannot run: an unknown command, a missing or

@@ -5,16 +5,14 @@
 
 namespace host {
 
-namespace {
-// The game's frame, then its picture. A scene that replaced the old one at the end
-// of this frame has not started yet (no avatar, empty texts): it is first shown on
-// the next frame, after its start-up, and the screen keeps the last picture.
+// A scene that replaced the old one at the end of this frame has not started yet (no
+// avatar, empty texts): it is first shown on the next frame, after its start-up, and
+// the screen keeps the last picture.
 void frameAndPresent(GameHost& game, FrontEnd& frontEnd, float dt) {
   const int scenes = game.world().scenesLoaded();
   game.frame(dt);
   if (game.world().scenesLoaded() == scenes) frontEnd.present(game.world());
 }
-}  // namespace
 
 bool step(GameHost& game, FrontEnd& frontEnd, float dt) {
   auto scope = game.enter();

@@ -28,6 +28,10 @@ class FrontEnd {
   virtual bool screenshot(eng::World& world, const std::string& path) = 0;
 };
 
+// The game's frame of `dt` seconds, then its picture, without asking for input (a
+// replay brings its own).
+void frameAndPresent(GameHost& game, FrontEnd& frontEnd, float dt);
+
 // One frame of `dt` seconds through `frontEnd`: input, the game's frame, drawing.
 // False once the front end was closed (the frame is then not run).
 bool step(GameHost& game, FrontEnd& frontEnd, float dt);

@@ -1,6 +1,10 @@
 // Wiring of a game: its world, services, scenes, readers and seed.
 #include "host/GameHost.h"
 
+#include "host/Recorder.h"
+#include "host/Replay.h"
+#include "host/StateDump.h"
+
 #include "ads/AdServices.h"
 #include "collection/CollectionProbes.h"
 #include "core/CoreProbes.h"
@@ -37,11 +41,28 @@ plat::LocalGamesService::StoredPlayer storedPlayer(const eng::KeyValueStore& sto
 
 }  // namespace
 
+#ifndef PI_BUILD_COMMIT
+#define PI_BUILD_COMMIT "unknown"
+#endif
+
+std::string buildName() { return GameSettings{}.gameVersion + "+" + PI_BUILD_COMMIT; }
+
+namespace {
+// The keys of the store the game reads, whose content a recording starts from.
+constexpr std::array<std::string_view, 3> kStoredKeys{"id", "json", "json.unreadable"};
+}  // namespace
+
 GameHost::GameHost(HostOptions o)
     : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
       nullRewarded_(std::make_unique<plat::NullRewardedVideo>(world_.posted())),
       nullPlacement_(std::make_unique<plat::NullPlacementVideo>(world_.posted())),
+      seed_(o.seed),
+      fps_(o.recordFps),
+      noGamesService_(o.noGamesService),
+      fakeGames_(o.fakeGames),
       deterministic_(o.deterministic) {
+  // a replay reads the data folder's tables and writes nothing there
+  if (o.replay) o.logFile = false;
   // the world made here is the running one until another host runs
   world_.random().reseed(o.seed);
   // the picture's own stream follows the seed too, so a scripted screenshot repeats
@@ -61,7 +82,9 @@ GameHost::GameHost(HostOptions o)
     error_ = "the data folder cannot be created";
   }
   if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
-  if (o.memoryStore || !ok_) {
+  if (o.replay) {
+    store_ = o.replay->makeStore();
+  } else if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {
     std::string why;
@@ -74,7 +97,10 @@ GameHost::GameHost(HostOptions o)
   }
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
-  if (o.fakeGames || !ok_) {
+  if (o.replay) {
+    switches = nullptr;
+    games_ = o.replay->makeGames();
+  } else if (o.fakeGames || !ok_) {
     auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
     switches = fake.get();
     games_ = std::move(fake);
@@ -105,6 +131,38 @@ GameHost::GameHost(HostOptions o)
   registerCloudProbes(probes);
   registerStageProbes(probes);
   registerCollectionProbes(probes);
+  host::VideoNote videoNote;
+  if (o.replay) {
+    s.openUrl = o.replay->openUrl();
+    videoNote = o.replay->videoCheck();
+  }
+  if (o.recorder && !o.recorder->started()) {
+    recorder_ = std::move(o.recorder);
+    recorder_->start(describeStart());
+    recordAnswers();
+    videoNote = [r = recorder_](const std::string& event) {
+      host::rec::Item it;
+      it.kind = host::rec::Item::Kind::Video;
+      it.text = event;
+      r->answer(std::move(it));
+    };
+    world_.setInputTap([r = recorder_](const eng::InputEvent& e) { r->input(e); });
+  }
+  if (videoNote && s.rewarded && s.placement) {
+    rewardedBehind_ = s.rewarded;
+    placementBehind_ = s.placement;
+    notedRewarded_ = std::make_unique<host::NotedRewardedVideo>(*s.rewarded, videoNote);
+    notedPlacement_ = std::make_unique<host::NotedPlacementVideo>(*s.placement, videoNote);
+    s.rewarded = notedRewarded_.get();
+    s.placement = notedPlacement_.get();
+  }
+  // a replay's outside already answers only what it is told: the recording's answers
+  const bool replaying = o.replay != nullptr;
+  probes.addWriter("service:outside", [this, replaying](eng::World&, const std::string&, const std::string& v) {
+    if (v != "scripted") return false;
+    if (!replaying) (void)scriptOutside();
+    return true;
+  });
   probes.addWriter("service:signin", [](eng::World& w, const std::string&, const std::string& v) {
     plat::GamesServiceSwitches* switches = w.slot<plat::ServiceSwitches>().games;
     if (switches == nullptr || (v != "ok" && v != "fail")) return false;
@@ -115,6 +173,17 @@ GameHost::GameHost(HostOptions o)
 
 GameHost::~GameHost() {
   auto scope = enter();
+  world_.setInputTap({});
+  if (notedRewarded_) {
+    services().rewarded = rewardedBehind_;
+    services().placement = placementBehind_;
+  }
+  if (recorder_ && recorder_->recording()) {
+    const uint64_t hash = host::stateHash(world_);
+    recorder_->close({recorder_->frames(), hash});
+    eng::log("recording " + recorder_->path() + ": " + std::to_string(recorder_->frames()) + " frames, " +
+             std::to_string(recorder_->bytesWritten()) + " bytes, state hash " + host::hashText(hash));
+  }
   // The game's last hooks meet the null store and games service: nothing more
   // reaches the disk or the profile once the host is going.
   GameServices& s = services();
@@ -135,4 +204,54 @@ void GameHost::frame(float dt) {
   auto scope = enter();
   if (deterministic_) games_->waitIdle();
   world_.tick(dt);
+  if (recorder_) recorder_->frame(dt);
+}
+
+void GameHost::recordAnswers() {
+  GameServices& s = services();
+  recordingStores_.push_back(std::make_unique<host::RecordingStore>(*s.store, *recorder_));
+  s.store = recordingStores_.back().get();
+  recordingGames_.push_back(std::make_unique<host::RecordingGamesService>(*s.games, *recorder_));
+  s.games = recordingGames_.back().get();
+  s.openUrl = [r = recorder_, inner = std::move(s.openUrl)](const std::string& url) {
+    const bool ok = inner && inner(url);
+    host::rec::Item it;
+    it.kind = host::rec::Item::Kind::OpenUrl;
+    it.ok = ok;
+    r->answer(std::move(it));
+    return ok;
+  };
+}
+
+host::ScriptedOutside& GameHost::scriptOutside() {
+  if (scripted_) return *scripted_;
+  scripted_ = std::make_unique<host::ScriptedOutside>();
+  GameServices& s = services();
+  scriptedStore_ = scripted_->toldStore(*s.store);
+  scriptedGames_ = scripted_->games();
+  s.store = scriptedStore_.get();
+  s.games = scriptedGames_.get();
+  s.openUrl = scripted_->openUrl();
+  // the switches of this machine's service would shape answers nobody asks it for
+  world_.slot<plat::ServiceSwitches>().games = nullptr;
+  // what the script tells is what a recording of it must answer
+  if (recorder_ && recorder_->recording()) recordAnswers();
+  return *scripted_;
+}
+
+host::rec::Header GameHost::describeStart() {
+  auto scope = enter();
+  host::rec::Header h;
+  h.build = buildName();
+  h.seed = seed_;
+  h.fps = fps_;
+  h.noGamesService = noGamesService_;
+  h.fakeGames = fakeGames_;
+  for (const TableInUse& t : tablesInUse())
+    h.tables.push_back({t.file, t.origin == TableOrigin::Documents ? "documents" : "built-in", host::fnv1a64(t.text)});
+  for (std::string_view key : kStoredKeys) {
+    host::rec::StoredValue v{std::string(key), store_->getString(key), store_->previousString(key)};
+    if (v.value || v.previous) h.store.push_back(std::move(v));
+  }
+  return h;
 }

@@ -10,11 +10,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Services.h"
+#include "host/RecordingFile.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "platform/FolderLock.h"
+
+namespace host {
+class Recorder;
+class RecordingStore;
+class RecordingGamesService;
+class NotedRewardedVideo;
+class NotedPlacementVideo;
+class Replay;
+class ScriptedOutside;
+}  // namespace host
 
 namespace plat {
 class GamesService;
@@ -47,13 +59,35 @@ struct HostOptions {
   // The store's sync and the games service's file work on threads of their own;
   // false keeps them on the frame thread (the browser has no threads to give).
   bool serviceThreads = true;
+  // Records this game (--record): a recorder not yet started; it is closed, with the
+  // final state's hash, as the game ends. A game made later with the same recorder
+  // (a relaunch) records nothing.
+  std::shared_ptr<host::Recorder> recorder;
+  // The frame rate of a scripted run, written into the recording (0: a player's time).
+  int recordFps = 0;
+  // Plays a recording (--replay): the store starts as the recorded run found it and
+  // keeps its writes in memory; the games service and the browser answer from it.
+  std::shared_ptr<host::Replay> replay;
 };
+
+// The game's version and the build's commit, as recordings name the build.
+[[nodiscard]] std::string buildName();
 
 class GameHost {
  public:
   explicit GameHost(HostOptions options);
   ~GameHost();
   GameHost(const GameHost&) = delete;
+  // The start of a recording of this game as it stands now: build, seed, tables, the
+  // store's content (the replay checks its own against the recorded one).
+  [[nodiscard]] host::rec::Header describeStart();
+
+ private:
+  // Puts the recorder in front of the store, the games service and the browser the
+  // game reaches now.
+  void recordAnswers();
+
+ public:
   GameHost& operator=(const GameHost&) = delete;
 
   // False when the data folder could not be had; error() says why.
@@ -74,6 +108,13 @@ class GameHost {
   // one or the scripted fake); null for any other.
   plat::GamesServiceSwitches* gameSwitches() noexcept;
   [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+
+  // From now on the games service, the store's problem and the browser answer only
+  // what they are told (a script's `service outside scripted`, then its `answer`
+  // lines); the same outside a replay has.
+  host::ScriptedOutside& scriptOutside();
+  // That outside, once the script asked for it; else null.
+  [[nodiscard]] host::ScriptedOutside* scriptedOutside() noexcept { return scripted_.get(); }
 
   // The game asked to end (its exit dialog's confirm).
   [[nodiscard]] bool quitRequested() const noexcept { return quit_; }
@@ -96,7 +137,27 @@ class GameHost {
   std::unique_ptr<plat::NullGamesService> nullGames_;
   std::unique_ptr<plat::NullRewardedVideo> nullRewarded_;
   std::unique_ptr<plat::NullPlacementVideo> nullPlacement_;
+  // While recording: the recorder and the services it listens to, in front of the
+  // real ones (made after them, so they go first).
+  std::shared_ptr<host::Recorder> recorder_;
+  // (a script's told outside is recorded in front of it, so there may be two)
+  std::vector<std::unique_ptr<host::RecordingStore>> recordingStores_;
+  std::vector<std::unique_ptr<host::RecordingGamesService>> recordingGames_;
+  // The video services with their events noted (written down, or checked in a
+  // replay), and the ones behind them, which the game's last hooks get back.
+  std::unique_ptr<host::NotedRewardedVideo> notedRewarded_;
+  std::unique_ptr<host::NotedPlacementVideo> notedPlacement_;
+  plat::RewardedVideoService* rewardedBehind_ = nullptr;
+  plat::PlacementVideoService* placementBehind_ = nullptr;
+  // A script's told outside, in front of everything above.
+  std::unique_ptr<host::ScriptedOutside> scripted_;
+  std::unique_ptr<eng::KeyValueStore> scriptedStore_;
+  std::unique_ptr<plat::GamesService> scriptedGames_;
   bool ok_ = true;
+  uint64_t seed_ = 1;
+  int fps_ = 0;
+  bool noGamesService_ = false;
+  bool fakeGames_ = false;
   bool logFile_ = false;
   bool deterministic_ = true;
   bool quit_ = false;

@@ -89,7 +89,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
             down_ = false;
             world.pointerUp(kNowhere);
           }
-          releaseFire();
+          releaseFire(world);
           break;
         case SDL_WINDOWEVENT_CLOSE: return false;
         default: break;
@@ -103,7 +103,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
 void InputRouter::key(const SDL_KeyboardEvent& k, eng::World& world) {
   const SDL_Keycode sym = k.keysym.sym;
   if (k.type == SDL_KEYUP) {
-    if (sym == kHoldFireKey) releaseFire();
+    if (sym == kHoldFireKey) releaseFire(world);
     return;
   }
   // a held key repeats; only its first press counts
@@ -122,17 +122,24 @@ void InputRouter::key(const SDL_KeyboardEvent& k, eng::World& world) {
     if (heldFire_) return;
     if (eng::Button* b = reachableButton(world, kFireButton)) {
       heldFire_ = b;
+      world.noteInput({eng::InputEvent::Kind::Press, {}, 0, std::string(kFireButton)});
       b->press();
     }
     return;
   }
   if (const std::string_view name = buttonOfKey(sym); !name.empty())
-    if (eng::Button* b = reachableButton(world, name)) b->click();
+    if (eng::Button* b = reachableButton(world, name)) {
+      world.noteInput({eng::InputEvent::Kind::Click, {}, 0, std::string(name)});
+      b->click();
+    }
 }
 
-void InputRouter::releaseFire() {
+void InputRouter::releaseFire(eng::World& world) {
   // a release, not a tap: hold fire stops and nothing is clicked
-  if (eng::Button* b = heldFire_.get()) b->release(false);
+  if (eng::Button* b = heldFire_.get()) {
+    world.noteInput({eng::InputEvent::Kind::Release, {}, 0, std::string(kFireButton)});
+    b->release(false);
+  }
   heldFire_.reset();
 }
 

@@ -44,7 +44,7 @@ class InputRouter {
   bool fullscreenRequested_ = false;
   eng::Ref<eng::Button> heldFire_;
   void key(const SDL_KeyboardEvent& k, eng::World& world);
-  void releaseFire();
+  void releaseFire(eng::World& world);
 };
 
 }  // namespace front

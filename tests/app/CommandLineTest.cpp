@@ -48,7 +48,8 @@ TEST(CommandLine, HelpTellsTheOptionsTheControlsAndTheSavesOnStandardOutput) {
   const Outcome r = run("--help", "XDG_DATA_HOME=" + home.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.empty()) << r.err;
-  for (const char* s : {"--headless", "--script", "--data-dir", "--seed", "--fps", "--help", "Space", "Escape", "F11",
+  for (const char* s : {"--headless", "--script", "--data-dir", "--seed", "--fps", "--help", "--record", "--replay",
+                        "--to-script", "--window", "Space", "Escape", "F11",
                         "Alt+Enter", "강화", "옷장"})
     EXPECT_NE(r.out.find(s), std::string::npos) << s;
   EXPECT_NE(r.out.find((home / "planet-idle").string()), std::string::npos) << r.out;

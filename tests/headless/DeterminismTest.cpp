@@ -18,6 +18,7 @@
 
 #include "host/GameHost.h"
 #include "headless/Scenario.h"
+#include "host/StateDump.h"
 
 namespace {
 
@@ -89,32 +90,12 @@ constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
     0x846694c6b5156ac0ull,
 };
 
-uint64_t fnv1a64(std::string_view bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-std::string hex(uint64_t v) {
-  char buf[19];
-  std::snprintf(buf, sizeof buf, "0x%016llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
-// The dump with what is not the game's own behaviour taken out: the local games
-// service makes the player id from the machine's random device on a fresh data
-// folder, and the display name from $USER, so both are replaced by fixed texts.
-// Everything else (game time, frames, record, tables, objects and texts) is kept.
-std::string comparableDump(const std::string& dump) {
-  auto j = nlohmann::ordered_json::parse(dump);
-  auto& record = j.at("record");
-  record.at("Id") = "<player id>";
-  record.at("userName") = "<player name>";
-  return j.dump();
-}
+// The state hash of the dump: the same one a replay of a recording checks
+// (host/StateDump.h), with the player id and name that the local games service
+// makes per machine taken out.
+using host::comparableDump;
+using host::fnv1a64;
+std::string hex(uint64_t v) { return host::hashText(v); }
 
 struct Playthrough {
   std::array<uint64_t, kLegs.size()> hashes{};

@@ -45,6 +45,13 @@ TEST(ScenarioLine, ReadsEachCommandWithItsArguments) {
       {"save", K::Save, "", "", 0},
       {"relaunch", K::Relaunch, "", "", 0},
       {"dump", K::Dump, "", "", 0},
+      {"step 0.0166667 12", K::Step, "", "", 12},
+      {"step 0.02", K::Step, "", "", 1},
+      {"touch down 640 650.5", K::Touch, "down", "", 0},
+      {"touch up -1e9 3", K::Touch, "up", "", 0},
+      {"scroll 10 20 -60", K::Scroll, "", "", 0},
+      {"store json \"{\\\"gold\\\":5}\"", K::Store, "json", "\"{\\\"gold\\\":5}\"", 0},
+      {"answer signin {\"ok\":true}", K::Answer, "signin", "{\"ok\":true}", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -65,6 +72,13 @@ TEST(ScenarioLine, ReadsEachCommandWithItsArguments) {
   EXPECT_EQ(scenario::parseLine("wait 1", 1000, &error)->frames, 1000);
   EXPECT_EQ(scenario::parseLine("wait 1", 0, &error)->frames, 60);
   EXPECT_EQ(scenario::parseLine("wait 1", 5000, &error)->frames, 60);
+  // a step and a point come back as the very floats a recording wrote
+  const auto step = scenario::parseLine("step 0.0166666675", 60, &error);
+  EXPECT_EQ(static_cast<float>(step->seconds), 1.0f / 60.0f);
+  const auto touch = scenario::parseLine("touch move 640.125 -3.5", 60, &error);
+  EXPECT_EQ(touch->x, 640.125f);
+  EXPECT_EQ(touch->y, -3.5f);
+  EXPECT_EQ(scenario::parseLine("store json \"{\\\"gold\\\":5}\"", 60, &error)->value.s, "{\"gold\":5}");
 }
 
 TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
@@ -87,6 +101,19 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
       {"wait soon", "wait takes seconds from 0 to 2592000"},
       {"frames 1e3", "frames takes a count from 0 to 155520000"},
       {"fly\xFF", "unknown command: fly\\xFF"},
+      {"step", "step takes the seconds of one frame, from 0 to 1"},
+      {"step 2", "step takes the seconds of one frame, from 0 to 1"},
+      {"step nan", "step takes the seconds of one frame"},
+      {"step 0.5 -1", "step takes a count of frames"},
+      {"step 1 2592001", "step takes a count of frames"},
+      {"touch press 1 2", "touch takes down, move or up"},
+      {"touch down 1", "touch takes a canvas point X Y"},
+      {"touch down 1 inf", "touch takes a canvas point X Y"},
+      {"touch down 1 2 3", "touch: more than it takes"},
+      {"scroll 1 2", "scroll takes a canvas point X Y and a distance"},
+      {"store json", "store takes a key and a \"quoted text\""},
+      {"store json 5", "store takes a key and a \"quoted text\""},
+      {"answer signin", "answer takes a kind and the answer as JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -99,6 +99,43 @@ TEST_F(RunnerTest, ServiceSwitchFailsTheFirstSignInWhenGivenBeforeTheFirstFrame)
   EXPECT_EQ(run("service signin fail\nwait 0.5\nexpect active(FailPanel) == true\n"), scenario::Exit::Ok) << err.str();
 }
 
+// With its outside told, the games service answers only the script's lines: a
+// sign-in stays unanswered until an `answer signin` line, and whatever it says is
+// what the game sees; an answer nobody asked for, or one that is no answer, is
+// refused with the line.
+TEST_F(RunnerTest, ATaughtOutsideAnswersWhatTheScriptSays) {
+  EXPECT_EQ(run("service outside scripted\nstore id \"p-1\"\nwait 1\nexpect active(FailPanel) == false\n"
+                "expect scene == Splash\n"
+                "answer signin {\"ok\":false,\"signedIn\":false,\"id\":\"\",\"name\":\"\"}\nwait 0.1\n"
+                "expect active(FailPanel) == true\nexpect store.id == \"p-1\"\n"),
+            scenario::Exit::Ok)
+      << err.str();
+  struct Case {
+    const char* script;
+    scenario::Exit exit;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"answer score {\"ok\":true}\n", scenario::Exit::CannotRun, "answer needs `service outside scripted` before it"},
+      {"service outside scripted\nanswer score {\"ok\":true}\n", scenario::Exit::ExpectationFailed,
+       "the game did not ask for this: frame 1: an answer to a score report the game did not ask for"},
+      {"service outside scripted\nanswer weather {}\n", scenario::Exit::CannotRun, "unknown answer weather"},
+      {"service outside scripted\nanswer score [1]\n", scenario::Exit::CannotRun, "answer score takes a JSON object"},
+      {"service outside scripted\nanswer cloud-read {\"status\":\"success\",\"bytes\":\"0g\"}\n",
+       scenario::Exit::CannotRun, "answer cloud-read: bytes must be lowercase hex digits"},
+      {"service outside scripted\nanswer cloud-open {\"status\":\"fine\"}\n", scenario::Exit::CannotRun,
+       "answer cloud-open: status must be one of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // each on a game of its own
+    TearDown();
+    SetUp();
+    EXPECT_EQ(run(c.script), c.exit);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
+}
+
 // A number of seconds or frames that names no sane stretch of game time (more than
 // thirty days, or none at all) is a mistake
 // in the script: refused with the line (exit 2) before a single frame runs, never run
