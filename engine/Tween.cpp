@@ -33,6 +33,8 @@ TweenManager& tweens() { return World::current().tweens(); }
 TweenManager::Item* TweenManager::find(uint32_t id) {
   for (auto& it : tweens_)
     if (it.id == id && it.alive) return &it;
+  for (auto& it : added_)
+    if (it.id == id && it.alive) return &it;
   return nullptr;
 }
 
@@ -61,44 +63,59 @@ Tween TweenManager::add(Entity* target, float duration, std::function<void(float
   it.targetRaw = target;
   it.duration = duration;
   it.apply = std::move(apply);
-  tweens_.push_back(std::move(it));
-  return Tween(this, tweens_.back().id);
+  const uint32_t id = it.id;
+  (ticking_ ? added_ : tweens_).push_back(std::move(it));
+  return Tween(this, id);
+}
+
+void TweenManager::clear() {
+  added_.clear();
+  if (!ticking_) {
+    tweens_.clear();
+    return;
+  }
+  // a callback of this tick cleared the list: none of its tweens runs again
+  for (auto& it : tweens_) it.alive = false;
 }
 
 void TweenManager::tick(float dt) {
-  const size_t n = tweens_.size();
-  for (size_t i = 0; i < n && i < tweens_.size(); ++i) {
-    if (!tweens_[i].alive) continue;
-    if (!tweens_[i].target) {
-      tweens_[i].alive = false;
+  ticking_ = true;
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    Item& it = tweens_[i];
+    if (!it.alive) continue;
+    if (!it.target) {
+      it.alive = false;
       continue;
     }
-    tweens_[i].elapsed += dt;
-    const double d = tweens_[i].duration;
+    it.elapsed += dt;
+    const double d = it.duration;
     // a microsecond of slack so that n frames of 1/n s end a 1 s tween on time
-    const bool finished = d <= 0 || tweens_[i].elapsed + 1e-6 >= d;
-    const float t = finished ? 1.0f : static_cast<float>(tweens_[i].elapsed / d);
-    // the callback may add tweens (and move the list), so it runs from outside it
-    const uint32_t id = tweens_[i].id;
-    auto apply = std::move(tweens_[i].apply);
-    apply(applyEase(tweens_[i].ease, t));
-    if (i >= tweens_.size() || tweens_[i].id != id) break;  // the list was cleared from inside
-    tweens_[i].apply = std::move(apply);
-    if (!finished || !tweens_[i].alive) continue;
-    ++tweens_[i].loopsDone;
-    if (tweens_[i].loops < 0 || tweens_[i].loopsDone < tweens_[i].loops) {
+    const bool finished = d <= 0 || it.elapsed + 1e-6 >= d;
+    const float t = finished ? 1.0f : static_cast<float>(it.elapsed / d);
+    // the list does not move while the tick runs (added tweens wait in added_)
+    // most tweens are linear: their eased time is the time itself
+    it.apply(it.ease == Ease::Linear ? std::clamp(t, 0.0f, 1.0f) : applyEase(it.ease, t));
+    if (!finished || !it.alive) continue;
+    ++it.loopsDone;
+    if (it.loops < 0 || it.loopsDone < it.loops) {
       // restart from the start values, carrying the overshoot
-      tweens_[i].elapsed = d > 0 ? tweens_[i].elapsed - d : 0;
+      it.elapsed = d > 0 ? it.elapsed - d : 0;
       continue;
     }
-    tweens_[i].alive = false;
-    if (auto done = std::move(tweens_[i].complete)) done();
+    it.alive = false;
+    if (auto done = std::move(it.complete)) done();
   }
+  ticking_ = false;
   std::erase_if(tweens_, [](const Item& it) { return !it.alive; });
+  for (Item& it : added_)
+    if (it.alive) tweens_.push_back(std::move(it));
+  added_.clear();
 }
 
 void TweenManager::killTarget(const Entity* target) {
   for (auto& it : tweens_)
+    if (it.targetRaw == target) it.alive = false;
+  for (auto& it : added_)
     if (it.targetRaw == target) it.alive = false;
 }
 

@@ -46,8 +46,8 @@ class TweenManager {
   Tween add(Entity* target, float duration, std::function<void(float)> apply);
   void tick(float dt);
   void killTarget(const Entity* target);
-  void clear() { tweens_.clear(); }
-  [[nodiscard]] size_t size() const noexcept { return tweens_.size(); }
+  void clear();
+  [[nodiscard]] size_t size() const noexcept { return tweens_.size() + added_.size(); }
 
  private:
   friend class Tween;
@@ -66,6 +66,11 @@ class TweenManager {
   };
   Item* find(uint32_t id);
   std::vector<Item> tweens_;
+  // While a tick runs its callbacks from inside the list, tweens added wait here
+  // (they start on the next tick in any case), so that the list never moves under a
+  // running callback, and a clear only marks the list's tweens done.
+  std::vector<Item> added_;
+  bool ticking_ = false;
   uint32_t nextId_ = 1;
 };
 

@@ -123,9 +123,16 @@ void CsGameManager::update() {
     if (!backKeyStep()) return;
     autoFireStep(dt);
     const userInfo& u = m->user;
-    if (eng::Text* t = goldText.get()) t->text = eng::formatGrouped(u.gold);
-    if (eng::Text* t = skinText.get()) t->text = eng::formatGrouped(u.skin);
-    if (eng::Text* t = stoneText.get()) t->text = eng::formatGrouped(u.stone);
+    // a number is formatted again only when it changed
+    const auto show = [this](const eng::Ref<eng::Text>& ref, int64_t v, size_t slot) {
+      eng::Text* t = ref.get();
+      if (!t || hudShown_[slot] == v) return;
+      t->text = eng::formatGrouped(v);
+      hudShown_[slot] = v;
+    };
+    show(goldText, u.gold, 0);
+    show(skinText, u.skin, 1);
+    show(stoneText, u.stone, 2);
     dimLine();
     reinforceText();
     dimButtonState();

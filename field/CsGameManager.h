@@ -4,6 +4,7 @@
 // and aura panels, spawns planets and switches scenes behind a loading indicator.
 #pragma once
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -148,4 +149,8 @@ class CsGameManager : public CsPanelController {
   // text while these stay the same, and the frame need not format them again.
   std::array<int64_t, 11> reinforceShownFrom_{};
   bool reinforceShown_ = false;
+  // The same for the head-up numbers (gold, leather, stones) and the dimension line,
+  // and the dimension button's picture, found once.
+  std::array<std::optional<int64_t>, 4> hudShown_{};
+  eng::Ref<eng::Image> dimImage_;
 };

@@ -115,7 +115,10 @@ void CsGameManager::holdToRepeat(float dt) {
 void CsGameManager::dimLine() {
   const Manager* m = Manager::instance.get();
   if (!m) return;
-  if (eng::Text* t = dimText.get()) t->text = field::dimHeadline(m->user._dim);
+  eng::Text* t = dimText.get();
+  if (!t || hudShown_[3] == m->user._dim) return;
+  t->text = field::dimHeadline(m->user._dim);
+  hudShown_[3] = m->user._dim;
 }
 
 void CsGameManager::dimButtonState() {
@@ -126,8 +129,8 @@ void CsGameManager::dimButtonState() {
   // at the last level the button keeps the state it had
   if (d.maxed) return;
   const bool affordable = m->user.gold >= d.price;
-  if (auto* img = b->gameObject()->getComponent<eng::Image>())
-    img->color = affordable ? eng::Color{1, 1, 1, 1} : eng::Color{0.7f, 0.7f, 0.7f, 1};
+  if (!dimImage_) dimImage_ = b->gameObject()->getComponent<eng::Image>();
+  if (eng::Image* img = dimImage_.get()) img->color = affordable ? eng::Color{1, 1, 1, 1} : eng::Color{0.7f, 0.7f, 0.7f, 1};
   b->interactable = affordable;
 }
 

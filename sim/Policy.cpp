@@ -248,6 +248,19 @@ bool rebirthPays(const userInfo& u, const StageTables& t, int64_t price) noexcep
   return expectedStageHit(reborn, t) > expectedStageHit(spent, t);
 }
 
+bool RebirthMemo::operator()(const userInfo& u, const StageTables& t, int64_t price) noexcept {
+  // everything rebirthPays reads of the record: the levels, the leather, the stage,
+  // the relics and the worn aura (not the gold)
+  const std::array<int64_t, 12> key{u._inc,   u._pro,  u._per,         combat::achievedSum(u), u.putAura, u._pat1,
+                                    u._pat2,  u._pat3, u._stageCount, u.skin,                 u.Relic,   price};
+  if (!valid_ || key != key_) {
+    pays_ = rebirthPays(u, t, price);
+    key_ = key;
+    valid_ = true;
+  }
+  return pays_;
+}
+
 int32_t strongestAura(const userInfo& u, std::span<const int32_t> thresholds) noexcept {
   for (int32_t k = static_cast<int32_t>(std::min<size_t>(thresholds.size(), CsAuraPanel::kAuras)); k >= 1; --k)
     if (CsAuraPanel::kills(u, k) >= thresholds[static_cast<size_t>(k - 1)]) return k;

@@ -143,6 +143,19 @@ inline constexpr double kStageGiveUpSeconds = 120.0;
 // (below that it pays no stone).
 [[nodiscard]] bool rebirthPays(const userInfo& u, const StageTables& t, int64_t price) noexcept;
 
+// rebirthPays, remembered while what it reads stays the same (the bot asks it every
+// decision while it saves, and only its gold changes then). Forget it with the tables.
+class RebirthMemo {
+ public:
+  [[nodiscard]] bool operator()(const userInfo& u, const StageTables& t, int64_t price) noexcept;
+  void forget() noexcept { valid_ = false; }
+
+ private:
+  bool valid_ = false;
+  std::array<int64_t, 12> key_{};
+  bool pays_ = false;
+};
+
 // The aura the bot wears: the strongest one unlocked by lifetime kills against the
 // aura panel's thresholds, 0 for none.
 [[nodiscard]] int32_t strongestAura(const userInfo& u, std::span<const int32_t> thresholds) noexcept;

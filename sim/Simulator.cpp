@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -203,6 +204,7 @@ class Game {
     if (host_->world().sceneId() != decidedScene_) {
       decidedScene_ = host_->world().sceneId();
       purchase_.forget();
+      rebirth_.forget();
     }
     const Manager& m = manager();
     const userInfo& u = m.user;
@@ -217,7 +219,7 @@ class Game {
         const StageTables st = stageTables(m);
         const bool stuck = !stageWinnable(u, st, shots);
         const int64_t rebirth = sceneValues().rebirthGold;
-        const bool saving = stuck && rebirthPays(u, st, rebirth);
+        const bool saving = stuck && rebirth_(u, st, rebirth);
         if (interactable("dButton") && (!stuck || (saving && u.gold >= rebirth))) {
           holdBuy(Buy::None);
           line("click dButton");
@@ -283,7 +285,7 @@ class Game {
       const bool stuck = !stageWinnable(u, st, shots) || seconds() - fightSince_ > kStageGiveUpSeconds;
       if (!stuck) return;
       const int64_t rebirth = sceneValues().rebirthGold;
-      if (u.gold >= rebirth && interactable("ReinButton") && rebirthPays(u, st, rebirth)) {
+      if (u.gold >= rebirth && interactable("ReinButton") && rebirth_(u, st, rebirth)) {
         line("click ReinButton");
         line("wait-until active(aloading) == false 5");
         ++rebirths_;
@@ -308,7 +310,7 @@ class Game {
       for (int pet = 1; pet <= 3 && best != 1; ++pet) {
         const int64_t level = pet == 1 ? u._pat1 : pet == 2 ? u._pat2 : u._pat3;
         const int64_t money = pet == 1 ? u.skin : u.stone;
-        const stage::PetSlot slot = stage::petSlot(pet, level, m.UserPat, money);
+        const stage::PetState slot = stage::petState(pet, level, m.UserPat, money);
         if (!slot.affordable || slot.maxed) continue;
         if (best == 0 || slot.cost < cheapest) {
           best = pet;
@@ -348,6 +350,7 @@ class Game {
   double lastStoneVideo_ = -1e9;
   int rebirths_ = 0;
   PurchaseMemo purchase_;
+  RebirthMemo rebirth_;
   int decidedScene_ = -1;
 };
 
@@ -474,6 +477,36 @@ Result simulate(const Options& o) {
   return r;
 }
 
+const std::vector<Window>& pacingWindows() {
+  static const std::vector<Window> w{
+      {"boss 1", 60.0, 600.0, "within minutes (1 to 10)"},
+      {"boss 30", 10 * 3600.0, 100 * 3600.0, "within tens of hours (10 to 100)"},
+      {"ending", 100 * 3600.0, 1000 * 3600.0, "within hundreds of hours (100 to 1000)"},
+  };
+  return w;
+}
+
+std::vector<std::string> windowProblems(const Result& r, const std::vector<Window>& windows) {
+  std::vector<std::string> out;
+  for (const Window& w : windows) {
+    const Milestone* m = nullptr;
+    for (const Milestone& x : r.milestones)
+      if (x.name == w.milestone) {
+        m = &x;
+        break;
+      }
+    if (!m) {
+      // a run that stopped before the window closed cannot tell
+      if (r.gameSeconds >= w.toSeconds)
+        out.push_back(w.milestone + ": not reached in " + clockText(r.gameSeconds) + " of play; promised " + w.promise);
+      continue;
+    }
+    if (m->seconds < w.fromSeconds || m->seconds >= w.toSeconds)
+      out.push_back(w.milestone + ": at " + clockText(m->seconds) + ", promised " + w.promise);
+  }
+  return out;
+}
+
 void printMilestones(const Result& r, std::ostream& out) {
   out << "milestone            game time\n";
   for (const Milestone& m : r.milestones) {
@@ -498,10 +531,15 @@ void writeCsv(const Result& r, std::ostream& out) {
 
 int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
   Options o;
-  bool hoursGiven = false;
-  // every option takes a value: each step reads a pair
+  bool hoursGiven = false, untilGiven = false, checkWindows = false;
+  // every option but the switch takes a value: a step reads a pair
   for (int i = first; i < argc; i += 2) {
     const std::string a = argv[i];
+    if (a == "--check-windows") {
+      checkWindows = true;
+      --i;
+      continue;
+    }
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     auto need = [&]() -> bool {
       if (!v) err << "planet-idle --simulate: " << a << " needs a value\n";
@@ -515,6 +553,7 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
         return 2;
       }
       o.until = *u;
+      untilGiven = true;
     } else if (a == "--hours") {
       if (!need()) return 2;
       char* end = nullptr;
@@ -557,6 +596,8 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
       return 2;
     }
   }
+  // the windows are checked on a run to the ending unless another stop is asked for
+  if (checkWindows && !untilGiven) o.until = {Until::Kind::Ending, 0};
   // a stop by milestone runs until it is reached, within a thousand hours
   if (o.until.kind != Until::Kind::Hours && !hoursGiven) o.hours = 1000;
   eng::setLogSink([](std::string_view) {});
@@ -572,6 +613,16 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
     if (!f) {
       err << "planet-idle --simulate: cannot write " << o.csv->string() << "\n";
       return 2;
+    }
+  }
+  if (checkWindows) {
+    const std::vector<std::string> problems = windowProblems(r, pacingWindows());
+    for (const std::string& p : problems) err << "planet-idle --simulate: pacing window left: " << p << "\n";
+    if (!problems.empty()) return 4;
+    for (const Window& w : pacingWindows()) {
+      const bool seen = std::any_of(r.milestones.begin(), r.milestones.end(),
+                                    [&](const Milestone& m) { return m.name == w.milestone; });
+      out << (seen ? "window kept: " : "window not reached by this run: ") << w.milestone << " " << w.promise << "\n";
     }
   }
   return r.reached ? 0 : 1;

@@ -67,6 +67,20 @@ struct Result {
 
 [[nodiscard]] Result simulate(const Options& o);
 
+// The pacing the game promises, as windows of play time a milestone must fall in:
+// the first boss within minutes, the thirtieth within tens of hours, the ending
+// within hundreds.
+struct Window {
+  std::string milestone;  // as Milestone::name
+  double fromSeconds = 0, toSeconds = 0;
+  std::string promise;  // "within minutes"
+};
+[[nodiscard]] const std::vector<Window>& pacingWindows();
+// One line for each window the run missed: never reached (when the run went far
+// enough to reach it: its stop or its hours were past the window's end), or
+// outside it. Empty when the run keeps every window it could see.
+[[nodiscard]] std::vector<std::string> windowProblems(const Result& r, const std::vector<Window>& windows);
+
 // The milestone table, as the command prints it.
 void printMilestones(const Result& r, std::ostream& out);
 // The trajectory as CSV: a header line, then a line a sample.

@@ -153,4 +153,8 @@ class CsStageManager : public CsPanelController {
   bool creditsOnArrival_ = false;
   // A rebirth or the end of the game is on its way out: a second press pays nothing.
   bool leaving_ = false;
+  // What each pet's three texts were last written from (its level, the table's last
+  // level and the row's values): they are the same texts while these stay the same.
+  std::array<std::array<int64_t, 7>, 3> petShownFrom_{};
+  std::array<bool, 3> petShown_{};
 };

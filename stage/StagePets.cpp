@@ -1,5 +1,7 @@
 // The pet panel of the stage: sliding it in and out, buying levels by tap or by
 // holding, its labels and buttons, and the pets' looks in the panel and the scene.
+#include <bit>
+
 #include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Audio.h"
@@ -95,15 +97,25 @@ void CsStageManager::PutSetup() {
   Manager* m = Manager::instance.get();
   if (!m) return;
   userInfo& u = m->user;
+  const auto bits = [](float f) { return static_cast<int64_t>(std::bit_cast<uint32_t>(f)); };
   for (int n = 0; n < 3; ++n) {
     const size_t i = static_cast<size_t>(n);
-    const stage::PetSlot s = stage::petSlot(n + 1, petLevel(u, n + 1), m->UserPat, petMoney(u, n + 1));
-    if (eng::Text* t = PatLvText[i].get()) t->text = s.level;
-    if (eng::Text* t = PatPriceText[i].get()) t->text = s.price;
-    if (eng::Text* t = PatAbilityText[i].get()) t->text = s.ability;
+    const int64_t level = petLevel(u, n + 1);
+    const user_pat& row = rowAt(m->UserPat.r, level);
+    const std::array<int64_t, 7> from{level,          static_cast<int64_t>(m->UserPat.r.size()), bits(row.pat1),
+                                      bits(row.pat2), bits(row.pat3), row.skin, row.stone};
+    const stage::PetState state = stage::petState(n + 1, level, m->UserPat, petMoney(u, n + 1));
+    if (!petShown_[i] || from != petShownFrom_[i]) {
+      const stage::PetSlot s = stage::petSlot(n + 1, level, m->UserPat, petMoney(u, n + 1));
+      if (eng::Text* t = PatLvText[i].get()) t->text = s.level;
+      if (eng::Text* t = PatPriceText[i].get()) t->text = s.price;
+      if (eng::Text* t = PatAbilityText[i].get()) t->text = s.ability;
+      petShownFrom_[i] = from;
+      petShown_[i] = true;
+    }
     if (eng::Button* b = PatButton[i].get()) {
-      b->interactable = s.affordable;
-      if (auto* img = b->gameObject()->getComponent<eng::Image>()) img->color = s.affordable ? kAffordable : kGrey;
+      b->interactable = state.affordable;
+      if (auto* img = b->gameObject()->getComponent<eng::Image>()) img->color = state.affordable ? kAffordable : kGrey;
     }
   }
 }

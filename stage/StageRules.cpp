@@ -139,10 +139,20 @@ std::string stageLabel(int64_t stageCount) {
 
 int64_t petPrice(int pet, const user_pat& row) noexcept { return pet == 1 ? row.skin : row.stone; }
 
+PetState petState(int pet, int64_t level, const userPat& table, int64_t money) noexcept {
+  PetState p;
+  p.cost = petPrice(pet, rowAt(table.r, level));
+  const int64_t last = static_cast<int64_t>(table.r.size()) - 1;
+  p.maxed = level >= last;
+  p.affordable = !p.maxed && money >= p.cost;
+  return p;
+}
+
 PetSlot petSlot(int pet, int64_t level, const userPat& table, int64_t money) {
   const user_pat& row = rowAt(table.r, level);
+  const PetState state = petState(pet, level, table, money);
   PetSlot s;
-  s.cost = petPrice(pet, row);
+  s.cost = state.cost;
   s.level = "Lv." + eng::formatGrouped(level);
   s.price = eng::formatGrouped(s.cost);
   switch (pet) {
@@ -150,9 +160,8 @@ PetSlot petSlot(int pet, int64_t level, const userPat& table, int64_t money) {
     case 2: s.ability = "몬스터 체력대비\n" + eng::formatGeneral(row.pat2) + "% 1회 공격"; break;
     default: s.ability = "가죽 획득량\n" + eng::formatN0(row.pat3) + "% 증가"; break;
   }
-  const int64_t last = static_cast<int64_t>(table.r.size()) - 1;
-  s.maxed = level >= last;
-  s.affordable = !s.maxed && money >= s.cost;
+  s.maxed = state.maxed;
+  s.affordable = state.affordable;
   if (s.maxed) {
     s.level = "Lv.MAX";
     s.price = "MAX";

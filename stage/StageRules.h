@@ -114,6 +114,14 @@ struct PetSlot {
   bool affordable = false;
   int64_t cost = 0;
 };
+// The price of pet 1..3's next level at `level`, whether it is at its last level, and
+// whether `money` pays the next one.
+struct PetState {
+  int64_t cost = 0;
+  bool maxed = false;
+  bool affordable = false;
+};
+[[nodiscard]] PetState petState(int pet, int64_t level, const userPat& table, int64_t money) noexcept;
 // Pet 1..3 at `level`, holding `money` of its currency (leather for pet 1, stones
 // for pets 2 and 3). A level at or past the table's last row is the highest.
 [[nodiscard]] PetSlot petSlot(int pet, int64_t level, const userPat& table, int64_t money);

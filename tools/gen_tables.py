@@ -3,7 +3,9 @@
 simulates the pacing they give.
 
     python3 tools/gen_tables.py              # write data/xml_*.xml
-    python3 tools/gen_tables.py --check      # fail if data/ differs from the curves
+    python3 tools/gen_tables.py --check      # fail if data/ differs from the curves, or if
+                                             # the game's bot, playing the tables, misses
+                                             # a pacing window (about 3 min)
     python3 tools/gen_tables.py --simulate   # print the pacing of a greedy player
 
 Standard library only. The output is a pure function of the constants below.
@@ -11,7 +13,9 @@ Standard library only. The output is a pure function of the constants below.
 import argparse
 import math
 import os
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INT32_MAX = 2**31 - 1
@@ -262,12 +266,14 @@ def all_tables():
     return {name: (row, fields, floats, build()) for name, row, fields, floats, build in TABLES}
 
 
-def write_tables(check_only=False):
+def write_tables(check_only=False, pacing=True):
     tables = all_tables()
     problems, stale = [], []
+    texts = {}
     for name, (row, fields, floats, rows) in tables.items():
         problems += validate(name, fields, floats, rows)
         text = render(row, fields, floats, rows)
+        texts[name] = text
         if ')PIXML"' in text:
             problems.append(f"{name}: contains the raw-string terminator")
         path = os.path.join(ROOT, "data", f"xml_{name}.xml")
@@ -285,7 +291,58 @@ def write_tables(check_only=False):
         print("problem:", p, file=sys.stderr)
     for p in stale:
         print("stale:", p, file=sys.stderr)
-    return 1 if problems or stale else 0
+    if problems or stale:
+        return 1
+    if check_only and pacing:
+        return check_pacing(texts)
+    return 0
+
+
+# ---------------------------------------------------------------------------
+# Pacing on the game's own rules
+# ---------------------------------------------------------------------------
+def find_game():
+    """The built game: $PI_GAME, or build/planet-idle, built there when missing."""
+    given = os.environ.get("PI_GAME")
+    if given:
+        if not os.access(given, os.X_OK):
+            sys.exit(f"gen_tables.py: PI_GAME={given} is not an executable")
+        return given
+    build = os.path.join(ROOT, "build")
+    game = os.path.join(build, "planet-idle")
+    if os.access(game, os.X_OK):
+        return game
+    print("gen_tables.py: building the game to play the tables (build/planet-idle)", file=sys.stderr)
+    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                       check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "planet-idle", "-j", str(os.cpu_count() or 2)],
+                   check=True)
+    return game
+
+
+def check_pacing(texts):
+    """Plays the tables it would write (as documents-folder tables of a scratch data
+    folder) with the game's bot to the ending, and fails naming each milestone that
+    left its window (the first boss within minutes, the thirtieth within tens of
+    hours, the ending within hundreds)."""
+    game = find_game()
+    with tempfile.TemporaryDirectory(prefix="pi-tables-") as folder:
+        for name, text in texts.items():
+            with open(os.path.join(folder, f"xml_{name}.xml"), "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+        print(f"gen_tables.py: the bot plays these tables to the ending ({game} --simulate --check-windows)",
+              file=sys.stderr)
+        run = subprocess.run([game, "--simulate", "--check-windows", "--data-dir", folder],
+                             capture_output=True, text=True)
+    sys.stdout.write(run.stdout)
+    left = [line for line in run.stderr.splitlines() if "pacing window left" in line]
+    for line in left:
+        print("pacing:", line.split("pacing window left: ", 1)[1], file=sys.stderr)
+    if run.returncode != 0 and not left:
+        sys.stderr.write(run.stderr)
+        print(f"gen_tables.py: the simulator stopped with exit code {run.returncode}", file=sys.stderr)
+    return 0 if run.returncode == 0 else 1
 
 
 # ---------------------------------------------------------------------------
@@ -908,7 +965,10 @@ def simulate(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--check", action="store_true", help="compare data/ with the curves, write nothing")
+    ap.add_argument("--check", action="store_true",
+                    help="compare data/ with the curves and play them with the game's bot, write nothing")
+    ap.add_argument("--no-pacing", action="store_true",
+                    help="with --check: compare the files only, without playing them")
     ap.add_argument("--simulate", action="store_true", help="print the pacing of a greedy player")
     ap.add_argument("--hit-share", type=float, default=HIT_SHARE,
                     help="chance that one shot hits a given planet in flight (default %(default)s)")
@@ -928,7 +988,7 @@ def main():
     if args.simulate:
         simulate(args)
         return 0
-    return write_tables(check_only=args.check)
+    return write_tables(check_only=args.check, pacing=not args.no_pacing)
 
 
 if __name__ == "__main__":

@@ -145,3 +145,64 @@ TEST(SimulatorTest, TheBuiltInTablesKeepTheFirstHoursPacing) {
 }
 
 }  // namespace
+
+namespace {
+
+sim::Result ranTo(double seconds, std::vector<sim::Milestone> milestones) {
+  sim::Result r;
+  r.gameSeconds = seconds;
+  r.milestones = std::move(milestones);
+  return r;
+}
+
+// Each window has two ends, and a milestone never reached counts only when the run
+// went past the window's end.
+TEST(SimulatorTest, AMilestoneOutsideItsWindowOrNeverReachedIsNamed) {
+  const std::vector<sim::Window>& w = sim::pacingWindows();
+  struct Case {
+    sim::Result run;
+    std::vector<std::string> named;  // the milestones the problems begin with
+  };
+  const double h = 3600;
+  const Case cases[] = {
+      {ranTo(400 * h, {{"boss 1", 120}, {"boss 30", 35 * h}, {"ending", 395 * h}}), {}},
+      {ranTo(400 * h, {{"boss 1", 30}, {"boss 30", 35 * h}, {"ending", 395 * h}}), {"boss 1"}},
+      {ranTo(400 * h, {{"boss 1", 11 * 60}, {"boss 30", 35 * h}, {"ending", 395 * h}}), {"boss 1"}},
+      {ranTo(400 * h, {{"boss 1", 120}, {"boss 30", 120 * h}, {"ending", 395 * h}}), {"boss 30"}},
+      {ranTo(1000 * h, {{"boss 1", 120}, {"boss 30", 35 * h}}), {"ending"}},
+      {ranTo(60 * h, {{"boss 1", 120}, {"boss 30", 35 * h}, {"ending", 50 * h}}), {"ending"}},
+      // a run of an hour cannot tell about the later windows
+      {ranTo(1 * h, {{"boss 1", 120}}), {}},
+      {ranTo(1 * h, {}), {"boss 1"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> problems = sim::windowProblems(c.run, w);
+    ASSERT_EQ(problems.size(), c.named.size()) << (problems.empty() ? "" : problems[0]);
+    for (size_t i = 0; i < problems.size(); ++i) EXPECT_EQ(problems[i].rfind(c.named[i] + ":", 0), 0u) << problems[i];
+  }
+}
+
+// The documents-folder tables of --data-dir are what the run plays: a first boss
+// with a thousand times its hit points leaves the first window, and the command
+// says which milestone did.
+TEST(SimulatorTest, TheWindowCheckFailsOnTablesThatMissAPromise) {
+  const auto dir = std::filesystem::temp_directory_path() / ("pi-sim-windows-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ifstream in(std::string(PI_SOURCE_DIR) + "/data/xml_boss.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const auto at = xml.find("<hp>101000</hp>");
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, 15, "<hp>101000000</hp>");
+    std::ofstream(dir / "xml_boss.xml") << xml;
+  }
+  std::string out, err;
+  EXPECT_EQ(runCommand({"--until", "boss:1", "--hours", "0.2", "--data-dir", dir.string(), "--check-windows"}, out, err), 4)
+      << out << err;
+  EXPECT_NE(err.find("pacing window left: boss 1: not reached"), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
