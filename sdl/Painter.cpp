@@ -139,7 +139,10 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
   const Picture* pic = nullptr;
   if (!adopt(key, pic)) {
     queue_->request(key, sprite);
-    if (queue_->hurry(key, deadline_)) collectPainted();
+    const auto asked = Clock::now();
+    const bool painted = queue_->hurry(key, deadline_);
+    waited_ += Clock::now() - asked;
+    if (painted) collectPainted();
     if (!adopt(key, pic)) {
       ++leftOut_;
       return nullptr;

@@ -11,6 +11,7 @@
 //   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,7 @@ class Window final : public host::FrontEnd {
   [[nodiscard]] Viewport viewport() const;
   // "software (4 threads)" or SDL's renderer name ("opengl").
   [[nodiscard]] std::string rendererName() const;
+  // True once the audio device, opened in the background as the window opens, plays.
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
   [[nodiscard]] Painter& painter() noexcept { return *painter_; }
   [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
@@ -143,12 +145,15 @@ class Window final : public host::FrontEnd {
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
+  // the audio device being opened: looking for one takes longer than a frame
+  std::future<std::unique_ptr<AudioOut>> audioOpening_;
   const eng::World* last_ = nullptr;
   int preloadedScene_ = -1;
   size_t preloadedObjects_ = 0;
   InputRouter input_;
   bool vsync_ = false;
-  bool shown_ = false;
+  bool shown_ = false;       // a first full frame was shown
+  bool presented_ = false;   // a first frame was shown
   int refreshHz_ = 60;
   Painter::Clock::time_point frameBegan_{};  // when the frame's input was taken
   uint64_t lastTick_ = 0;
