@@ -19,8 +19,9 @@ const SDL_BlendMode kPremultiplied =
 
 class SdlPicture final : public Picture {
  public:
-  SdlPicture(SDL_Texture* texture, int width, int height, PictureStyle style, bool opaque, bool premultiplied = false)
-      : Picture(width, height, style), texture_(texture), opaque_(opaque), premultiplied_(premultiplied) {}
+  SdlPicture(SDL_Texture* texture, int width, int height, PictureStyle style, const RasterBox& content, bool opaque,
+             bool premultiplied)
+      : Picture(width, height, style, content), texture_(texture), opaque_(opaque), premultiplied_(premultiplied) {}
   ~SdlPicture() override { SDL_DestroyTexture(texture_); }
   [[nodiscard]] size_t bytes() const noexcept override {
     return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4;
@@ -75,7 +76,7 @@ std::unique_ptr<Picture> SdlTarget::makePicture(PaintedPixels&& px, PictureStyle
   SDL_Texture* tex = newTexture(renderer_, px.width, px.height, SDL_TEXTUREACCESS_STATIC, SDL_PIXELFORMAT_RGBA32, style);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, px.words.get(), static_cast<int>(px.stride * 4));
-  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.opaque);
+  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.content, px.coverage.opaque, false);
 }
 
 std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
@@ -85,7 +86,8 @@ std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
   // texts change often: where the renderer blends premultiplied colour they go up
   // as they are painted, else they are made straight on every change
   const bool premultiplied = SDL_SetTextureBlendMode(tex, kPremultiplied) == 0;
-  return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, false, premultiplied);
+  return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, RasterBox{0, 0, width, height}, false,
+                                      premultiplied);
 }
 
 void SdlTarget::update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) {
