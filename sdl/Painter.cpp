@@ -65,6 +65,14 @@ bool cropToContent(const Picture& pic, SDL_Rect& src, SDL_FRect& dst, SDL_FPoint
   return true;
 }
 
+// A picture drawn unturned at its own size lands on whole pixels, texel for pixel, on
+// every target: filtered at a fraction of a pixel it would only blur.
+void snapAtOwnSize(const SDL_Rect& src, SDL_FRect& dst) {
+  if (std::fabs(dst.w - static_cast<float>(src.w)) < 1e-3f && std::fabs(dst.h - static_cast<float>(src.h)) < 1e-3f &&
+      std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f)
+    dst = {std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(src.w), static_cast<float>(src.h)};
+}
+
 bool underCanvas(const eng::GameObject* o) {
   for (const eng::GameObject* p = o->parent(); p; p = p->parent())
     if (p->getComponent<eng::Canvas>()) return true;
@@ -326,9 +334,10 @@ void Painter::drawWorld(const eng::World& world) {
     SDL_Rect src{0, 0, pic->width(), pic->height()};
     SDL_FPoint pivot{w * 0.5f, h * 0.5f};
     if (!cropToContent(*pic, src, dst, pivot, flipX, flipY)) continue;
-    if (!flipX && !flipY && std::fabs(angle) < 0.01f)
+    if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
+      snapAtOwnSize(src, dst);
       target_->draw(*pic, src, dst, color8(it.sr->color));
-    else
+    } else
       target_->drawTurned(*pic, src, dst, pivot, -angle, flipX, flipY, color8(it.sr->color));
   }
 }
@@ -423,6 +432,7 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
   const bool flipX = sc.x < 0.0f, flipY = sc.y < 0.0f;
   if (!cropToContent(*pic, src, d, pivot, flipX, flipY)) return;
   if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
+    snapAtOwnSize(src, d);
     target_->draw(*pic, src, d, color8(c));
     return;
   }
