@@ -308,12 +308,15 @@ TEST_F(RenderPaths, EverySceneLooksTheSameOnBothPaths) {
     expectSame(std::string("field-") + panel);
     closePanels();
   }
-  // a rewarded video playing over the field
+  // a rewarded video playing over the field, short, so that it covers no later scene
   frames(40);  // the video has loaded
   ASSERT_NE(ads::adServices().rewarded, nullptr);
+  host->services().settings.videoSeconds = 1.0f;
   ads::adServices().rewarded->show();
   frames(20);
   expectSame("field-video");
+  seconds(1.5f);
+  ASSERT_FALSE(ads::adServices().local && ads::adServices().local->playing());
 
   enterScene("Boss", [](userInfo& u) {
     u.tutorial = 4;
