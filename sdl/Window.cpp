@@ -177,7 +177,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // made, and the music joins once it is found
   if (options.audio) {
     AudioOut::chooseDrivers();
-    w->audioOpening_ = std::async(std::launch::async, [] { return std::make_unique<AudioOut>(); });
+    w->audioOpening_ = SDL_CreateThread(&Window::openAudio, "audio", w.get());
+    if (!w->audioOpening_) w->audio_ = std::make_unique<AudioOut>();
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   const Placed placed = place(options);
@@ -240,8 +241,21 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   return w;
 }
 
+int Window::openAudio(void* window) {
+  auto* w = static_cast<Window*>(window);
+  w->audioOpened_ = std::make_unique<AudioOut>();
+  w->audioReady_.store(true, std::memory_order_release);
+  return 0;
+}
+
+void Window::takeAudio() {
+  SDL_WaitThread(audioOpening_, nullptr);
+  audioOpening_ = nullptr;
+  audio_ = std::move(audioOpened_);
+}
+
 Window::~Window() {
-  if (audioOpening_.valid()) audio_ = audioOpening_.get();
+  if (audioOpening_) takeAudio();
   audio_.reset();
   painter_.reset();
   fonts_.reset();
@@ -371,8 +385,7 @@ void Window::show() {
 }
 
 void Window::render(const eng::World& world) {
-  if (audioOpening_.valid() && audioOpening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-    audio_ = audioOpening_.get();
+  if (audioOpening_ && audioReady_.load(std::memory_order_acquire)) takeAudio();
   if (audio_) audio_->follow(world);
   // a picture still being painted, or texts to lay out, hold this frame only
   // briefly: counted from the frame's start (the game's frame comes first), with a

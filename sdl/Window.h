@@ -10,8 +10,8 @@
 // or, driving the steps yourself:
 //   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
 #pragma once
+#include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,8 +145,13 @@ class Window final : public host::FrontEnd {
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
-  // the audio device being opened: looking for one takes longer than a frame
-  std::future<std::unique_ptr<AudioOut>> audioOpening_;
+  // the audio device being opened on a thread of SDL's (which frees what SDL keeps
+  // for the thread as it ends): looking for one takes longer than a frame
+  SDL_Thread* audioOpening_ = nullptr;
+  std::unique_ptr<AudioOut> audioOpened_;
+  std::atomic<bool> audioReady_{false};
+  static int openAudio(void* window);
+  void takeAudio();
   const eng::World* last_ = nullptr;
   int preloadedScene_ = -1;
   size_t preloadedObjects_ = 0;
