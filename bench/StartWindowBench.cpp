@@ -1,7 +1,10 @@
 // From launching the game to its first full frame in the window, as a player waits
 // for it: the game is started as its own process with a fresh data folder and timed
-// until it logs that the window showed its first frame with every picture in it. renderer:0 draws with the
-// game's software renderer, renderer:1 with OpenGL. Skips without a display.
+// until it logs that the window showed its first frame with every picture in it
+// (first_frame_ms: its first frame at all; waited_for_pictures_ms: how long the frames
+// until the full one waited for pictures still being painted, the cost of painting
+// them that the player sees). renderer:0 draws with the game's software renderer,
+// renderer:1 with OpenGL. Skips without a display.
 //
 //   Xvfb :99 -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=StartToFirstFrame --benchmark_repetitions=5
@@ -23,15 +26,24 @@ extern char** environ;
 
 namespace {
 
-// Launches the game and waits for `line` on its standard error; the seconds it took,
-// or a negative number when the game ended or stayed silent for five seconds.
-double launchUntil(const std::vector<std::string>& args, const std::string& line) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
+// What a launch showed, in seconds from the start of the process; negative when it
+// did not show it.
+struct Launch {
+  double firstFrame = -1;  // the window's first frame, with or without every picture
+  double fullFrame = -1;   // its first frame with every picture
+  double waitedMs = -1;    // how long the frames until then waited for pictures
+};
+
+// Launches the game and reads its standard error until it logs its first full frame,
+// or ends, or stays silent for five seconds.
+Launch launch(const std::vector<std::string>& args) {
+  Launch out;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return out;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_adddup2(&fa, pipeFds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -39,28 +51,31 @@ double launchUntil(const std::vector<std::string>& args, const std::string& line
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  double seconds = -1;
+  close(pipeFds[1]);
+  const std::string first = "window: first frame shown", full = "window: first full frame shown (";
   std::string seen;
   while (rc == 0) {
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{pipeFds[0], POLLIN, 0};
     if (poll(&p, 1, 5000) <= 0) break;
     char buf[4096];
-    const ssize_t n = read(out[0], buf, sizeof buf);
+    const ssize_t n = read(pipeFds[0], buf, sizeof buf);
     if (n <= 0) break;
     seen.append(buf, static_cast<size_t>(n));
-    if (seen.find(line) != std::string::npos) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (out.firstFrame < 0 && seen.find(first) != std::string::npos) out.firstFrame = now;
+    if (const size_t at = seen.find(full); at != std::string::npos && seen.find(" ms", at) != std::string::npos) {
+      out.fullFrame = now;
+      out.waitedMs = std::atof(seen.c_str() + at + full.size());
       break;
     }
   }
-  close(out[0]);
+  close(pipeFds[0]);
   if (rc == 0) {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
   }
-  return seconds;
+  return out;
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -70,18 +85,21 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   }
   const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-launch-" + std::to_string(getpid()));
   const std::string renderer = state.range(0) == 0 ? "software" : "gl";
+  Launch last;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const double s = launchUntil({PI_GAME_BINARY, "--renderer", renderer, "--data-dir", dir.string()},
-                                 "window: first full frame shown");
-    if (s < 0) {
+    last = launch({PI_GAME_BINARY, "--renderer", renderer, "--data-dir", dir.string()});
+    if (last.fullFrame < 0) {
       state.SkipWithError("the game showed no frame");
       break;
     }
-    state.SetIterationTime(s);
+    state.SetIterationTime(last.fullFrame);
   }
   std::filesystem::remove_all(dir);
+  // the time is the first full frame; with one launch a run, these are that launch's
+  state.counters["first_frame_ms"] = last.firstFrame * 1000.0;
+  state.counters["waited_for_pictures_ms"] = last.waitedMs;
   state.SetLabel(renderer);
 }
 double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }

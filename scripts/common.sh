@@ -8,8 +8,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config zlib1g-dev
                libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-nanum
                nlohmann-json3-dev libpugixml-dev)
-# What the tests and benchmarks need on top (clang for the sanitized run).
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev)
+# What the tests and benchmarks need on top (clang for the sanitized run; Mesa's
+# drivers, which draw OpenGL on the CPU, for the test that holds the software renderer
+# to the accelerated one without a display).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libgl1-mesa-dri)
 
 # ensure_packages NAME...: installs what is missing of the play packages and the named
 # ones. Recommended packages are never installed: only what the packages need (the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,22 +46,30 @@ std::string quietAudioDrivers(std::span<const std::string_view> sdlDrivers, cons
   return out;
 }
 
+namespace {
+// False when no driver is worth trying here.
+bool driversChosen = true;
+std::once_flag driversOnce;
+}  // namespace
+
+void AudioOut::chooseDrivers() {
+  std::call_once(driversOnce, [] {
+    if (SDL_getenv("SDL_AUDIODRIVER")) return;  // the player's choice is obeyed
+    std::vector<std::string> names;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names.emplace_back(SDL_GetAudioDriver(i));
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const std::string drivers = quietAudioDrivers(views, probeAudioMachine());
+    driversChosen = !drivers.empty();
+    if (driversChosen) SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+  });
+}
+
 AudioOut::AudioOut(bool openDevice) {
   int rate = 48000;
   if (openDevice) {
-    if (!SDL_getenv("SDL_AUDIODRIVER")) {
-      std::vector<std::string> names;
-      for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names.emplace_back(SDL_GetAudioDriver(i));
-      const std::vector<std::string_view> views(names.begin(), names.end());
-      const std::string drivers = quietAudioDrivers(views, probeAudioMachine());
-      // nothing worth trying: the subsystem is not started at all
-      if (!drivers.empty()) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
-        subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-      }
-    } else {
-      subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    }
+    chooseDrivers();
+    // nothing worth trying: the subsystem is not started at all
+    if (driversChosen) subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (subsystem_) {
       SDL_AudioSpec want{};
       want.freq = 48000;

@@ -40,6 +40,10 @@ class AudioOut {
   // with one log line, if none opens. With `openDevice` false no device is looked for
   // and nothing is logged (the synthesisers then run only when asked).
   explicit AudioOut(bool openDevice = true);
+  // Settles the drivers worth trying (SDL's hint) once for the process. The
+  // constructor does it too; call it first on the thread that runs SDL's video when
+  // the device is opened on another thread (hints are not for two threads at once).
+  static void chooseDrivers();
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;

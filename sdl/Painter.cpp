@@ -44,6 +44,35 @@ float sdlAngle(float engineDegrees) noexcept {
   return a;
 }
 
+// Narrows a draw of the texels `src` over `dst` (flipped as asked) to the texels
+// that show, with one round them so that a smooth edge fades out as before, and to
+// the part of dst they cover; the pivot, relative to dst, stays where it was. False
+// when nothing shows. A GPU shades the transparent margins of a picture as dearly as
+// any other texel (turned planets are a third margin).
+bool cropToContent(const Picture& pic, SDL_Rect& src, SDL_FRect& dst, SDL_FPoint& pivot, bool flipX, bool flipY) {
+  const RasterBox c = pic.content();
+  if (c.empty()) return false;
+  const RasterBox s{src.x, src.y, src.x + src.w, src.y + src.h};
+  const RasterBox n = s.meet({c.x0 - 1, c.y0 - 1, c.x1 + 1, c.y1 + 1});
+  if (n.empty()) return false;
+  if (n == s) return true;
+  const float kx = dst.w / static_cast<float>(src.w), ky = dst.h / static_cast<float>(src.h);
+  const float x = dst.x + static_cast<float>(flipX ? s.x1 - n.x1 : n.x0 - s.x0) * kx;
+  const float y = dst.y + static_cast<float>(flipY ? s.y1 - n.y1 : n.y0 - s.y0) * ky;
+  pivot = {pivot.x - (x - dst.x), pivot.y - (y - dst.y)};
+  dst = {x, y, static_cast<float>(n.x1 - n.x0) * kx, static_cast<float>(n.y1 - n.y0) * ky};
+  src = {n.x0, n.y0, n.x1 - n.x0, n.y1 - n.y0};
+  return true;
+}
+
+// A picture drawn unturned at its own size lands on whole pixels, texel for pixel, on
+// every target: filtered at a fraction of a pixel it would only blur.
+void snapAtOwnSize(const SDL_Rect& src, SDL_FRect& dst) {
+  if (std::fabs(dst.w - static_cast<float>(src.w)) < 1e-3f && std::fabs(dst.h - static_cast<float>(src.h)) < 1e-3f &&
+      std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f)
+    dst = {std::floor(dst.x + 0.5f), std::floor(dst.y + 0.5f), static_cast<float>(src.w), static_cast<float>(src.h)};
+}
+
 bool underCanvas(const eng::GameObject* o) {
   for (const eng::GameObject* p = o->parent(); p; p = p->parent())
     if (p->getComponent<eng::Canvas>()) return true;
@@ -139,7 +168,10 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
   const Picture* pic = nullptr;
   if (!adopt(key, pic)) {
     queue_->request(key, sprite);
-    if (queue_->hurry(key, deadline_)) collectPainted();
+    const auto asked = Clock::now();
+    const bool painted = queue_->hurry(key, deadline_);
+    waited_ += Clock::now() - asked;
+    if (painted) collectPainted();
     if (!adopt(key, pic)) {
       ++leftOut_;
       return nullptr;
@@ -296,14 +328,17 @@ void Painter::drawWorld(const eng::World& world) {
     // off screen whatever its turn
     const float reach = 0.5f * std::sqrt(w * w + h * h);
     if (cx + reach < left || cx - reach > right || cy + reach < top || cy - reach > bottom) continue;
-    const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     const bool flipX = it.sr->flipX != (sc.x < 0.0f), flipY = sc.y < 0.0f;
     const float angle = sdlAngle(it.obj->worldRotationZ());
-    const SDL_Rect all{0, 0, pic->width(), pic->height()};
-    if (!flipX && !flipY && std::fabs(angle) < 0.01f)
-      target_->draw(*pic, all, dst, color8(it.sr->color));
-    else
-      target_->drawTurned(*pic, all, dst, {w * 0.5f, h * 0.5f}, -angle, flipX, flipY, color8(it.sr->color));
+    SDL_Rect src{0, 0, pic->width(), pic->height()};
+    SDL_FPoint pivot{w * 0.5f, h * 0.5f};
+    if (!cropToContent(*pic, src, dst, pivot, flipX, flipY)) continue;
+    if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
+      snapAtOwnSize(src, dst);
+      target_->draw(*pic, src, dst, color8(it.sr->color));
+    } else
+      target_->drawTurned(*pic, src, dst, pivot, -angle, flipX, flipY, color8(it.sr->color));
   }
 }
 
@@ -389,16 +424,19 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
     src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * fill)));
     dst.x1 = dst.x0 + (dst.x1 - dst.x0) * fill;
   }
-  const SDL_FRect d{dst.x0, dst.y0, dst.x1 - dst.x0, dst.y1 - dst.y0};
+  SDL_FRect d{dst.x0, dst.y0, dst.x1 - dst.x0, dst.y1 - dst.y0};
   const eng::Vec2 sc = o->worldScale();
   const float angle = sdlAngle(o->worldRotationZ());
-  if (sc.x >= 0.0f && sc.y >= 0.0f && std::fabs(angle) < 0.01f) {
+  // turns about the rectangle's pivot
+  SDL_FPoint pivot{r.x0 + (r.x1 - r.x0) * rt->pivot.x - d.x, r.y0 + (r.y1 - r.y0) * (1.0f - rt->pivot.y) - d.y};
+  const bool flipX = sc.x < 0.0f, flipY = sc.y < 0.0f;
+  if (!cropToContent(*pic, src, d, pivot, flipX, flipY)) return;
+  if (!flipX && !flipY && std::fabs(angle) < 0.01f) {
+    snapAtOwnSize(src, d);
     target_->draw(*pic, src, d, color8(c));
     return;
   }
-  // turns about the rectangle's pivot
-  const SDL_FPoint pivot{r.x0 + (r.x1 - r.x0) * rt->pivot.x - d.x, r.y0 + (r.y1 - r.y0) * (1.0f - rt->pivot.y) - d.y};
-  target_->drawTurned(*pic, src, d, pivot, -angle, sc.x < 0.0f, sc.y < 0.0f, color8(c));
+  target_->drawTurned(*pic, src, d, pivot, -angle, flipX, flipY, color8(c));
 }
 
 void Painter::drawSlider(const eng::GameObject* o, const eng::Slider& s, const Context& ctx) {

@@ -78,6 +78,8 @@ class Painter {
   // Pictures the last draw left out because they were still being painted, and
   // texts it showed as they were before (or not at all) for want of time.
   [[nodiscard]] int leftOut() const noexcept { return leftOut_; }
+  // How long draws waited so far for pictures being painted.
+  [[nodiscard]] Clock::duration waited() const noexcept { return waited_; }
   // How many sprite descriptions were painted into pictures so far.
   [[nodiscard]] int spritesPainted() const noexcept { return spritesPainted_; }
   // The memory the painted pictures, corner discs and texts take, in bytes.
@@ -133,6 +135,7 @@ class Painter {
   std::unordered_map<int, std::unique_ptr<Picture>> discs_;
   std::unordered_map<std::string, PaintQueue::Painted> painted_;  // painted, not drawn yet
   int spritesPainted_ = 0;
+  Clock::duration waited_{};
   int leftOut_ = 0;
 };
 

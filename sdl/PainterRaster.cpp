@@ -7,8 +7,8 @@ namespace {
 
 class RasterPicture final : public Picture {
  public:
-  RasterPicture(std::shared_ptr<RasterImage> image, PictureStyle style)
-      : Picture(image->width(), image->height(), style), image_(std::move(image)) {}
+  RasterPicture(std::shared_ptr<RasterImage> image, PictureStyle style, const RasterBox& content)
+      : Picture(image->width(), image->height(), style, content), image_(std::move(image)) {}
   [[nodiscard]] size_t bytes() const noexcept override { return image_->bytes(); }
   std::shared_ptr<RasterImage> image_;
 };
@@ -38,12 +38,14 @@ std::unique_ptr<Picture> RasterTarget::makePicture(PaintedPixels&& px, PictureSt
   if (px.width <= 0 || px.height <= 0 || !px.words) return nullptr;
   auto image = std::make_shared<RasterImage>(
       RasterImage::adopt(std::move(px.words), px.width, px.height, px.coverage));
-  return std::make_unique<RasterPicture>(std::move(image), style);
+  const RasterBox content = image->content();
+  return std::make_unique<RasterPicture>(std::move(image), style, content);
 }
 
 std::unique_ptr<Picture> RasterTarget::makeDynamic(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  return std::make_unique<RasterPicture>(std::make_shared<RasterImage>(width, height), PictureStyle{});
+  return std::make_unique<RasterPicture>(std::make_shared<RasterImage>(width, height), PictureStyle{},
+                                         RasterBox{0, 0, width, height});
 }
 
 void RasterTarget::update(Picture& picture, const uint32_t* premultiplied, uint32_t) {

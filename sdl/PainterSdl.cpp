@@ -1,6 +1,7 @@
 // Painting through an SDL_Renderer: pictures uploaded in the byte order they were
-// painted in, opaque pictures drawn without blending, turned pictures as textured
-// quads that carry the tint in their vertex colours.
+// painted in, opaque pictures drawn without blending, texts premultiplied where the
+// renderer can blend them so, turned pictures as textured quads that carry the tint
+// in their vertex colours.
 #include "sdl/PainterSdl.h"
 
 #include <algorithm>
@@ -10,31 +11,50 @@
 namespace front {
 namespace {
 
+// Premultiplied colour over what is behind: a renderer that offers it (OpenGL does)
+// takes a text's premultiplied pixels as they are.
+const SDL_BlendMode kPremultiplied =
+    SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                               SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+
 class SdlPicture final : public Picture {
  public:
-  SdlPicture(SDL_Texture* texture, int width, int height, PictureStyle style, bool opaque)
-      : Picture(width, height, style), texture_(texture), opaque_(opaque) {}
+  SdlPicture(SDL_Texture* texture, int width, int height, PictureStyle style, const RasterBox& content, bool opaque,
+             bool premultiplied)
+      : Picture(width, height, style, content), texture_(texture), opaque_(opaque), premultiplied_(premultiplied) {}
   ~SdlPicture() override { SDL_DestroyTexture(texture_); }
   [[nodiscard]] size_t bytes() const noexcept override {
     return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4;
   }
   [[nodiscard]] SDL_Texture* texture() const noexcept { return texture_; }
   [[nodiscard]] bool opaque() const noexcept { return opaque_; }
+  // Its texels are premultiplied (drawn with kPremultiplied), else straight.
+  [[nodiscard]] bool premultiplied() const noexcept { return premultiplied_; }
 
  private:
   SDL_Texture* texture_;
   bool opaque_;
+  bool premultiplied_;
 };
 
 const SdlPicture& own(const Picture& p) { return static_cast<const SdlPicture&>(p); }
 
 SDL_BlendMode blendOf(const SdlPicture& p, SDL_Color tint) {
   if (p.style().additive) return SDL_BLENDMODE_ADD;
+  if (p.premultiplied()) return kPremultiplied;
   // an opaque picture at full alpha covers what is behind: no blending needed
   return p.opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
-void prepare(const SdlPicture& p, SDL_Color tint) {
+// A tint for premultiplied texels: its alpha scales the colour too.
+SDL_Color tintFor(const SdlPicture& p, SDL_Color tint) {
+  if (!p.premultiplied() || tint.a == 255) return tint;
+  auto k = [a = tint.a](uint8_t c) { return static_cast<uint8_t>((c * a + 127) / 255); };
+  return {k(tint.r), k(tint.g), k(tint.b), tint.a};
+}
+
+void prepare(const SdlPicture& p, SDL_Color tint0) {
+  const SDL_Color tint = tintFor(p, tint0);
   SDL_SetTextureBlendMode(p.texture(), blendOf(p, tint));
   SDL_SetTextureColorMod(p.texture(), tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(p.texture(), tint.a);
@@ -56,18 +76,26 @@ std::unique_ptr<Picture> SdlTarget::makePicture(PaintedPixels&& px, PictureStyle
   SDL_Texture* tex = newTexture(renderer_, px.width, px.height, SDL_TEXTUREACCESS_STATIC, SDL_PIXELFORMAT_RGBA32, style);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, px.words.get(), static_cast<int>(px.stride * 4));
-  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.opaque);
+  return std::make_unique<SdlPicture>(tex, px.width, px.height, style, px.coverage.content, px.coverage.opaque, false);
 }
 
 std::unique_ptr<Picture> SdlTarget::makeDynamic(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   SDL_Texture* tex = newTexture(renderer_, width, height, SDL_TEXTUREACCESS_STREAMING, SDL_PIXELFORMAT_ARGB8888, {});
   if (!tex) return nullptr;
-  return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, false);
+  // texts change often: where the renderer blends premultiplied colour they go up
+  // as they are painted, else they are made straight on every change
+  const bool premultiplied = SDL_SetTextureBlendMode(tex, kPremultiplied) == 0;
+  return std::make_unique<SdlPicture>(tex, width, height, PictureStyle{}, RasterBox{0, 0, width, height}, false,
+                                      premultiplied);
 }
 
 void SdlTarget::update(Picture& picture, const uint32_t* premultiplied, uint32_t emptyRgb) {
-  // SDL blends straight colour
+  if (own(picture).premultiplied()) {
+    SDL_UpdateTexture(own(picture).texture(), nullptr, premultiplied, picture.width() * 4);
+    return;
+  }
+  // SDL's own blending takes straight colour
   const size_t n = static_cast<size_t>(picture.width()) * static_cast<size_t>(picture.height());
   straight_.resize(n);
   for (size_t i = 0; i < n; ++i) {
@@ -103,6 +131,7 @@ void SdlTarget::drawTurned(const Picture& picture, const SDL_Rect& src, const SD
   const SdlPicture& p = own(picture);
   // geometry ignores the texture's colour modulation: the vertices carry the tint
   prepare(p, {255, 255, 255, 255});
+  tint = tintFor(p, tint);
   SDL_SetTextureBlendMode(p.texture(), blendOf(p, tint));
   const float rad = degrees * 0.0174532924f;
   const float c = std::cos(rad), sn = std::sin(rad);

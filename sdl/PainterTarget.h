@@ -39,15 +39,21 @@ class Picture {
   [[nodiscard]] int width() const noexcept { return width_; }
   [[nodiscard]] int height() const noexcept { return height_; }
   [[nodiscard]] const PictureStyle& style() const noexcept { return style_; }
+  // The smallest box of texels holding every one that shows (empty when none does).
+  [[nodiscard]] const RasterBox& content() const noexcept { return content_; }
   // The memory its pixels take, in bytes.
   [[nodiscard]] virtual size_t bytes() const noexcept = 0;
 
  protected:
-  Picture(int width, int height, PictureStyle style) : width_(width), height_(height), style_(style) {}
+  // `content`: the texels that show, all of them unless told
+  Picture(int width, int height, PictureStyle style, const RasterBox& content)
+      : width_(width), height_(height), style_(style), content_(content.meet({0, 0, width, height})) {}
+  Picture(int width, int height, PictureStyle style) : Picture(width, height, style, {0, 0, width, height}) {}
 
  private:
   int width_, height_;
   PictureStyle style_;
+  RasterBox content_;
 };
 
 class PainterTarget {

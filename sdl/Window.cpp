@@ -172,6 +172,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  // looking for a sound device takes about 30 ms (a sound server that does not
+  // answer, drivers tried in turn): it runs while the window and its first frame are
+  // made, and the music joins once it is found
+  if (options.audio) {
+    AudioOut::chooseDrivers();
+    w->audioOpening_ = SDL_CreateThread(&Window::openAudio, "audio", w.get());
+    if (!w->audioOpening_) w->audio_ = std::make_unique<AudioOut>();
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   const Placed placed = place(options);
   w->window_ = SDL_CreateWindow(options.title.c_str(), placed.rect.x, placed.rect.y, std::max(1, placed.rect.w),
@@ -230,11 +238,24 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     w->painter_ = std::make_unique<Painter>(*w->raster_, *w->fonts_, po);
   else
     w->painter_ = std::make_unique<Painter>(w->renderer_, *w->fonts_, po);
-  if (options.audio) w->audio_ = std::make_unique<AudioOut>();
   return w;
 }
 
+int Window::openAudio(void* window) {
+  auto* w = static_cast<Window*>(window);
+  w->audioOpened_ = std::make_unique<AudioOut>();
+  w->audioReady_.store(true, std::memory_order_release);
+  return 0;
+}
+
+void Window::takeAudio() {
+  SDL_WaitThread(audioOpening_, nullptr);
+  audioOpening_ = nullptr;
+  audio_ = std::move(audioOpened_);
+}
+
 Window::~Window() {
+  if (audioOpening_) takeAudio();
   audio_.reset();
   painter_.reset();
   fonts_.reset();
@@ -364,6 +385,7 @@ void Window::show() {
 }
 
 void Window::render(const eng::World& world) {
+  if (audioOpening_ && audioReady_.load(std::memory_order_acquire)) takeAudio();
   if (audio_) audio_->follow(world);
   // a picture still being painted, or texts to lay out, hold this frame only
   // briefly: counted from the frame's start (the game's frame comes first), with a
@@ -380,10 +402,17 @@ void Window::render(const eng::World& world) {
   }
   if (drawFrame(world)) {
     show();
-    // the first frame with every picture in it
+    if (!presented_) {
+      presented_ = true;
+      eng::log("window: first frame shown");
+    }
+    // the first frame with every picture in it, and how long the frames until then
+    // waited for pictures still being painted
     if (!shown_ && painter_->leftOut() == 0) {
       shown_ = true;
-      eng::log("window: first full frame shown");
+      const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(painter_->waited()).count();
+      eng::log("window: first full frame shown (" + std::to_string(waited / 1000) + "." +
+               std::to_string(waited / 100 % 10) + " ms waiting for pictures)");
     }
   }
   painter_->endFrame();

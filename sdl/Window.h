@@ -10,6 +10,7 @@
 // or, driving the steps yourself:
 //   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,6 +120,7 @@ class Window final : public host::FrontEnd {
   [[nodiscard]] Viewport viewport() const;
   // "software (4 threads)" or SDL's renderer name ("opengl").
   [[nodiscard]] std::string rendererName() const;
+  // True once the audio device, opened in the background as the window opens, plays.
   [[nodiscard]] bool hasAudio() const noexcept { return audio_ && audio_->hasDevice(); }
   [[nodiscard]] Painter& painter() noexcept { return *painter_; }
   [[nodiscard]] SDL_Window* sdlWindow() const noexcept { return window_; }
@@ -143,12 +145,20 @@ class Window final : public host::FrontEnd {
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;
+  // the audio device being opened on a thread of SDL's (which frees what SDL keeps
+  // for the thread as it ends): looking for one takes longer than a frame
+  SDL_Thread* audioOpening_ = nullptr;
+  std::unique_ptr<AudioOut> audioOpened_;
+  std::atomic<bool> audioReady_{false};
+  static int openAudio(void* window);
+  void takeAudio();
   const eng::World* last_ = nullptr;
   int preloadedScene_ = -1;
   size_t preloadedObjects_ = 0;
   InputRouter input_;
   bool vsync_ = false;
-  bool shown_ = false;
+  bool shown_ = false;       // a first full frame was shown
+  bool presented_ = false;   // a first frame was shown
   int refreshHz_ = 60;
   Painter::Clock::time_point frameBegan_{};  // when the frame's input was taken
   uint64_t lastTick_ = 0;

@@ -1,8 +1,12 @@
 // The game's own software renderer against the accelerated path (SDL's OpenGL
-// renderer, in SDL's offscreen video driver, so no display is needed): a fixed frame
-// of every scene drawn both ways at 1280 x 720 must look the same to a player. The
-// image measure itself is checked on frames with one sprite left out, moved by two
-// pixels or turned by a step a player would see.
+// renderer, in SDL's offscreen video driver, so no display is needed; Mesa draws it
+// on the CPU where there is no GPU): a fixed frame of every scene, of the intro's
+// pages, of every panel and of the video overlay, drawn both ways at 1280 x 720, must
+// look the same to a player. The image measure itself is checked on frames with one
+// sprite left out, moved by two pixels or turned by a step a player would see.
+//
+// SDL's own software renderer is no reference: it places pictures on whole pixels
+// and scales them texel by texel, so its frames differ by more than a turn step.
 #ifdef PI_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdServices.h"
 #include "boss/CsBossManager.h"
 #include "engine/Renderers.h"
 #include "field/CsGameManager.h"
@@ -170,7 +175,7 @@ class RasterPath {
 // Saves both frames where a failing comparison can be looked at.
 void keep(const std::string& name, const Image& a, const Image& b) {
   const std::string dir = ::testing::TempDir();
-  front::writePng(dir + name + "-gl.png", a.w, a.h, 3, a.rgb.data(), static_cast<size_t>(a.w) * 3);
+  front::writePng(dir + name + "-reference.png", a.w, a.h, 3, a.rgb.data(), static_cast<size_t>(a.w) * 3);
   front::writePng(dir + name + "-raster.png", b.w, b.h, 3, b.rgb.data(), static_cast<size_t>(b.w) * 3);
   Image d = a;
   for (size_t i = 0; i < d.rgb.size(); ++i) d.rgb[i] = static_cast<uint8_t>(std::min(255, 4 * std::abs(a.rgb[i] - b.rgb[i])));
@@ -232,12 +237,26 @@ class RenderPaths : public GameFixture {
     return best;
   }
   void expectSame(const std::string& name) {
+    SCOPED_TRACE(name);
     const Image a = gl_->render(world());
     const Image b = raster_->render(world());
     const Difference d = compare(a, b);
     if (d.worst > kVisible) keep(name, a, b);
     EXPECT_LE(d.worst, kVisible) << name << ": tile " << d.tileX << "," << d.tileY << " (pixels " << d.tileX * 16
                                  << "," << d.tileY * 16 << ") differs; both frames saved in " << ::testing::TempDir();
+  }
+  // Shows the panel as its scene's controller opens it, and its frame.
+  void openPanel(const std::string& name) {
+    auto* c = world().findComponent<CsPanelController>();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(find(name), nullptr) << name;
+    c->openPanel(find(name));
+    frames(30);  // slid or faded in
+  }
+  void closePanels() {
+    if (auto* c = world().findComponent<CsPanelController>())
+      while (!c->onPanel.empty()) c->closePanel();
+    frames(30);
   }
 
   static std::unique_ptr<GlPath> gl_;
@@ -247,11 +266,58 @@ std::unique_ptr<GlPath> RenderPaths::gl_;
 std::unique_ptr<RasterPath> RenderPaths::raster_;
 
 TEST_F(RenderPaths, EverySceneLooksTheSameOnBothPaths) {
-  if (!gl_->ok()) GTEST_SKIP() << "the accelerated path is not available here (" << gl_->why() << ")";
+  // no display is needed, only Mesa's drivers (which draw on the CPU without a GPU)
+  ASSERT_TRUE(gl_->ok()) << "the accelerated path cannot be drawn here (" << gl_->why()
+                         << "); install the Debian package libgl1-mesa-dri";
   frames(30);
   expectSame("splash");
+  if (auto* fail = find("FailPanel")) {
+    fail->setActive(true);
+    frames(1);
+    expectSame("splash-sign-in-failed");
+    fail->setActive(false);
+  }
+
+  // the first visit: the intro's pages, one after the other
+  enterScene("Game");
+  frames(30);
+  auto* g = world().findComponent<CsGameManager>();
+  ASSERT_NE(g, nullptr);
+  ASSERT_FALSE(g->tutorials.empty());
+  for (size_t i = 0; i < g->tutorials.size(); ++i) {
+    expectSame("intro-" + std::to_string(i));
+    g->touchTutorial();
+    frames(10);
+  }
+
   busyField();
   expectSame("field");
+  g = world().findComponent<CsGameManager>();
+  ASSERT_NE(g, nullptr);
+  g->reinforceOpen();
+  frames(30);
+  expectSame("field-reinforce");
+  closePanels();
+  g->AuraOpen();
+  frames(30);
+  expectSame("field-aura");
+  closePanels();
+  for (const char* panel : {"achievementPanel", "dimentinPanel", "PlanetPanel", "settingPanel", "storyPanel",
+                            "leaderboardPanel", "exitPanel"}) {
+    openPanel(panel);
+    expectSame(std::string("field-") + panel);
+    closePanels();
+  }
+  // a rewarded video playing over the field, short, so that it covers no later scene
+  frames(40);  // the video has loaded
+  ASSERT_NE(ads::adServices().rewarded, nullptr);
+  host->services().settings.videoSeconds = 1.0f;
+  ads::adServices().rewarded->show();
+  frames(20);
+  expectSame("field-video");
+  seconds(1.5f);
+  ASSERT_FALSE(ads::adServices().local && ads::adServices().local->playing());
+
   enterScene("Boss", [](userInfo& u) {
     u.tutorial = 4;
     u.bossCount = 7;
@@ -262,18 +328,37 @@ TEST_F(RenderPaths, EverySceneLooksTheSameOnBothPaths) {
       frames(1);
     }
   expectSame("boss");
+  for (const char* panel : {"CelarPanel", "failPanel", "allClearPanel"})
+    if (auto* p = find(panel)) {
+      p->setActive(true);
+      frames(1);
+      expectSame(std::string("boss-") + panel);
+      p->setActive(false);
+    }
+
   enterScene("Stage", [](userInfo& u) {
     u.tutorial = 4;
     u.bossCount = 30;
     u._Planet = 1;
     u._pat1 = 300;
   });
-  if (auto* s = world().findComponent<CsStageManager>())
-    for (int i = 0; i < 40; ++i) {
-      if (!s->bullets.empty()) s->attack();
-      frames(1);
-    }
+  auto* st = world().findComponent<CsStageManager>();
+  ASSERT_NE(st, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    if (!st->bullets.empty()) st->attack();
+    frames(1);
+  }
   expectSame("stage");
+  st->PatOpen();
+  frames(30);
+  expectSame("stage-pets");
+  closePanels();
+  for (const char* panel : {"relicPanel", "settingPanel", "storyPanel"}) {
+    openPanel(panel);
+    expectSame(std::string("stage-") + panel);
+    closePanels();
+  }
+
   enterScene("Avata", [](userInfo& u) { u.tutorial = 4; });
   frames(20);
   expectSame("wardrobe");

@@ -86,7 +86,8 @@ TEST_F(WindowTest, TheSoftwarePathDrawsTheWorldIntoTheWindowsPixelsAndSaysSo) {
   EXPECT_EQ(shownAt(*w, 0, 0), (Rgb{255, 0, 0}));
   EXPECT_EQ(shownAt(*w, 3 * 72, 0), (Rgb{0, 255, 0}));
   EXPECT_EQ(shownAt(*w, 0, 200), (Rgb{0, 0, 0}));
-  EXPECT_TRUE(log.contains("window: first full frame shown"));
+  EXPECT_TRUE(log.contains("window: first frame shown"));
+  EXPECT_TRUE(logged(log, "window: first full frame shown (")) << "with the time it waited for pictures";
   const auto png = std::filesystem::path(::testing::TempDir()) / "window-software.png";
   EXPECT_TRUE(w->screenshot(png.string()));
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
