@@ -491,7 +491,8 @@
     const args = [];
     const scriptPath = scriptText === null ? '' : '/run/' + scriptUrl.split('/').pop().replace(/[^A-Za-z0-9._-]/g, '_');
     if (scriptPath) args.push('--script', scriptPath);
-    if (params.get('renderer') === 'software') args.push('--software');
+    // ?renderer=software|gl|auto (auto: the faster one for this browser)
+    if (params.get('renderer')) args.push('--renderer', params.get('renderer'));
     if (seed !== null) args.push('--seed', String(parseInt(seed, 10) || 0));
     else if (scriptText !== null) args.push('--seed', '1');
     playing = scriptText === null;
