@@ -190,12 +190,13 @@ tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
     await page.reload();
     await t.waitFirstFrame(page);
     check((await page.evaluate(() => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, 'the reload did not bring the new build');
-    // the browser looks for a newer worker on navigations and now and then; a test asks
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // the page of the new build brings its worker at once: it controls the page and
+    // holds only its own build, with no one asking the browser to look for it
     await t.until(page, async (b) => {
       const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
-      return keys.length === 1 && keys[0] === 'planet-idle-' + b;
-    }, fresh, { timeout: 20000, what: 'only the new build in the caches' });
+      const worker = navigator.serviceWorker.controller;
+      return keys.length === 1 && keys[0] === 'planet-idle-' + b && worker && worker.scriptURL.endsWith('build=' + b);
+    }, fresh, { timeout: 20000, what: 'the new build\'s worker alone, with only its cache' });
     await page.setOfflineMode(true);
     await page.reload();
     await t.waitFirstFrame(page);

@@ -418,8 +418,11 @@
       layout();
       // this build's files for offline starts, fetched once the game runs
       if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-        // and a newer build's worker, when the site has one, takes over from this one
-        navigator.serviceWorker.register('sw.js').then((r) => r.update()).catch((e) => say('service worker: ' + e));
+        // a worker of this build: named by the build, so that a page of a new build
+        // installs the new worker at once (a worker of the same name would only be
+        // looked at again when the browser next gets round to it)
+        navigator.serviceWorker.register('sw.js?build=' + encodeURIComponent(BUILD.split('/').pop()))
+          .catch((e) => say('service worker: ' + e));
       }
     } else if (event === 'ended') {
       playing = false;
