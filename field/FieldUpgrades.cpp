@@ -1,11 +1,11 @@
 // The reinforcement panel (texts, buttons, buying and hold-to-repeat) and the
 // dimension shift with the planet-dungeon button.
-#include <bit>
 
 #include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Audio.h"
 #include "engine/Format.h"
+#include "engine/StdBit.h"
 #include "field/CsGameManager.h"
 #include "field/FieldRules.h"
 

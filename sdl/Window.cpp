@@ -220,7 +220,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     // texture each frame (SDL's default) costs more than drawing it, and holds the
     // game to the display's refresh through OpenGL's wait
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(w->window_)) {
+    w->showFrame_ = options.showFrame;
+    if (!w->showFrame_ && !SDL_GetWindowSurface(w->window_)) {
       fail("cannot draw into the window");
       return nullptr;
     }
@@ -270,6 +271,8 @@ void Window::outputSize(int& w, int& h) const {
   w = h = 0;
   if (renderer_) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+  } else if (showFrame_) {
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
   } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
     w = s->w;
     h = s->h;
@@ -355,6 +358,16 @@ bool Window::drawFrame(const eng::World& world) {
     painter_->draw(world, viewport());
     return true;
   }
+  if (showFrame_) {
+    int w = 0, h = 0;
+    outputSize(w, h);
+    if (w <= 0 || h <= 0) return false;
+    spare_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    frameW_ = w;
+    frameH_ = h;
+    drawRaster(world, spare_.data(), w, h, w * 4);
+    return true;
+  }
   // a resized window has a new surface; SDL hands it out here
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s || s->w <= 0 || s->h <= 0) return false;
@@ -368,17 +381,23 @@ bool Window::drawFrame(const eng::World& world) {
     px = spare_.data();
     pitch = s->w * 4;
   }
-  raster_->begin(px, s->w, s->h, pitch);
-  painter_->draw(world, letterbox(s->w, s->h));
-  raster_->end();
+  drawRaster(world, px, s->w, s->h, pitch);
   if (!direct)
     SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_RGB888, spare_.data(), pitch, s->format->format, s->pixels, s->pitch);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   return true;
 }
 
+void Window::drawRaster(const eng::World& world, uint32_t* pixels, int width, int height, int pitchBytes) {
+  raster_->begin(pixels, width, height, pitchBytes);
+  painter_->draw(world, letterbox(width, height));
+  raster_->end();
+}
+
 void Window::show() {
-  if (raster_)
+  if (showFrame_)
+    showFrame_(spare_.data(), frameW_, frameH_);
+  else if (raster_)
     SDL_UpdateWindowSurface(window_);
   else
     SDL_RenderPresent(renderer_);
@@ -431,7 +450,11 @@ std::vector<uint8_t> Window::readFrame(int& width, int& height) {
   if (w <= 0 || h <= 0) return {};
   std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
   bool read = false;
-  if (raster_) {
+  if (showFrame_) {
+    read = w == frameW_ && h == frameH_ &&
+           SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, spare_.data(), w * 4, SDL_PIXELFORMAT_RGB24, px.data(),
+                             w * 3) == 0;
+  } else if (raster_) {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     read = s && SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB24, px.data(),
                                   w * 3) == 0;

@@ -12,6 +12,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ struct WindowOptions {
   bool audio = true;      // false: never open an audio device
   int drawThreads = 0;    // software: threads drawing the bands (0: by the machine, at most 4)
   int paintThreads = -1;  // threads painting pictures in the background (-1: by the machine, at most 3)
+  // Software: shows each finished frame (0x00RRGGBB words, `width` a row, rows top to
+  // bottom) instead of the window's surface, which is then never made; the frame is
+  // drawn at the window's size in pixels (a browser's canvas at its pixel ratio).
+  std::function<void(const uint32_t* pixels, int width, int height)> showFrame;
 };
 
 class Window final : public host::FrontEnd {
@@ -136,12 +141,15 @@ class Window final : public host::FrontEnd {
   void outputSize(int& w, int& h) const;
   // Draws `world` into the back buffer; false when there is nowhere to draw.
   bool drawFrame(const eng::World& world);
+  void drawRaster(const eng::World& world, uint32_t* pixels, int width, int height, int pitchBytes);
   void show();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;      // the GPU path
   std::unique_ptr<RasterTarget> raster_;  // the software path
   std::vector<uint32_t> spare_;           // software frame for a window surface of another layout
+  std::function<void(const uint32_t*, int, int)> showFrame_;  // software: shows spare_ instead
+  int frameW_ = 0, frameH_ = 0;           // spare_'s size when showFrame_ shows it
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<AudioOut> audio_;

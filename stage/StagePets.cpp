@@ -1,10 +1,10 @@
 // The pet panel of the stage: sliding it in and out, buying levels by tap or by
 // holding, its labels and buttons, and the pets' looks in the panel and the scene.
-#include <bit>
 
 #include "combat/Damage.h"
 #include "core/Manager.h"
 #include "engine/Audio.h"
+#include "engine/StdBit.h"
 #include "engine/Tween.h"
 #include "stage/CsStageManager.h"
 #include "stage/StageRules.h"

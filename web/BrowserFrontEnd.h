@@ -2,9 +2,11 @@
 // SDL2's emscripten back end, whose window is the page's canvas), with the page's
 // density for the drag threshold and PNG frames written to the in-memory files.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Ui.h"
 #include "host/FrontEnd.h"
@@ -14,11 +16,13 @@ namespace web {
 
 class BrowserFrontEnd final : public host::FrontEnd {
  public:
-  // Null when SDL cannot open the canvas; `error` says why. `software` draws with
-  // SDL's software renderer instead of WebGL.
-  static std::unique_ptr<BrowserFrontEnd> open(bool software, std::string* error);
+  // Null when SDL cannot open the canvas; `error` says why. Software: the game's own
+  // renderer draws the frame and the page shows it with one copy into a 2D canvas;
+  // Gl: SDL's renderer on WebGL; Auto: software when WebGL would run on the CPU (or
+  // not at all), else WebGL.
+  static std::unique_ptr<BrowserFrontEnd> open(front::RendererChoice renderer, std::string* error);
 
-  // The window's events, with the page's density as the world's screen density.
+  // The events, with the page's density as the world's screen density.
   bool pumpInput(eng::World& world) override;
   // The real time since the last frame, as the window measures it.
   float frameSeconds() override { return window_->elapsed(); }
@@ -35,15 +39,28 @@ class BrowserFrontEnd final : public host::FrontEnd {
   };
   [[nodiscard]] PageBox onPage(const eng::RectTransform::Box& canvasBox) const;
   [[nodiscard]] front::Window& window() noexcept { return *window_; }
+  // Why the renderer was chosen ("asked for", "WebGL runs on the CPU (...)", ...).
+  [[nodiscard]] const std::string& rendererReason() const noexcept { return reason_; }
 
   // Canvas units a finger must travel per inch of the page: the world's screen
   // density, from which the drag threshold follows. A CSS inch is 96 CSS pixels.
   [[nodiscard]] float canvasDpi() const;
 
  private:
-  explicit BrowserFrontEnd(std::unique_ptr<front::Window> w) : window_(std::move(w)) {}
+  BrowserFrontEnd() = default;
+  // Software frames to the canvas: the page's byte order, then one copy.
+  void showFrame(const uint32_t* pixels, int width, int height);
+  // CSS pixels per canvas pixel, across and down; false (and 1) until the canvas
+  // has a size.
+  bool cssPerPixel(float& kx, float& ky) const;
+
   std::unique_ptr<front::Window> window_;
+  std::vector<uint32_t> canvasBytes_;  // the software frame as the canvas takes it (RGBA)
+  std::string reason_;
   bool hidden_ = false;
 };
+
+// 0x00RRGGBB words to the canvas's bytes R, G, B, 255 (as words in memory order).
+void toCanvasBytes(const uint32_t* rgb, uint32_t* rgba, size_t count) noexcept;
 
 }  // namespace web

@@ -16,6 +16,8 @@ list(REMOVE_ITEM PI_SDL_SRC ${CMAKE_SOURCE_DIR}/sdl/FontSearch.cpp)
 add_library(pi_sdl STATIC ${PI_SDL_SRC})
 target_link_libraries(pi_sdl PUBLIC pi_engine SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static)
 target_compile_definitions(pi_sdl PUBLIC PI_HAVE_SDL=1)
+target_compile_options(pi_sdl PUBLIC -msimd128 -msse2)
+target_link_options(pi_sdl INTERFACE -msimd128)
 
 file(GLOB PI_WEB_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
 add_executable(planet-idle ${PI_WEB_SRC})
@@ -60,18 +62,19 @@ add_custom_command(
   COMMENT "Writing the site (font subset, icons, manifest, service worker)")
 add_custom_target(planet-idle-site ALL DEPENDS ${PI_SITE}/index.html)
 
-# The frame-rate benchmark of the full-load field (bench/web/, driven by
-# tests/web/bench.mjs): cmake --build build-web --target planet-idle-bench
-add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/FieldFps.cpp
+# The frame-rate benchmark of the window's four scenes (bench/web/, driven by
+# tests/web/bench.mjs; its functions keep their names, so that a profile taken in
+# the browser reads): cmake --build build-web --target planet-idle-bench
+add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/SceneFps.cpp
                ${CMAKE_SOURCE_DIR}/web/BrowserFrontEnd.cpp ${CMAKE_SOURCE_DIR}/web/FontSearch.cpp)
 target_link_libraries(planet-idle-bench-js PRIVATE pi_game pi_sdl)
 set_target_properties(planet-idle-bench-js PROPERTIES OUTPUT_NAME planet-idle-bench SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-target_link_options(planet-idle-bench-js PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createFieldBench
-                    "-sEXPORTED_RUNTIME_METHODS=[FS]")
+target_link_options(planet-idle-bench-js PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createSceneBench
+                    "-sEXPORTED_RUNTIME_METHODS=[FS]" --profiling-funcs)
 add_custom_target(planet-idle-bench
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/field.html ${CMAKE_BINARY_DIR}/bench/field.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/scene.html ${CMAKE_BINARY_DIR}/bench/scene.html
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bench/fonts
   COMMAND ${PI_PYTHON} ${CMAKE_SOURCE_DIR}/web/tools/font_subset.py ${CMAKE_BINARY_DIR}/bench/fonts
           ${PI_FONT_DIR}/NanumGothic.ttf ${PI_FONT_DIR}/NanumGothicBold.ttf --texts ${PI_TEXT_SOURCES}
-  DEPENDS planet-idle-bench-js ${CMAKE_SOURCE_DIR}/bench/web/field.html)
+  DEPENDS planet-idle-bench-js ${CMAKE_SOURCE_DIR}/bench/web/scene.html)

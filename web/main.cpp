@@ -282,12 +282,14 @@ int main(int argc, char** argv) {
   std::optional<std::string> script;
   uint64_t seed = 0;
   bool seedGiven = false;
-  bool software = false;
+  front::RendererChoice renderer = front::RendererChoice::Auto;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (key == "--software") {
-      software = true;
+    if (key == "--renderer" && value) {
+      // the page passes the address's word as it is: another one means auto
+      renderer = front::parseRendererChoice(value).value_or(front::RendererChoice::Auto);
+      ++i;
     } else if (key == "--script" && value) {
       script = value;
       ++i;
@@ -309,12 +311,13 @@ int main(int argc, char** argv) {
   o.deterministic = script.has_value();
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
   std::string error;
-  game->front = web::BrowserFrontEnd::open(software, &error);
+  game->front = web::BrowserFrontEnd::open(renderer, &error);
   if (!game->front) {
     tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
     return 0;
   }
-  eng::log("the canvas is drawn by SDL's " + game->front->window().rendererName() + " renderer");
+  eng::log("the canvas is drawn by the " + game->front->window().rendererName() + " renderer (" +
+           game->front->rendererReason() + ")");
   try {
     if (!startHost()) {
       tellPage("failed", "the game cannot start");

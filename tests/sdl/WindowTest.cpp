@@ -94,6 +94,44 @@ TEST_F(WindowTest, TheSoftwarePathDrawsTheWorldIntoTheWindowsPixelsAndSaysSo) {
   std::filesystem::remove(png);
 }
 
+// A front end that shows frames itself (the browser's canvas) gets each finished
+// frame at the window's size in pixels, with no window surface in between; the
+// screenshots read that same frame.
+TEST_F(WindowTest, FramesHandedToTheirOwnShowingAreTheWindowsPixelsAndWhatScreenshotsRead) {
+  std::vector<uint32_t> shown;
+  int shownW = 0, shownH = 0, shows = 0;
+  front::WindowOptions o;
+  o.renderer = front::RendererChoice::Software;
+  o.audio = false;
+  o.vsync = false;
+  o.showFrame = [&](const uint32_t* px, int width, int height) {
+    shown.assign(px, px + static_cast<size_t>(width) * static_cast<size_t>(height));
+    shownW = width;
+    shownH = height;
+    ++shows;
+  };
+  std::string error;
+  auto w = front::Window::open(o, &error);
+  ASSERT_NE(w, nullptr) << error;
+  Squares sq;
+  w->render(sq.world);
+  ASSERT_EQ(shows, 1);
+  int pxW = 0, pxH = 0;
+  SDL_GetWindowSizeInPixels(w->sdlWindow(), &pxW, &pxH);
+  EXPECT_EQ(shownW, pxW);
+  EXPECT_EQ(shownH, pxH);
+  const auto at = [&](float cx, float cy) {
+    const eng::Vec2 p = w->viewport().toPixels({cx, cy});
+    return shown[static_cast<size_t>(p.y) * static_cast<size_t>(shownW) + static_cast<size_t>(p.x)] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(0, 0), 0xFF0000u);
+  EXPECT_EQ(at(3 * 72, 0), 0x00FF00u);
+  EXPECT_EQ(at(0, 200), 0x000000u);
+  EXPECT_EQ(shownAt(*w, 0, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(shownAt(*w, 3 * 72, 0), (Rgb{0, 255, 0}));
+  EXPECT_EQ(shows, 3) << "each frame read draws the frame again and shows it";
+}
+
 TEST_F(WindowTest, AskedForOpenGlItDrawsWithItOrSaysWhyNot) {
   testsupport::keepGlLoaded();
   testsupport::DriverAllocations driver;

@@ -152,14 +152,16 @@ export async function playIntoField(page) {
 }
 
 // Runs a scenario in the page; resolves to { exit, text, shots }.
-export async function runScenario(browser, base, script, { seed = 1, fresh = true, timeout = 240000 } = {}) {
+// `viewport` is the window's size unless given; `query` adds to the address.
+export async function runScenario(browser, base, script,
+  { seed = 1, fresh = true, timeout = 240000, viewport, query = '' } = {}) {
   const page = await browser.newPage();
   // the window's size, so that frames compare with the desktop's
-  await page.setViewport({ width: 1280, height: 720 });
+  await page.setViewport(viewport || { width: 1280, height: 720 });
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
-  const q = `?script=${encodeURIComponent(script)}&seed=${seed}${fresh ? '&fresh=1' : ''}`;
+  const q = `?script=${encodeURIComponent(script)}&seed=${seed}${fresh ? '&fresh=1' : ''}${query}`;
   await page.goto(base + 'index.html' + q);
   await until(page, () => window.planetIdle && window.planetIdle.scenarioDone, null, { timeout, what: `the end of ${script}` });
   const text = await page.$eval('#scenario-result', (e) => e.textContent);

@@ -190,12 +190,13 @@ tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
     await page.reload();
     await t.waitFirstFrame(page);
     check((await page.evaluate(() => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, 'the reload did not bring the new build');
-    // the browser looks for a newer worker on navigations and now and then; a test asks
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // the page of the new build brings its worker at once: it controls the page and
+    // holds only its own build, with no one asking the browser to look for it
     await t.until(page, async (b) => {
       const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
-      return keys.length === 1 && keys[0] === 'planet-idle-' + b;
-    }, fresh, { timeout: 20000, what: 'only the new build in the caches' });
+      const worker = navigator.serviceWorker.controller;
+      return keys.length === 1 && keys[0] === 'planet-idle-' + b && worker && worker.scriptURL.endsWith('build=' + b);
+    }, fresh, { timeout: 20000, what: 'the new build\'s worker alone, with only its cache' });
     await page.setOfflineMode(true);
     await page.reload();
     await t.waitFirstFrame(page);
@@ -357,6 +358,36 @@ tests['the-field-looks-as-in-the-desktop-window'] = async ({ base }) => {
   } finally {
     await t.closeBrowser(browser);
     rmSync(work, { recursive: true, force: true });
+  }
+};
+
+// What a player sees with each renderer (?renderer=software|gl, and auto) at a pixel
+// ratio of 2: the game draws at the canvas's device pixels, so texts are as sharp as
+// the screen allows, and the page shows the very frame the game drew (colours in
+// their order, nothing stretched or cut). Where WebGL runs on the CPU, as in this
+// headless browser, auto takes the game's own renderer.
+tests['each-renderer-shows-its-frame-at-the-pixel-ratio'] = async ({ base }) => {
+  for (const renderer of ['software', 'gl', 'auto']) {
+    const browser = await t.launch({ width: 960, height: 540 });
+    try {
+      const r = await t.runScenario(browser, base, 'test-scripts/field_screenshot.txt',
+        { viewport: { width: 960, height: 540, deviceScaleFactor: 2 }, query: `&renderer=${renderer}` });
+      check(r.exit === 0 && r.shots.field, `${renderer}: the page's run: ${r.text}`);
+      const chosen = r.page.lines.find((l) => l.includes('the canvas is drawn by')) || '';
+      const want = renderer === 'gl' || (renderer === 'auto' && process.env.PI_KEEP_GPU) ? /opengles|webgl/i : /software/;
+      check(want.test(chosen), `${renderer}: ${chosen || 'no renderer named in the log'}`);
+      const drawn = t.pngFromDataUrl(r.shots.field);
+      check(drawn.width === 1920 && drawn.height === 1080, `${renderer}: the game drew ${drawn.width}x${drawn.height} for a canvas of 1920x1080`);
+      await r.page.$eval('#scenario-result', (e) => { e.hidden = true; e.style.display = 'none'; });
+      const seen = t.decodePng(Buffer.from(await r.page.screenshot({ type: 'png' })));
+      check(seen.width === 1920 && seen.height === 1080, `${renderer}: the page shows ${seen.width}x${seen.height}`);
+      const d = t.compareImages(seen, drawn);
+      if (process.env.PI_TEST_VERBOSE) console.log(renderer, chosen, 'shown against drawn', d);
+      check(d.meanDiff < 2 && d.farShare < 0.005,
+        `${renderer}: the page does not show the frame drawn: mean ${d.meanDiff.toFixed(2)}, ${(d.farShare * 100).toFixed(2)} % of cells far apart`);
+    } finally {
+      await t.closeBrowser(browser);
+    }
   }
 };
 

@@ -418,8 +418,11 @@
       layout();
       // this build's files for offline starts, fetched once the game runs
       if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-        // and a newer build's worker, when the site has one, takes over from this one
-        navigator.serviceWorker.register('sw.js').then((r) => r.update()).catch((e) => say('service worker: ' + e));
+        // a worker of this build: named by the build, so that a page of a new build
+        // installs the new worker at once (a worker of the same name would only be
+        // looked at again when the browser next gets round to it)
+        navigator.serviceWorker.register('sw.js?build=' + encodeURIComponent(BUILD.split('/').pop()))
+          .catch((e) => say('service worker: ' + e));
       }
     } else if (event === 'ended') {
       playing = false;
@@ -491,7 +494,8 @@
     const args = [];
     const scriptPath = scriptText === null ? '' : '/run/' + scriptUrl.split('/').pop().replace(/[^A-Za-z0-9._-]/g, '_');
     if (scriptPath) args.push('--script', scriptPath);
-    if (params.get('renderer') === 'software') args.push('--software');
+    // ?renderer=software|gl|auto (auto: the faster one for this browser)
+    if (params.get('renderer')) args.push('--renderer', params.get('renderer'));
     if (seed !== null) args.push('--seed', String(parseInt(seed, 10) || 0));
     else if (scriptText !== null) args.push('--seed', '1');
     playing = scriptText === null;
