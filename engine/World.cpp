@@ -386,7 +386,12 @@ struct ShapeW {
 };
 ShapeW worldShape(const Collider& c) {
   const GameObject* o = c.gameObject();
-  const Vec3 p = o->transformPoint({c.offset.x, c.offset.y, 0});
+  // A collider without an offset sits where its object does: its own turn and scale
+  // move the point by nothing (at most a zero's sign, which no overlap test reads),
+  // as long as they are finite.
+  const bool atObject = c.offset.x == 0 && c.offset.y == 0 && std::isfinite(o->localRotationZ) &&
+                        std::isfinite(o->localScale.x) && std::isfinite(o->localScale.y);
+  const Vec3 p = atObject ? o->worldPosition() : o->transformPoint({c.offset.x, c.offset.y, 0});
   const Vec2 s = o->worldScale();
   const float ax = std::fabs(s.x), ay = std::fabs(s.y);
   if (c.shape == Collider::Shape::Circle) return {true, p.x, p.y, 0, 0, c.radius * std::max(ax, ay)};
