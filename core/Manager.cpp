@@ -87,7 +87,8 @@ void Manager::CreateUserInfo() {
 void Manager::SaveUserInfo() {
   auto* st = services().store;
   if (!st) return;
-  st->setString("json", userInfoToJson(user));
+  // the text is made only for a store that keeps it
+  if (st->keepsValues()) st->setString("json", userInfoToJson(user));
   st->flush();
   ++saves_;
 }

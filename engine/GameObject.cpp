@@ -113,10 +113,8 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
   if (before != activeInHierarchy_) world_.activationChanged(this, activeInHierarchy_);
 }
 
-void GameObject::Turn::at(float r) noexcept {
-  // NaN never equals itself, so it is worked out every time, as before
-  if (r == rad && std::signbit(r) == std::signbit(rad)) return;
-  rad = r;
+void GameObject::Turn::turn(float r) noexcept {
+  bits = std::bit_cast<uint32_t>(r);
   cos = std::cos(r);
   sin = std::sin(r);
 }
@@ -139,18 +137,6 @@ Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
           inParent.z - localPosition.z};
 }
 
-Vec3 GameObject::worldPosition() const {
-  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
-}
-
-void GameObject::setWorldPosition(Vec3 p) {
-  localPosition = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
-
-float GameObject::worldRotationZ() const {
-  return parent_ ? parent_->worldRotationZ() + localRotationZ : localRotationZ;
-}
-
 void GameObject::setWorldRotationZ(float deg) {
   localRotationZ = parent_ ? deg - parent_->worldRotationZ() : deg;
 }
@@ -163,11 +149,6 @@ Vec2 GameObject::worldScale() const {
     s.y *= ps.y;
   }
   return s;
-}
-
-Vec3 GameObject::up() const {
-  up_.at(worldRotationZ() * kDeg2Rad);
-  return {-up_.sin, up_.cos, 0};
 }
 
 void GameObject::setActive(bool on) {

@@ -1,6 +1,7 @@
 // Game objects (a transform tree with active flags) and the components that give
 // them behaviour through the hooks the world calls.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/StdBit.h"
 
 namespace eng {
 
@@ -157,9 +159,15 @@ class GameObject final : public Entity {
   // The cosine and sine of the last angle each transform was asked about: a
   // spinning or flying object keeps its angle for many questions a frame, and most
   // objects never turn at all (the cosine and sine of 0 need no work).
+  // The angle is kept by its bits: the same bits give the same cosine and sine, so
+  // -0 and +0 are told apart and a NaN asked again reads what it gave the first time.
   struct Turn {
-    float rad = 0, cos = 1, sin = 0;
-    void at(float r) noexcept;
+    uint32_t bits = 0;  // +0
+    float cos = 1, sin = 0;
+    void at(float r) noexcept {
+      if (std::bit_cast<uint32_t>(r) != bits) turn(r);
+    }
+    void turn(float r) noexcept;
   };
   mutable Turn toWorld_, fromWorld_, up_;
 };
@@ -168,6 +176,21 @@ class GameObject final : public Entity {
 // kept inline.
 inline bool Component::isActiveAndEnabled() const noexcept {
   return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
+}
+
+// A flying object asks these several times a fixed step: kept inline too.
+inline Vec3 GameObject::worldPosition() const {
+  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
+inline void GameObject::setWorldPosition(Vec3 p) {
+  localPosition = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+inline float GameObject::worldRotationZ() const {
+  return parent_ ? parent_->worldRotationZ() + localRotationZ : localRotationZ;
+}
+inline Vec3 GameObject::up() const {
+  up_.at(worldRotationZ() * kDeg2Rad);
+  return {-up_.sin, up_.cos, 0};
 }
 
 }  // namespace eng

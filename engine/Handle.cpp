@@ -26,10 +26,4 @@ void HandleRegistry::remove(Id id) {
   free_.push_back(id.slot);
 }
 
-HandleRegistry& handles() {
-  // Never destroyed: links held by other statics may still be read at exit.
-  static HandleRegistry* r = new HandleRegistry;
-  return *r;
-}
-
 }  // namespace eng

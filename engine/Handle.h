@@ -29,7 +29,12 @@ class HandleRegistry {
   std::vector<uint32_t> free_;
 };
 
-HandleRegistry& handles();
+// Every link is resolved through it, many times a frame: kept inline. Never
+// destroyed: links held by other statics may still be read at exit.
+inline HandleRegistry& handles() {
+  static HandleRegistry* const r = new HandleRegistry;
+  return *r;
+}
 
 // Anything a Ref can point to: game objects and components.
 class Entity {

@@ -29,6 +29,9 @@ class KeyValueStore {
   // Why what is set is not being kept, in a few words for the player ("prefs.dat:
   // cannot write (No space left on device)"); empty while flushes land.
   [[nodiscard]] virtual std::string problem() const { return {}; }
+  // False for a store that holds nothing it is given: a writer may then skip making
+  // the value (the record's text) and only flush.
+  [[nodiscard]] virtual bool keepsValues() const { return true; }
 };
 
 // A store held in memory only; for tests and as the null service.
@@ -44,6 +47,18 @@ class MemoryStore final : public KeyValueStore {
  private:
   std::vector<std::pair<std::string, std::string>> items_;
   int flushes_ = 0;
+};
+
+// A store that keeps nothing: every key is absent and every write is dropped. For a
+// game whose record is never read back (the balance simulator).
+class NullStore final : public KeyValueStore {
+ public:
+  [[nodiscard]] bool hasKey(std::string_view) const override { return false; }
+  [[nodiscard]] std::optional<std::string> getString(std::string_view) const override { return std::nullopt; }
+  void setString(std::string_view, std::string_view) override {}
+  void deleteKey(std::string_view) override {}
+  void flush() override {}
+  [[nodiscard]] bool keepsValues() const override { return false; }
 };
 
 }  // namespace eng

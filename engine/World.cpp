@@ -386,7 +386,12 @@ struct ShapeW {
 };
 ShapeW worldShape(const Collider& c) {
   const GameObject* o = c.gameObject();
-  const Vec3 p = o->transformPoint({c.offset.x, c.offset.y, 0});
+  // A collider without an offset sits where its object does: its own turn and scale
+  // move the point by nothing (at most a zero's sign, which no overlap test reads),
+  // as long as they are finite.
+  const bool atObject = c.offset.x == 0 && c.offset.y == 0 && std::isfinite(o->localRotationZ) &&
+                        std::isfinite(o->localScale.x) && std::isfinite(o->localScale.y);
+  const Vec3 p = atObject ? o->worldPosition() : o->transformPoint({c.offset.x, c.offset.y, 0});
   const Vec2 s = o->worldScale();
   const float ax = std::fabs(s.x), ay = std::fabs(s.y);
   if (c.shape == Collider::Shape::Circle) return {true, p.x, p.y, 0, 0, c.radius * std::max(ax, ay)};
@@ -434,6 +439,7 @@ void World::contacts() {
   struct Class {
     uint32_t layer, mask;
     std::vector<uint32_t> partners;
+    size_t next;  // the first partner above the collider now tested (they come in order)
   };
   // the buffers of the last step, kept for their room (no step starts inside another)
   thread_local std::vector<Live> live;
@@ -454,6 +460,7 @@ void World::contacts() {
       classes[k].layer = live[i].layer;
       classes[k].mask = live[i].mask;
       classes[k].partners.clear();
+      classes[k].next = 0;
       ++used;
     }
     classOf[i] = static_cast<uint32_t>(k);
@@ -465,11 +472,12 @@ void World::contacts() {
   now.clear();
   entered.clear();
   for (size_t i = 0; i < live.size(); ++i) {
-    const std::vector<uint32_t>& partners = classes[classOf[i]].partners;
+    Class& cl = classes[classOf[i]];
+    const std::vector<uint32_t>& partners = cl.partners;
+    while (cl.next < partners.size() && partners[cl.next] <= i) ++cl.next;
     const Live& x = live[i];
-    for (auto it = std::upper_bound(partners.begin(), partners.end(), static_cast<uint32_t>(i)); it != partners.end();
-         ++it) {
-      const Live& y = live[*it];
+    for (size_t n = cl.next; n < partners.size(); ++n) {
+      const Live& y = live[partners[n]];
       if (x.owner == y.owner) continue;
       if (!overlap(x.s, y.s)) continue;
       Collider* a = x.c;

@@ -84,6 +84,8 @@ GameHost::GameHost(HostOptions o)
   if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
   if (o.replay) {
     store_ = o.replay->makeStore();
+  } else if (o.nullStore && ok_) {
+    store_ = std::make_unique<eng::NullStore>();
   } else if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {

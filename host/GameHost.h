@@ -44,6 +44,9 @@ struct HostOptions {
   uint64_t seed = 1;
   // Keep the store in memory (tests that need no files).
   bool memoryStore = false;
+  // A store that keeps nothing (the simulator, which never reads its record back):
+  // the record is not turned into text at each save.
+  bool nullStore = false;
   // Scripted games service instead of the local profile.
   bool fakeGames = false;
   // No games service at all (the null one: never signed in, no cloud, no boards).

@@ -70,7 +70,7 @@ class Game {
     HostOptions h;
     h.dataDir = dir_;
     h.seed = o.seed;
-    h.memoryStore = true;
+    h.nullStore = true;
     h.fakeGames = true;
     h.logFile = false;
     host_ = std::make_unique<GameHost>(h);

@@ -30,7 +30,7 @@ struct Options {
   std::optional<std::filesystem::path> csv;
   uint64_t seed = 1;
   // the data folder whose documents-folder tables are used; the record is never
-  // written there (the store of a simulated game lives in memory)
+  // written there (the store of a simulated game keeps nothing)
   std::optional<std::filesystem::path> dataDir;
   // frames a second: 20 keeps every repeat of the game (held fire's 0.05 s, the buy
   // buttons' 0.1 s) and its physics step of 0.02 s
