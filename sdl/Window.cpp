@@ -17,6 +17,9 @@
 
 namespace front {
 namespace {
+// "1 thread", "4 threads": how the logs and the benchmarks name the drawing threads.
+std::string threadCount(int n) { return std::to_string(n) + (n == 1 ? " thread" : " threads"); }
+
 // The usable areas of every display (without panels and docks), display 0 first.
 std::vector<ScreenRect> usableDisplays() {
   std::vector<ScreenRect> out;
@@ -226,7 +229,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
       return nullptr;
     }
     w->raster_ = std::make_unique<RasterTarget>(drawThreadsFor(options.drawThreads));
-    eng::log("window: drawing in software with " + std::to_string(w->raster_->threads()) + " threads (" + why + ")");
+    eng::log("window: drawing in software with " + threadCount(w->raster_->threads()) + " (" + why + ")");
   }
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 480)
@@ -286,7 +289,7 @@ Viewport Window::viewport() const {
 }
 
 std::string Window::rendererName() const {
-  if (raster_) return "software (" + std::to_string(raster_->threads()) + " threads)";
+  if (raster_) return "software (" + threadCount(raster_->threads()) + ")";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
   return info.name;
