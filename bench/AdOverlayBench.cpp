@@ -3,7 +3,7 @@
 // (arg 1: the dark panel, the animated video, the countdown, the bar, the close
 // control). The difference of the two is the overlay's share.
 //
-//   Xvfb :99 -screen 0 1280x720x24 &
+//   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 pi_bench --benchmark_filter=AdOverlay
 //
 // Without a display the benchmarks are skipped.

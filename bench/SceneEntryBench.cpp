@@ -5,13 +5,14 @@
 // passed before the first one with every picture in it. renderer:0 is the game's
 // software renderer, renderer:1 OpenGL. Skips without a display.
 //
-//   Xvfb :99 -screen 0 1280x720x24 &
+//   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=SceneEntry --benchmark_repetitions=5
 //                              --benchmark_report_aggregates_only=true   (one line)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,8 @@ void BM_SceneEntryFrames(benchmark::State& state) {
     std::string error;
     auto window = front::Window::open(wo, &error, &host.world());
     if (!window) {
+      // said at once: a skipped repetition makes the benchmark library stop before it reports
+      std::fprintf(stderr, "no window: %s\n", error.c_str());
       state.SkipWithError(("no window: " + error).c_str());
       break;
     }

@@ -6,7 +6,7 @@
 // reports its mean frame; with repetitions the minimum, median and maximum of the
 // runs, and the memory the window's pictures take. Skips when there is no display.
 //
-//   Xvfb :99 -screen 0 1280x720x24 &
+//   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=WindowScene --benchmark_repetitions=5
 //                              --benchmark_report_aggregates_only=true   (one line)
 //
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ void runScene(benchmark::State& state, int scene, front::RendererChoice renderer
   std::string error;
   auto window = front::Window::open(wo, &error);
   if (!window) {
+    // said at once: a skipped repetition makes the benchmark library stop before it reports
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
     state.SkipWithError(("no window: " + error).c_str());
     return;
   }

@@ -6,7 +6,7 @@
 // them that the player sees). renderer:0 draws with the game's software renderer,
 // renderer:1 with OpenGL. Skips without a display.
 //
-//   Xvfb :99 -screen 0 1280x720x24 &
+//   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=StartToFirstFrame --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <poll.h>

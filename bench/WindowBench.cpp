@@ -2,7 +2,7 @@
 // turning projectiles, glows over a backdrop) and 60 texts written anew every frame,
 // most with the same string and a few with a changing number, as the game's HUD does.
 //
-//   Xvfb :99 -screen 0 1280x720x24 &
+//   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 pi_bench --benchmark_filter=Window
 //
 // renderer:0 draws with SDL's software renderer, renderer:1 with whatever SDL picks
