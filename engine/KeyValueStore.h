@@ -34,6 +34,29 @@ class KeyValueStore {
   [[nodiscard]] virtual bool keepsValues() const { return true; }
 };
 
+// A store that passes every call to another: the base of stores that watch or
+// change one part of what a store says (a recording of its problems, a replay
+// telling them).
+class ForwardingStore : public KeyValueStore {
+ public:
+  explicit ForwardingStore(KeyValueStore& inner) : inner_(inner) {}
+  [[nodiscard]] bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
+  [[nodiscard]] std::optional<std::string> getString(std::string_view key) const override {
+    return inner_.getString(key);
+  }
+  void setString(std::string_view key, std::string_view value) override { inner_.setString(key, value); }
+  void deleteKey(std::string_view key) override { inner_.deleteKey(key); }
+  void flush() override { inner_.flush(); }
+  [[nodiscard]] std::optional<std::string> previousString(std::string_view key) const override {
+    return inner_.previousString(key);
+  }
+  [[nodiscard]] std::string problem() const override { return inner_.problem(); }
+  [[nodiscard]] bool keepsValues() const override { return inner_.keepsValues(); }
+
+ protected:
+  KeyValueStore& inner_;
+};
+
 // A store held in memory only; for tests and as the null service.
 class MemoryStore final : public KeyValueStore {
  public:

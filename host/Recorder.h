@@ -63,21 +63,12 @@ class Recorder {
 
 // The store the game reaches while it is recorded: everything passes through; a
 // change of the problem the store reports is an answer from outside.
-class RecordingStore final : public eng::KeyValueStore {
+class RecordingStore final : public eng::ForwardingStore {
  public:
-  RecordingStore(eng::KeyValueStore& inner, Recorder& recorder) : inner_(inner), recorder_(recorder) {}
-  [[nodiscard]] bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
-  [[nodiscard]] std::optional<std::string> getString(std::string_view key) const override { return inner_.getString(key); }
-  void setString(std::string_view key, std::string_view value) override { inner_.setString(key, value); }
-  void deleteKey(std::string_view key) override { inner_.deleteKey(key); }
-  void flush() override { inner_.flush(); }
-  [[nodiscard]] std::optional<std::string> previousString(std::string_view key) const override {
-    return inner_.previousString(key);
-  }
+  RecordingStore(eng::KeyValueStore& inner, Recorder& recorder) : ForwardingStore(inner), recorder_(recorder) {}
   [[nodiscard]] std::string problem() const override;
 
  private:
-  eng::KeyValueStore& inner_;
   Recorder& recorder_;
   mutable std::string last_;
 };

@@ -76,21 +76,13 @@ class ReplayStore final : public eng::KeyValueStore {
 };
 
 // A store that passes everything through but reports the problem it is told.
-class ToldStore final : public eng::KeyValueStore {
+class ToldStore final : public eng::ForwardingStore {
  public:
-  ToldStore(eng::KeyValueStore& inner, std::shared_ptr<ReplayState> state) : inner_(inner), state_(std::move(state)) {}
-  [[nodiscard]] bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
-  [[nodiscard]] std::optional<std::string> getString(std::string_view key) const override { return inner_.getString(key); }
-  void setString(std::string_view key, std::string_view value) override { inner_.setString(key, value); }
-  void deleteKey(std::string_view key) override { inner_.deleteKey(key); }
-  void flush() override { inner_.flush(); }
-  [[nodiscard]] std::optional<std::string> previousString(std::string_view key) const override {
-    return inner_.previousString(key);
-  }
+  ToldStore(eng::KeyValueStore& inner, std::shared_ptr<ReplayState> state)
+      : ForwardingStore(inner), state_(std::move(state)) {}
   [[nodiscard]] std::string problem() const override { return state_->storeProblem; }
 
  private:
-  eng::KeyValueStore& inner_;
   std::shared_ptr<ReplayState> state_;
 };
 
