@@ -184,15 +184,19 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
   const uint8_t tag = c.u8();
   if (!c.ok()) return false;
   Item it;
+  // a frame of step v, whichever way it was written
+  auto frameStep = [&](float v) {
+    if (!(v >= 0.0f && v <= kMaxFrameSeconds)) return c.fail("a frame step that is no number of seconds from 0 to 1");
+    dt = v;
+    it.kind = Item::Kind::Frame;
+    it.dt = v;
+    it.repeat = 1;
+    return true;
+  };
   switch (tag) {
     case kFrameNew: {
       const float v = c.f32();
-      if (!c.ok()) return false;
-      if (!(v >= 0.0f && v <= kMaxFrameSeconds)) return c.fail("a frame step that is no number of seconds from 0 to 1");
-      dt = v;
-      it.kind = Item::Kind::Frame;
-      it.dt = v;
-      it.repeat = 1;
+      if (!c.ok() || !frameStep(v)) return false;
       break;
     }
     case kFrameNear: {
@@ -202,11 +206,7 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
       constexpr int64_t kBitsMax = 0xFFFFFFFFll;
       const int64_t bits = delta >= -kBitsMax && delta <= kBitsMax ? static_cast<int64_t>(std::bit_cast<uint32_t>(dt)) + delta : -1;
       const float v = bits >= 0 && bits <= kBitsMax ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : -1.0f;
-      if (!(v >= 0.0f && v <= kMaxFrameSeconds)) return c.fail("a frame step that is no number of seconds from 0 to 1");
-      dt = v;
-      it.kind = Item::Kind::Frame;
-      it.dt = v;
-      it.repeat = 1;
+      if (!frameStep(v)) return false;
       break;
     }
     case kFrameRun: {
