@@ -85,7 +85,11 @@ void GameObject::attach(std::unique_ptr<Component> c, unsigned phases) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   world_.pendingLifecycle_.push_back(raw);
-  if (auto* col = dynamic_cast<Collider*>(raw)) world_.colliders_.push_back(col);
+  if (auto* col = dynamic_cast<Collider*>(raw)) {
+    raw->collider_ = true;
+    col->seq_ = world_.nextColliderSeq_++;
+    world_.syncCollider(col);
+  }
   if (phases & kUpdatePhase) world_.joinPhase(World::Phase::Update, raw);
   if (phases & kFixedPhase) world_.joinPhase(World::Phase::Fixed, raw);
 }

@@ -71,6 +71,7 @@ class Component : public Entity {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
   bool queuedStart_ = false;    // waits in the world's start queue
+  bool collider_ = false;       // a Collider, kept in the world's list of live ones
   int coroutines_ = 0;
   std::vector<std::pair<std::string, Operation>> ops_;
 };

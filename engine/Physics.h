@@ -16,6 +16,12 @@ class Collider : public Component {
   // Pairs are tested when a's layer is in b's mask or b's in a's.
   uint32_t layer = 1;
   uint32_t mask = 0xFFFFFFFFu;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  uint64_t seq_ = 0;   // attach order in its world: the order in which contacts test it
+  bool live_ = false;  // in the world's list of active and enabled colliders
 };
 
 }  // namespace eng

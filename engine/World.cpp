@@ -105,7 +105,7 @@ void World::destroyRecursive(GameObject* obj) {
     if (c->awoken_) c->onDestroy();
     scheduler_.killOwner(c.get());
     tweens_.killTarget(c.get());
-    if (auto* col = dynamic_cast<Collider*>(c.get())) std::erase(colliders_, col);
+    if (c->collider_) syncCollider(static_cast<Collider*>(c.get()));
     std::erase(pendingLifecycle_, c.get());
     unqueueStart(c.get());
     c->retire();
@@ -268,6 +268,8 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
     if (o->activeInHierarchy_ != nowActive) continue;
     if (inFirst < firstOrder.size()) firstOrder[inFirst++] = o;
     else restOrder.push_back(o);
+    for (auto& c : o->components_)
+      if (c->collider_) syncCollider(static_cast<Collider*>(c.get()));
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push(*it);
   }
   const auto nth = [&](size_t i) { return i < firstOrder.size() ? firstOrder[i] : restOrder[i - firstOrder.size()]; };
@@ -292,6 +294,7 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
 }
 
 void World::componentEnabledChanged(Component* c) {
+  if (c->collider_) syncCollider(static_cast<Collider*>(c));
   GameObject* o = c->owner_;
   // enabled again while its object was being built, when onEnable had already run
   if (c->enabled_ && c->enabledCalled_) queueStart(c);
@@ -424,6 +427,16 @@ std::pair<uint64_t, uint64_t> pairKey(const Collider* a, const Collider* b) {
 }
 }  // namespace
 
+void World::syncCollider(Collider* c) {
+  const bool on = c->isActiveAndEnabled();
+  if (on == c->live_) return;
+  c->live_ = on;
+  const auto at = std::lower_bound(liveColliders_.begin(), liveColliders_.end(), c,
+                                   [](const Collider* x, const Collider* y) { return x->seq_ < y->seq_; });
+  if (on) liveColliders_.insert(at, c);
+  else liveColliders_.erase(at);
+}
+
 void World::contacts() {
   // what the pair test reads, side by side, so that the inner loop stays in one array
   struct Live {
@@ -448,8 +461,7 @@ void World::contacts() {
   thread_local std::vector<std::pair<uint64_t, uint64_t>> now;
   thread_local std::vector<std::pair<Collider*, Collider*>> entered;
   live.clear();
-  for (auto* c : colliders_)
-    if (c->isActiveAndEnabled()) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
+  for (auto* c : liveColliders_) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
   size_t used = 0;
   classOf.resize(live.size());
   for (size_t i = 0; i < live.size(); ++i) {

@@ -205,6 +205,7 @@ class World {
   void runStarts();
   void fixedStep();
   void contacts();
+  void syncCollider(Collider* c);
   void activatePending();
   void purge();
   void destroyRecursive(GameObject* obj);
@@ -244,7 +245,11 @@ class World {
   std::vector<std::pair<Phase, Component*>> phaseLater_;
   bool inPhase_ = false;
   std::vector<Component*> pendingLifecycle_;
-  std::vector<Collider*> colliders_;
+  // The active and enabled colliders in attach order: a physics step tests only
+  // these, not the pooled inactive ones. Kept up to date wherever a collider's
+  // object flips its active state, the collider is enabled or disabled, or dies.
+  std::vector<Collider*> liveColliders_;
+  uint64_t nextColliderSeq_ = 1;
   std::map<std::string, SceneBuilder, std::less<>> builders_;
   std::string sceneName_;
   int sceneId_ = 1;

@@ -1,6 +1,10 @@
 // Trigger contacts: one enter event when two colliders start to overlap.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/Physics.h"
 #include "engine/World.h"
 #include "tests/support/WorldFixture.h"
@@ -109,4 +113,61 @@ TEST_F(WorldFixture, AStalePairNeitherHoldsBackNorRepeatsAnEnter) {
   EXPECT_EQ(c.hits->entered, 1);
   EXPECT_EQ(b.hits->entered, 3);
   EXPECT_EQ(d.hits->entered, 1);
+}
+
+namespace {
+
+// Writes "self<-other" for each enter event it gets.
+struct EnterLog : Component {
+  std::vector<std::string>* log = nullptr;
+  void onTriggerEnter(Collider& other) override { log->push_back(gameObject()->name + "<-" + other.gameObject()->name); }
+};
+
+}  // namespace
+
+// A step tests the colliders in the order they were attached, whichever way one of
+// them left the step and came back: its enter events come where they came before.
+TEST_F(WorldFixture, AColliderBackInTheStepEntersInItsAttachOrder) {
+  std::vector<std::string> log;
+  GameObject* hidden = world.createObject("hidden");
+  hidden->setActive(false);
+  GameObject* x = world.createObject("x");  // made first, its collider attached last
+  GameObject* p = world.createObject("p");
+  GameObject* y = world.createObject("y", p);
+  GameObject* z = world.createObject("z");
+  Collider* cy = y->addComponent<Collider>();
+  z->addComponent<Collider>();
+  x->addComponent<Collider>();
+  for (GameObject* o : {x, y, z}) o->addComponent<EnterLog>()->log = &log;
+  frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"y<-z", "z<-y", "y<-x", "x<-y", "z<-x", "x<-z"}));
+
+  const struct {
+    const char* way;
+    std::function<void()> out, back;
+  } ways[] = {
+      {"its object inactive", [&] { y->setActive(false); }, [&] { y->setActive(true); }},
+      {"its parent inactive", [&] { p->setActive(false); }, [&] { p->setActive(true); }},
+      {"the collider disabled", [&] { cy->setEnabled(false); }, [&] { cy->setEnabled(true); }},
+      {"moved under an inactive object", [&] { y->setParent(hidden); }, [&] { y->setParent(p); }},
+  };
+  for (const auto& w : ways) {
+    log.clear();
+    w.out();
+    frames(2);
+    EXPECT_TRUE(log.empty()) << w.way;
+    w.back();
+    frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"y<-z", "z<-y", "y<-x", "x<-y"})) << w.way;
+  }
+  // a destroyed collider leaves the step for good, the others keep their contacts
+  log.clear();
+  world.destroy(y);
+  frames(2);
+  EXPECT_TRUE(log.empty());
+  z->setActive(false);
+  frames(2);
+  z->setActive(true);
+  frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"z<-x", "x<-z"}));
 }
