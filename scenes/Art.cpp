@@ -487,4 +487,21 @@ std::vector<eng::Sprite> everySprite() {
   return all;
 }
 
+eng::AnimClip frameClip(std::string name, const std::vector<eng::Sprite>& frames, float seconds,
+                        std::string endEvent, float scale, float grow) {
+  eng::AnimClip c;
+  c.name = std::move(name);
+  float end = 0;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    eng::AnimFrame f;
+    f.sprite = frames[i];
+    f.duration = seconds;
+    f.scale = scale + grow * static_cast<float>(i);
+    c.frames.push_back(f);
+    end += seconds;
+  }
+  c.events.push_back({end, std::move(endEvent)});
+  return c;
+}
+
 }  // namespace art

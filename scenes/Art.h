@@ -54,6 +54,10 @@ inline constexpr int kBackdrops = 6;
 // Seven frames of the explosion of a planet kind 1..5.
 [[nodiscard]] const std::vector<eng::Sprite>& explosionFrames(int kind);
 // The explosion played once; its last moment calls "OnSetActive" (back to the pool).
+// A clip of `frames` shown in turn, `seconds` each, the first at `scale` and each
+// next one `grow` larger, that fires `endEvent` as the last frame ends.
+[[nodiscard]] eng::AnimClip frameClip(std::string name, const std::vector<eng::Sprite>& frames, float seconds,
+                                      std::string endEvent, float scale = 1.0f, float grow = 0.0f);
 [[nodiscard]] const eng::AnimClip& explosionClip(int kind);
 // Five frames of the small spark a hit leaves.
 [[nodiscard]] const std::vector<eng::Sprite>& hitSparkFrames();

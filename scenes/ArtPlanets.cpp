@@ -515,19 +515,8 @@ const eng::AnimClip& explosionClip(int kind) {
   kind = clampIndex(kind - 1, kPlanetKinds) + 1;
   static eng::AnimClip clips[kPlanetKinds];
   static std::once_flag once[kPlanetKinds];
-  std::call_once(once[kind - 1], [&] {
-    eng::AnimClip& clip = clips[kind - 1];
-    clip.name = "explode";
-    float t = 0;
-    for (const eng::Sprite& s : explosionFrames(kind)) {
-      eng::AnimFrame f;
-      f.sprite = s;
-      f.duration = 0.07f;
-      clip.frames.push_back(f);
-      t += f.duration;
-    }
-    clip.events.push_back({t, "OnSetActive"});
-  });
+  std::call_once(once[kind - 1],
+                 [&] { clips[kind - 1] = frameClip("explode", explosionFrames(kind), 0.07f, "OnSetActive"); });
   return clips[kind - 1];
 }
 
@@ -541,20 +530,7 @@ const std::vector<eng::Sprite>& hitSparkFrames() {
 }
 
 const eng::AnimClip& hitSparkClip() {
-  static const eng::AnimClip clip = [] {
-    eng::AnimClip c;
-    c.name = "spark";
-    float t = 0;
-    for (const eng::Sprite& s : hitSparkFrames()) {
-      eng::AnimFrame f;
-      f.sprite = s;
-      f.duration = 0.05f;
-      c.frames.push_back(f);
-      t += f.duration;
-    }
-    c.events.push_back({t, "OnSetActive"});
-    return c;
-  }();
+  static const eng::AnimClip clip = frameClip("spark", hitSparkFrames(), 0.05f, "OnSetActive");
   return clip;
 }
 

@@ -75,37 +75,14 @@ class TimeLeftText : public eng::Component {
 // The explosion over a dying boss: a big blast that shakes the boss early on and at
 // its end hands over to the boss's death chain.
 eng::AnimClip bossExplosionClip() {
-  eng::AnimClip c;
-  c.name = "bossExplosion";
-  const auto& frames = art::explosionFrames(5);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    eng::AnimFrame f;
-    f.sprite = frames[i];
-    f.duration = 0.09f;
-    f.scale = 2.6f + 0.25f * static_cast<float>(i);
-    c.frames.push_back(f);
-  }
-  c.events.push_back({0.12f, "ShakeEnd"});
-  c.events.push_back({0.09f * static_cast<float>(frames.size()), "End"});
+  eng::AnimClip c = art::frameClip("bossExplosion", art::explosionFrames(5), 0.09f, "End", 2.6f, 0.25f);
+  c.events.insert(c.events.begin(), {0.12f, "ShakeEnd"});
   return c;
 }
 
 // A burst of the death chain: large and long enough that the bursts of one round
 // overlap the next, so the boss keeps breaking up all the way down its sink.
-eng::AnimClip burstClip() {
-  eng::AnimClip c;
-  c.name = "burst";
-  const auto& frames = art::bossBurstFrames();
-  for (size_t i = 0; i < frames.size(); ++i) {
-    eng::AnimFrame f;
-    f.sprite = frames[i];
-    f.duration = 0.1f;
-    f.scale = 1.3f + 0.15f * static_cast<float>(i);
-    c.frames.push_back(f);
-  }
-  c.events.push_back({0.1f * static_cast<float>(frames.size()), "Hide"});
-  return c;
-}
+eng::AnimClip burstClip() { return art::frameClip("burst", art::bossBurstFrames(), 0.1f, "Hide", 1.3f, 0.15f); }
 
 // One boss: the object with the trigger, the picture that shakes, the bursts of its
 // death under `effectform` and its explosion; inactive until the controller picks it.

@@ -108,20 +108,7 @@ Extent bodyExtent(const eng::Sprite& s) {
 
 // The last monster's burst, played once and hidden.
 const eng::AnimClip& burstClip() {
-  static const eng::AnimClip clip = [] {
-    eng::AnimClip c;
-    c.name = "burst";
-    float t = 0;
-    for (const eng::Sprite& s : art::bossBurstFrames()) {
-      eng::AnimFrame f;
-      f.sprite = s;
-      f.duration = 0.08f;
-      c.frames.push_back(f);
-      t += f.duration;
-    }
-    c.events.push_back({t, "OnSetActive"});
-    return c;
-  }();
+  static const eng::AnimClip clip = art::frameClip("burst", art::bossBurstFrames(), 0.08f, "OnSetActive");
   return clip;
 }
 
@@ -377,20 +364,7 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
   m->effectform = form;
 
   // the burst of an ordinary kill, over the body that fell
-  static const eng::AnimClip kill = [] {
-    eng::AnimClip c;
-    c.name = "kill";
-    const auto& frames = art::bossBurstFrames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-      eng::AnimFrame f;
-      f.sprite = frames[i];
-      f.duration = 0.05f;
-      f.scale = 1.1f + 0.15f * static_cast<float>(i);
-      c.frames.push_back(f);
-    }
-    c.events.push_back({0.05f * static_cast<float>(frames.size()), "OnSetActive"});
-    return c;
-  }();
+  static const eng::AnimClip kill = art::frameClip("kill", art::bossBurstFrames(), 0.05f, "OnSetActive", 1.1f, 0.15f);
   for (size_t i = 0; i < 3; ++i) {
     GameObject* b = w.createObject(idx("killBursts", i), o);
     auto* br = b->addComponent<eng::SpriteRenderer>();

@@ -14,31 +14,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/GameProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using Outcome = testsupport::GameRun;
 
 // Runs the game with `args` (through the shell, `env` before it), capturing both streams.
 Outcome run(const std::string& args, const std::string& env = {}) {
   const fs::path dir = fs::temp_directory_path() / ("pi-cmdline-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string cmd = env + " " + PI_GAME_BINARY + " " + args + " >" + (dir / "out").string() + " 2>" +
-                          (dir / "err").string() + " </dev/null";
-  Outcome r;
-  const int status = std::system(cmd.c_str());
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(dir / "out");
-  r.err = slurp(dir / "err");
+  Outcome r = testsupport::runGame(args, dir, env);
   fs::remove_all(dir);
   return r;
 }

@@ -15,22 +15,15 @@
 #include <unistd.h>
 
 #include "host/RecordingFile.h"
+#include "tests/support/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using Outcome = testsupport::GameRun;
+using plat::testing::readBytes;
+using plat::testing::writeBytes;
 
 class ReplayTest : public ::testing::Test {
  protected:
@@ -41,16 +34,7 @@ class ReplayTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Outcome run(const std::string& args, const std::string& env = {}) {
-    const std::string cmd = env + " " + PI_GAME_BINARY + " " + args + " >" + (dir / "out").string() + " 2>" +
-                            (dir / "err").string() + " </dev/null";
-    Outcome r;
-    const int status = std::system(cmd.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
-    return r;
-  }
+  Outcome run(const std::string& args, const std::string& env = {}) { return testsupport::runGame(args, dir, env); }
   std::string path(const char* name) { return (dir / name).string(); }
 };
 
@@ -80,7 +64,7 @@ TEST_F(ReplayTest, AWindowRunReplayedHeadlessAndAsAScriptEndsInTheSameState) {
 #ifndef PI_HAVE_SDL
   GTEST_SKIP() << "built without the window";
 #endif
-  spit(dir / "s.txt", kScript);
+  writeBytes(dir / "s.txt", kScript);
   const Outcome window = run("--script " + path("s.txt") + " --data-dir " + path("window") + " --seed 3 --record " +
                                  path("r.rec"),
                              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
@@ -96,18 +80,18 @@ TEST_F(ReplayTest, AWindowRunReplayedHeadlessAndAsAScriptEndsInTheSameState) {
   // nothing of the window's data folder was needed: the cloud's answers came from the file
   EXPECT_FALSE(fs::exists(dir / "elsewhere" / "cloud"));
 
-  const std::string script = slurp(dir / "s2.txt");
+  const std::string script = readBytes(dir / "s2.txt");
   EXPECT_NE(script.find("expect hash == \"" + hash + "\""), std::string::npos) << script;
   const Outcome asScript = run("--headless --script " + path("s2.txt") + " --seed 3 --data-dir " + path("scripted"));
   EXPECT_EQ(asScript.status, 0) << asScript.err;
 }
 
 TEST_F(ReplayTest, RecordingsThatCannotBeReplayedHereAreRefusedWithTheirReason) {
-  spit(dir / "s.txt", "wait 0.5\nset record.gold 7\nwait 0.5\n");
+  writeBytes(dir / "s.txt", "wait 0.5\nset record.gold 7\nwait 0.5\n");
   ASSERT_EQ(run("--headless --script " + path("s.txt") + " --data-dir " + path("d") + " --seed 3 --record " + path("r.rec"))
                 .status,
             0);
-  const std::string whole = slurp(dir / "r.rec");
+  const std::string whole = readBytes(dir / "r.rec");
   ASSERT_GT(whole.size(), 40u);
   ASSERT_EQ(run("--replay " + path("r.rec") + " --data-dir " + path("d2")).status, 0);
 
@@ -119,8 +103,8 @@ TEST_F(ReplayTest, RecordingsThatCannotBeReplayedHereAreRefusedWithTheirReason) 
 
   // a documents-folder table in the replaying folder that the recorded run did not have
   fs::create_directories(dir / "tables");
-  spit(dir / "tables" / "xml_boss.xml",
-       std::regex_replace(slurp(fs::path(PI_SOURCE_DIR) / "data" / "xml_boss.xml"), std::regex("<hp>101000</hp>"),
+  writeBytes(dir / "tables" / "xml_boss.xml",
+       std::regex_replace(readBytes(fs::path(PI_SOURCE_DIR) / "data" / "xml_boss.xml"), std::regex("<hp>101000</hp>"),
                           "<hp>101001</hp>"));
 
   struct Case {
@@ -139,7 +123,7 @@ TEST_F(ReplayTest, RecordingsThatCannotBeReplayedHereAreRefusedWithTheirReason) 
       {"other tables", whole, "tables", 4, "table xml_boss differs: recorded built-in"},
   };
   for (const Case& c : cases) {
-    spit(dir / "bad.rec", c.bytes);
+    writeBytes(dir / "bad.rec", c.bytes);
     const Outcome r = run("--replay " + path("bad.rec") + " --data-dir " + path(c.dataDir));
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;

@@ -1,5 +1,6 @@
-// The real game binary run headless on a script, as a child process whose standard
-// output the test reads as it comes (the `print` lines) and whose log goes to a file.
+// The real game binary as a child process: run to its end with both streams caught
+// (runGame), or headless on a script whose standard output the test reads as it comes
+// (the `print` lines) and whose log goes to a file (GameProcess).
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -17,7 +19,27 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileBytes.h"
+
 namespace testsupport {
+
+struct GameRun {
+  int status = -1;  // the exit status; -1 when the game did not exit by itself
+  std::string out, err;
+};
+
+// Runs the game with `args` through the shell (`env` before it, nothing on standard
+// input) to its end; both streams go through files in `outputs`, which must exist.
+inline GameRun runGame(const std::string& args, const std::filesystem::path& outputs, const std::string& env = {}) {
+  const std::string cmd = env + " " + PI_GAME_BINARY + " " + args + " >" + (outputs / "out").string() + " 2>" +
+                          (outputs / "err").string() + " </dev/null";
+  GameRun r;
+  const int status = std::system(cmd.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = plat::testing::readBytes(outputs / "out");
+  r.err = plat::testing::readBytes(outputs / "err");
+  return r;
+}
 
 class GameProcess {
  public:
