@@ -72,6 +72,8 @@ class Component : public Entity {
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
   bool queuedStart_ = false;    // waits in the world's start queue
   bool collider_ = false;       // a Collider, kept in the world's list of live ones
+  uint8_t phases_ = 0;          // the phases it joined, one bit each
+  uint8_t running_ = 0;         // the phases whose lists of running components hold it
   int coroutines_ = 0;
   std::vector<std::pair<std::string, Operation>> ops_;
 };

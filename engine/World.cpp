@@ -8,6 +8,7 @@
 
 #include "engine/Physics.h"
 #include "engine/Log.h"
+#include "engine/Overlaps.h"
 #include "engine/Ui.h"
 #include "engine/Wiring.h"
 
@@ -105,7 +106,7 @@ void World::destroyRecursive(GameObject* obj) {
     if (c->awoken_) c->onDestroy();
     scheduler_.killOwner(c.get());
     tweens_.killTarget(c.get());
-    if (c->collider_) syncCollider(static_cast<Collider*>(c.get()));
+    syncLive(c.get());
     std::erase(pendingLifecycle_, c.get());
     unqueueStart(c.get());
     c->retire();
@@ -197,27 +198,56 @@ void World::joinPhase(Phase phase, Component* c) {
     return;
   }
   auto& list = phases_[static_cast<int>(phase)];
-  if (list.empty() || list.back()->order_ < c->order_) {
-    list.push_back(c);
-    return;
+  c->phases_ |= static_cast<uint8_t>(1u << static_cast<int>(phase));
+  if (list.empty() || list.back()->order_ < c->order_) list.push_back(c);
+  else  // a component added to an older object takes its place among the others
+    list.insert(std::lower_bound(list.begin(), list.end(), c,
+                                 [](const Component* a, const Component* b) { return a->order_ < b->order_; }),
+                c);
+  syncLive(c);
+}
+
+void World::syncLive(Component* c) {
+  if (c->collider_) syncCollider(static_cast<Collider*>(c));
+  if (!c->phases_) return;
+  const GameObject* o = c->owner_;
+  const bool runs = c->started_ && c->enabled_ && o && !o->destroyed_ && o->activeInHierarchy_;
+  const uint8_t want = runs ? c->phases_ : 0;
+  if (want == c->running_) return;
+  for (int p = 0; p < 2; ++p) {
+    const auto bit = static_cast<uint8_t>(1u << p);
+    if ((want & bit) == (c->running_ & bit)) continue;
+    auto& list = running_[p];
+    const auto at = std::lower_bound(list.begin(), list.end(), c,
+                                     [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    if (want & bit) list.insert(at, c);
+    else list.erase(at);
+    ++runningEdits_;
   }
-  // a component added to an older object takes its place among the others
-  list.insert(std::lower_bound(list.begin(), list.end(), c,
-                               [](const Component* a, const Component* b) { return a->order_ < b->order_; }),
-              c);
+  c->running_ = want;
 }
 
 void World::runPhase(Phase phase) {
-  const auto& list = phases_[static_cast<int>(phase)];
+  const auto& list = running_[static_cast<int>(phase)];
   inPhase_ = true;
-  for (size_t i = 0; i < list.size(); ++i) {
+  // Components start, stop and die while the pass runs: after any change to the list
+  // the pass goes on from the first one after the component just run, so each one is
+  // run when the pass reaches it in scan order if it is running then.
+  for (size_t i = 0; i < list.size();) {
     Component* c = list[i];
-    const GameObject* o = c->owner_;
-    if (!c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy_) continue;
+    assert(c->started_ && c->enabled_ && !c->owner_->destroyed_ && c->owner_->activeInHierarchy_);
+    const uint64_t at = c->order_;
+    const uint64_t edits = runningEdits_;
     if (phase == Phase::Update)
       c->update();
     else
       c->fixedUpdate();
+    if (edits == runningEdits_) ++i;
+    else
+      i = static_cast<size_t>(
+          std::upper_bound(list.begin(), list.end(), at,
+                           [](uint64_t order, const Component* x) { return order < x->order_; }) -
+          list.begin());
   }
   inPhase_ = false;
   if (phaseLater_.empty()) return;
@@ -268,8 +298,7 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
     if (o->activeInHierarchy_ != nowActive) continue;
     if (inFirst < firstOrder.size()) firstOrder[inFirst++] = o;
     else restOrder.push_back(o);
-    for (auto& c : o->components_)
-      if (c->collider_) syncCollider(static_cast<Collider*>(c.get()));
+    for (auto& c : o->components_) syncLive(c.get());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push(*it);
   }
   const auto nth = [&](size_t i) { return i < firstOrder.size() ? firstOrder[i] : restOrder[i - firstOrder.size()]; };
@@ -294,7 +323,7 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
 }
 
 void World::componentEnabledChanged(Component* c) {
-  if (c->collider_) syncCollider(static_cast<Collider*>(c));
+  syncLive(c);
   GameObject* o = c->owner_;
   // enabled again while its object was being built, when onEnable had already run
   if (c->enabled_ && c->enabledCalled_) queueStart(c);
@@ -323,6 +352,7 @@ void World::runStarts() {
       const GameObject* o = c->owner_;
       if (c->started_ || !c->enabled_ || !c->enabledCalled_ || o->destroyed_ || !o->activeInHierarchy_) continue;
       c->started_ = true;
+      syncLive(c);
       c->start();
     }
     starting_ = false;
@@ -383,11 +413,7 @@ void World::fixedStep() {
 }
 
 namespace {
-struct ShapeW {
-  bool circle;
-  float cx, cy, hw, hh, r;
-};
-ShapeW worldShape(const Collider& c) {
+WorldShape worldShape(const Collider& c) {
   const GameObject* o = c.gameObject();
   // A collider without an offset sits where its object does: its own turn and scale
   // move the point by nothing (at most a zero's sign, which no overlap test reads),
@@ -399,20 +425,6 @@ ShapeW worldShape(const Collider& c) {
   const float ax = std::fabs(s.x), ay = std::fabs(s.y);
   if (c.shape == Collider::Shape::Circle) return {true, p.x, p.y, 0, 0, c.radius * std::max(ax, ay)};
   return {false, p.x, p.y, c.size.x * ax * 0.5f, c.size.y * ay * 0.5f, 0};
-}
-bool overlap(const ShapeW& a, const ShapeW& b) {
-  if (a.circle && b.circle) {
-    const float dx = a.cx - b.cx, dy = a.cy - b.cy, rr = a.r + b.r;
-    return dx * dx + dy * dy <= rr * rr;
-  }
-  if (!a.circle && !b.circle)
-    return std::fabs(a.cx - b.cx) <= a.hw + b.hw && std::fabs(a.cy - b.cy) <= a.hh + b.hh;
-  const ShapeW& c = a.circle ? a : b;
-  const ShapeW& r = a.circle ? b : a;
-  const float qx = std::clamp(c.cx, r.cx - r.hw, r.cx + r.hw);
-  const float qy = std::clamp(c.cy, r.cy - r.hh, r.cy + r.hh);
-  const float dx = c.cx - qx, dy = c.cy - qy;
-  return dx * dx + dy * dy <= c.r * c.r;
 }
 // Both colliders of a pair by their full handles (slot and generation), lower first:
 // a collider that is given the slot of a destroyed one makes a new contact.
@@ -438,66 +450,23 @@ void World::syncCollider(Collider* c) {
 }
 
 void World::contacts() {
-  // what the pair test reads, side by side, so that the inner loop stays in one array
-  struct Live {
-    Collider* c;
-    const GameObject* owner;
-    uint32_t layer, mask;
-    ShapeW s;
-  };
-  // Colliders fall into a few classes of layer and mask (a scene's projectiles never
-  // meet each other). Each class keeps the positions in `live` of the colliders that
-  // can meet it, in order, so that a collider is tested only against those, and the
-  // pairs come out in the order of the full scan: i, then j above it.
-  struct Class {
-    uint32_t layer, mask;
-    std::vector<uint32_t> partners;
-    size_t next;  // the first partner above the collider now tested (they come in order)
-  };
   // the buffers of the last step, kept for their room (no step starts inside another)
-  thread_local std::vector<Live> live;
-  thread_local std::vector<Class> classes;
-  thread_local std::vector<uint32_t> classOf;
+  thread_local std::vector<Body> bodies;
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> pairs;
   thread_local std::vector<std::pair<uint64_t, uint64_t>> now;
   thread_local std::vector<std::pair<Collider*, Collider*>> entered;
-  live.clear();
-  for (auto* c : liveColliders_) live.push_back({c, c->gameObject(), c->layer, c->mask, worldShape(*c)});
-  size_t used = 0;
-  classOf.resize(live.size());
-  for (size_t i = 0; i < live.size(); ++i) {
-    size_t k = 0;
-    while (k < used && (classes[k].layer != live[i].layer || classes[k].mask != live[i].mask)) ++k;
-    if (k == used) {
-      if (used == classes.size()) classes.emplace_back();
-      classes[k].layer = live[i].layer;
-      classes[k].mask = live[i].mask;
-      classes[k].partners.clear();
-      classes[k].next = 0;
-      ++used;
-    }
-    classOf[i] = static_cast<uint32_t>(k);
-  }
-  for (size_t k = 0; k < used; ++k)
-    for (size_t j = 0; j < live.size(); ++j)
-      if ((classes[k].layer & live[j].mask) || (live[j].layer & classes[k].mask))
-        classes[k].partners.push_back(static_cast<uint32_t>(j));
+  bodies.clear();
+  for (auto* c : liveColliders_) bodies.push_back({c->gameObject(), c->layer, c->mask, worldShape(*c)});
+  // the pairs come in attach order: each collider, then those attached after it
+  overlappingPairs(bodies, pairs);
   now.clear();
   entered.clear();
-  for (size_t i = 0; i < live.size(); ++i) {
-    Class& cl = classes[classOf[i]];
-    const std::vector<uint32_t>& partners = cl.partners;
-    while (cl.next < partners.size() && partners[cl.next] <= i) ++cl.next;
-    const Live& x = live[i];
-    for (size_t n = cl.next; n < partners.size(); ++n) {
-      const Live& y = live[partners[n]];
-      if (x.owner == y.owner) continue;
-      if (!overlap(x.s, y.s)) continue;
-      Collider* a = x.c;
-      Collider* b = y.c;
-      const auto k = pairKey(a, b);
-      now.push_back(k);
-      if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
-    }
+  for (const auto& [i, j] : pairs) {
+    Collider* a = liveColliders_[i];
+    Collider* b = liveColliders_[j];
+    const auto k = pairKey(a, b);
+    now.push_back(k);
+    if (!std::binary_search(overlaps_.begin(), overlaps_.end(), k)) entered.emplace_back(a, b);
   }
   std::sort(now.begin(), now.end());
   overlaps_.swap(now);
@@ -578,6 +547,8 @@ void World::purge() {
   std::unordered_set<GameObject*> gone(dead.begin(), dead.end());
   std::erase_if(objects_, [&](GameObject* o) { return gone.count(o) > 0; });
   for (auto& list : phases_) std::erase_if(list, [](const Component* c) { return c->owner_->destroyed_; });
+  // (a dead component left the running lists when it died)
+  for (auto& list : running_) std::erase_if(list, [](const Component* c) { return c->owner_->destroyed_; });
   for (auto* o : dead) delete o;
 }
 

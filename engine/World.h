@@ -206,6 +206,9 @@ class World {
   void fixedStep();
   void contacts();
   void syncCollider(Collider* c);
+  // Puts a component in or out of the lists that follow its state (live colliders,
+  // running components of each phase); called wherever that state may have changed.
+  void syncLive(Component* c);
   void activatePending();
   void purge();
   void destroyRecursive(GameObject* obj);
@@ -243,6 +246,11 @@ class World {
   // phaseLater_ (they have not started, so they would not run this time anyway).
   std::vector<Component*> phases_[2];
   std::vector<std::pair<Phase, Component*>> phaseLater_;
+  // Per phase, the members that run (started, enabled, on an active object), in scan
+  // order: a pass visits these, not the pooled inactive ones. `runningEdits_` counts
+  // the changes, so that a pass knows when to find its place again.
+  std::vector<Component*> running_[2];
+  uint64_t runningEdits_ = 0;
   bool inPhase_ = false;
   std::vector<Component*> pendingLifecycle_;
   // The active and enabled colliders in attach order: a physics step tests only

@@ -46,7 +46,11 @@ struct Named : eng::Component {
     log->push_back(name + ".start");
     if (onStart) onStart();
   }
-  void update() override { log->push_back(name + ".update"); }
+  std::function<void()> onUpdate;
+  void update() override {
+    log->push_back(name + ".update");
+    if (onUpdate) onUpdate();
+  }
   void fixedUpdate() override { log->push_back(name + ".fixed"); }
 };
 }  // namespace
@@ -93,4 +97,63 @@ TEST_F(WorldFixture, StartsAndUpdatesFollowCreationOrderWhateverTheOrderOfEnabli
   world.tick(1.0f);  // one fixed step
   EXPECT_EQ(log, (std::vector<std::string>{"d.start", "a.fixed", "a2.fixed", "b.fixed", "d.fixed", "a.update",
                                            "a2.update", "b.update", "d.update"}));
+}
+
+// What one component does to the others while the update pass runs decides who else
+// runs in that pass: each runs when the pass reaches it in creation order if it is
+// running then, whatever happened before.
+TEST_F(WorldFixture, ChangesDuringAPassTakeEffectWhereThePassHasNotYetBeen) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<eng::GameObject*>&)> byB;  // run in b's update; objects a, b, c, d
+    std::vector<std::string> pass;                             // that frame's updates
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](std::vector<eng::GameObject*>&) {}, {"a", "b", "c"}},
+      {"deactivates a later one", [](std::vector<eng::GameObject*>& o) { o[2]->setActive(false); }, {"a", "b"}},
+      {"activates a later one", [](std::vector<eng::GameObject*>& o) { o[3]->setActive(true); }, {"a", "b", "c", "d"}},
+      {"deactivates an earlier one", [](std::vector<eng::GameObject*>& o) { o[0]->setActive(false); }, {"a", "b", "c"}},
+      {"deactivates and reactivates itself", [](std::vector<eng::GameObject*>& o) {
+         o[1]->setActive(false);
+         o[1]->setActive(true);
+       }, {"a", "b", "c"}},
+      {"deactivates itself and a later one, then activates d", [](std::vector<eng::GameObject*>& o) {
+         o[1]->setActive(false);
+         o[2]->setActive(false);
+         o[3]->setActive(true);
+       }, {"a", "b", "d"}},
+      {"turns a later one off and on again", [](std::vector<eng::GameObject*>& o) {
+         o[2]->setActive(false);
+         o[2]->setActive(true);
+       }, {"a", "b", "c"}},
+      {"disables a later component", [](std::vector<eng::GameObject*>& o) { o[2]->getComponent<Named>()->setEnabled(false); }, {"a", "b"}},
+      {"destroys a later one", [](std::vector<eng::GameObject*>& o) { o[2]->world().destroy(o[2]); }, {"a", "b"}},
+      {"destroys itself", [](std::vector<eng::GameObject*>& o) { o[1]->world().destroy(o[1]); }, {"a", "b", "c"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    eng::World w;
+    w.fixedDeltaTime = 1.0f;  // no fixed step in these frames
+    std::vector<std::string> log;
+    std::vector<eng::GameObject*> objects;
+    for (const char* name : {"a", "b", "c", "d"}) {
+      eng::GameObject* o = w.createObject(name);
+      auto* c = o->addComponent<Named>();
+      c->name = name;
+      c->log = &log;
+      objects.push_back(o);
+    }
+    w.tick(kFrame);  // all four start and run once
+    objects[3]->setActive(false);
+    bool once = true;
+    objects[1]->getComponent<Named>()->onUpdate = [&] {
+      if (once) k.byB(objects);
+      once = false;
+    };
+    log.clear();
+    w.tick(kFrame);
+    std::vector<std::string> expected;
+    for (const std::string& n : k.pass) expected.push_back(n + ".update");
+    EXPECT_EQ(log, expected);
+  }
 }
