@@ -133,6 +133,8 @@ class World {
   // `includeInactive`.
   [[nodiscard]] GameObject* find(std::string_view path, bool includeInactive = false) const;
   [[nodiscard]] std::vector<GameObject*> findAll(std::string_view name, bool includeInactive = false) const;
+  // How many objects this world has made: unchanged, no object has been added since.
+  [[nodiscard]] uint64_t objectsCreated() const noexcept { return nextSerial_ - 1; }
   template <class T>
   [[nodiscard]] T* findComponent(bool includeInactive = false) const {
     for (auto* o : objects_)

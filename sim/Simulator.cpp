@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -121,17 +122,34 @@ class Game {
 
  private:
   bool line(const std::string& text) {
-    if (std::getenv("PI_SIM_TRACE")) std::fprintf(stderr, "%.2f %s\n", seconds(), text.c_str());
+    if (trace_) std::fprintf(stderr, "%.2f %s\n", seconds(), text.c_str());
     return runner_->runLine(text, ++lines_) == scenario::Exit::Ok;
+  }
+  // The first active object of that name, as the world's own search finds it. The
+  // objects of each name the bot asks about are kept until the world makes another
+  // object (scenes and pools are built now and then, not every frame).
+  eng::GameObject* find(const char* name) {
+    eng::World& w = host_->world();
+    auto at = named_.find(std::string_view(name));
+    if (at == named_.end()) at = named_.emplace(name, Named{}).first;
+    Named& n = at->second;
+    if (n.world != &w || n.created != w.objectsCreated()) {
+      n.world = &w;
+      n.created = w.objectsCreated();
+      n.objects.clear();
+      for (eng::GameObject* o : w.findAll(name, true)) n.objects.emplace_back(o);
+    }
+    for (const eng::Ref<eng::GameObject>& r : n.objects)
+      if (eng::GameObject* o = r.get(); o && !o->destroyed() && o->activeInHierarchy()) return o;
+    return nullptr;
   }
   bool active(const char* name) {
     auto scope = host_->enter();
-    eng::GameObject* o = host_->world().find(name, false);
-    return o != nullptr;
+    return find(name) != nullptr;
   }
   bool interactable(const char* name) {
     auto scope = host_->enter();
-    eng::GameObject* o = host_->world().find(name, false);
+    eng::GameObject* o = find(name);
     auto* b = o ? o->getComponent<eng::Button>() : nullptr;
     return b && b->interactable && b->isActiveAndEnabled();
   }
@@ -352,6 +370,13 @@ class Game {
   PurchaseMemo purchase_;
   RebirthMemo rebirth_;
   int decidedScene_ = -1;
+  struct Named {
+    const eng::World* world = nullptr;
+    uint64_t created = 0;
+    std::vector<eng::Ref<eng::GameObject>> objects;  // in creation order
+  };
+  std::map<std::string, Named, std::less<>> named_;
+  const bool trace_ = std::getenv("PI_SIM_TRACE") != nullptr;
 };
 
 Sample sampleOf(Game& g) {
