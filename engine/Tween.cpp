@@ -121,52 +121,43 @@ void TweenManager::killTarget(const Entity* target) {
 
 Tween doLocalMove(GameObject* obj, Vec3 to, float duration) {
   const Vec3 from = obj->localPosition;
-  Ref<GameObject> ref(obj);
-  return tweens().add(obj, duration, [ref, from, to](float t) {
-    if (auto* o = ref.get()) o->localPosition = {lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)};
+  return tweens().add(obj, duration, [obj, from, to](float t) {
+    obj->localPosition = {lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)};
   });
 }
 
 Tween doLocalMoveY(GameObject* obj, float y, float duration) {
-  Vec3 to = obj->localPosition;
-  to.y = y;
   const float fromY = obj->localPosition.y;
-  Ref<GameObject> ref(obj);
-  (void)to;
-  return tweens().add(obj, duration, [ref, fromY, y](float t) {
-    if (auto* o = ref.get()) o->localPosition.y = lerp(fromY, y, t);
+  return tweens().add(obj, duration, [obj, fromY, y](float t) {
+    obj->localPosition.y = lerp(fromY, y, t);
   });
 }
 
 Tween doMove(GameObject* obj, Vec3 to, float duration) {
   const Vec3 from = obj->worldPosition();
-  Ref<GameObject> ref(obj);
-  return tweens().add(obj, duration, [ref, from, to](float t) {
-    if (auto* o = ref.get()) o->setWorldPosition({lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)});
+  return tweens().add(obj, duration, [obj, from, to](float t) {
+    obj->setWorldPosition({lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)});
   });
 }
 
 Tween doLocalRotateZ(GameObject* obj, float toDeg, float duration) {
   const float from = normalizeAngle(obj->localRotationZ);
-  Ref<GameObject> ref(obj);
-  return tweens().add(obj, duration, [ref, from, toDeg](float t) {
-    if (auto* o = ref.get()) o->localRotationZ = lerp(from, toDeg, t);
+  return tweens().add(obj, duration, [obj, from, toDeg](float t) {
+    obj->localRotationZ = lerp(from, toDeg, t);
   });
 }
 
 Tween doRotateZ(GameObject* obj, float toDeg, float duration) {
   const float from = normalizeAngle(obj->worldRotationZ());
-  Ref<GameObject> ref(obj);
-  return tweens().add(obj, duration, [ref, from, toDeg](float t) {
-    if (auto* o = ref.get()) o->setWorldRotationZ(lerp(from, toDeg, t));
+  return tweens().add(obj, duration, [obj, from, toDeg](float t) {
+    obj->setWorldRotationZ(lerp(from, toDeg, t));
   });
 }
 
 Tween doScale(GameObject* obj, Vec3 to, float duration) {
   const Vec3 from = obj->localScale;
-  Ref<GameObject> ref(obj);
-  return tweens().add(obj, duration, [ref, from, to](float t) {
-    if (auto* o = ref.get()) o->localScale = {lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)};
+  return tweens().add(obj, duration, [obj, from, to](float t) {
+    obj->localScale = {lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t)};
   });
 }
 

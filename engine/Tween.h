@@ -42,7 +42,8 @@ class Tween {
 class TweenManager {
  public:
   // A tween that calls apply(eased t) each frame for `duration` seconds while the
-  // target lives. Ticks start on the next frame.
+  // target lives: apply is never called once the target is destroyed, so it may hold
+  // the target itself. Ticks start on the next frame.
   Tween add(Entity* target, float duration, std::function<void(float)> apply);
   void tick(float dt);
   void killTarget(const Entity* target);

@@ -39,3 +39,16 @@ TEST_F(WorldFixture, RotationTurnsThroughWholeDifferenceAndLoopsRestart) {
   frames(1);
   EXPECT_FALSE(loop.active());
 }
+
+// Setters hold their targets without a link: a tween is never run once its target
+// is destroyed, even by a tween run just before it in the same frame.
+TEST_F(WorldFixture, ATweenIsNotRunOnceItsTargetIsDestroyed) {
+  GameObject* a = world.createObject("a");
+  GameObject* b = world.createObject("b");
+  int runsOfB = 0;
+  world.tweens().add(a, 0.001f, [](float) {}).onComplete([&] { world.destroy(b); });
+  Tween tb = world.tweens().add(b, 1.0f, [&](float) { ++runsOfB; });
+  frames(3);
+  EXPECT_EQ(runsOfB, 0);
+  EXPECT_FALSE(tb.active());
+}
