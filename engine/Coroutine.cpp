@@ -2,6 +2,7 @@
 #include "engine/Coroutine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -52,26 +53,23 @@ void Scheduler::start(Component* owner, Task task, std::string name) {
   if (owner) ++owner->coroutines_;
   entries_.push_back(std::move(e));
   // The first step runs at once, inside the call that starts the sequence.
-  const size_t i = entries_.size() - 1;
-  resume(entries_[i]);
+  resume(entries_.size() - 1);
 }
 
-void Scheduler::resume(Entry& entryRef) {
-  Task::Handle h = entryRef.handle;
+void Scheduler::resume(size_t i) {
+  Task::Handle h = entries_[i].handle;
   running_.push_back(h);
   h.resume();
   running_.pop_back();
-  // entryRef may have moved if the sequence started others; find it again.
-  for (size_t i = entries_.size(); i-- > 0;) {
-    Entry& e = entries_[i];
-    if (e.handle != h) continue;
-    if (e.killed || h.done()) {
-      h.destroy();
-      e.handle = {};
-      if (!e.killed && e.owner && e.ownerRef) --e.owner->coroutines_;
-      e.killed = true;
-    }
-    return;
+  // A sequence may start others while it runs, which only adds entries after the
+  // ones there are (the list is compacted between frames), so its entry is still at i.
+  Entry& e = entries_[i];
+  assert(e.handle == h);
+  if (e.killed || h.done()) {
+    h.destroy();
+    e.handle = {};
+    if (!e.killed && e.owner && e.ownerRef) --e.owner->coroutines_;
+    e.killed = true;
   }
 }
 
@@ -93,7 +91,7 @@ void Scheduler::tick(double now, uint64_t frame) {
       case Wait::Kind::Seconds: ready = now + 1e-9 >= w.wakeTime; break;
       case Wait::Kind::Until: ready = frame > w.afterFrame && (!w.until || w.until()); break;
     }
-    if (ready) resume(entries_[i]);
+    if (ready) resume(i);
   }
   std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
 }

@@ -92,7 +92,7 @@ class Scheduler {
     std::string name;
     bool killed = false;
   };
-  void resume(Entry& e);
+  void resume(size_t i);
   void finish(size_t i);
   std::vector<Entry> entries_;
   [[nodiscard]] bool isRunning(Task::Handle h) const;
