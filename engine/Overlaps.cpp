@@ -45,10 +45,9 @@ namespace {
 // class alone, so shots are never tested against shots.
 struct Class {
   uint32_t layer = 0, mask = 0;
-  std::vector<Span> spans;        // the members within the sweep's reach, in order
-  std::vector<uint32_t> loose;    // the members beyond it, in order
-  std::vector<uint32_t> members;  // all of them, in order
-  bool sorted = false;            // spans sorted by their lower ends
+  std::vector<Span> spans;      // the members within the sweep's reach, in order
+  std::vector<uint32_t> loose;  // the members beyond it, in order
+  bool sorted = false;          // spans sorted by their lower ends
   void sort() {
     if (sorted) return;
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
@@ -62,24 +61,27 @@ void overlappingPairs(std::span<const Body> bodies, std::vector<std::pair<uint32
   out.clear();
   thread_local std::vector<Class> classes;  // kept for their room
   size_t used = 0;
+  size_t last = 0;  // bodies of a class tend to come together
   const auto n = static_cast<uint32_t>(bodies.size());
   for (uint32_t i = 0; i < n; ++i) {
     const Body& body = bodies[i];
-    size_t k = 0;
-    while (k < used && (classes[k].layer != body.layer || classes[k].mask != body.mask)) ++k;
-    if (k == used) {
-      if (used == classes.size()) classes.emplace_back();
-      Class& c = classes[k];
-      c.layer = body.layer;
-      c.mask = body.mask;
-      c.spans.clear();
-      c.loose.clear();
-      c.members.clear();
-      c.sorted = false;
-      ++used;
+    size_t k = last;
+    if (k >= used || classes[k].layer != body.layer || classes[k].mask != body.mask) {
+      k = 0;
+      while (k < used && (classes[k].layer != body.layer || classes[k].mask != body.mask)) ++k;
+      if (k == used) {
+        if (used == classes.size()) classes.emplace_back();
+        Class& c = classes[k];
+        c.layer = body.layer;
+        c.mask = body.mask;
+        c.spans.clear();
+        c.loose.clear();
+        c.sorted = false;
+        ++used;
+      }
+      last = k;
     }
     Class& c = classes[k];
-    c.members.push_back(i);
     const WorldShape& s = body.shape;
     const float e = reach(s);
     if (!(std::fabs(s.cy) <= kSweepLimit && e <= kSweepLimit)) {  // NaN fails too
@@ -107,12 +109,11 @@ void overlappingPairs(std::span<const Body> bodies, std::vector<std::pair<uint32
         for (size_t a = 0; a < x.spans.size(); ++a)
           for (size_t b = a + 1; b < x.spans.size() && x.spans[b].lo <= x.spans[a].hi; ++b)
             test(x.spans[a].i, x.spans[b].i);
-        for (size_t a = 0; a < x.loose.size(); ++a)
-          for (const uint32_t j : x.members)
-            // two loose members meet once, from the first of them
-            if (j != x.loose[a] &&
-                !std::binary_search(x.loose.begin(), x.loose.begin() + static_cast<std::ptrdiff_t>(a), j))
-              test(x.loose[a], j);
+        // a loose member meets every other member, two loose ones once
+        for (size_t a = 0; a < x.loose.size(); ++a) {
+          for (const Span& v : x.spans) test(x.loose[a], v.i);
+          for (size_t b = a + 1; b < x.loose.size(); ++b) test(x.loose[a], x.loose[b]);
+        }
         continue;
       }
       // two classes: each member of the larger against the smaller one's members
@@ -120,14 +121,19 @@ void overlappingPairs(std::span<const Body> bodies, std::vector<std::pair<uint32
       Class& big = x.spans.size() >= y.spans.size() ? x : y;
       Class& small = &big == &x ? y : x;
       small.sort();
+      const Span* const first = small.spans.data();
+      const Span* const end = first + small.spans.size();
       for (const Span& u : big.spans)
-        for (const Span& v : small.spans) {
-          if (v.lo > u.hi) break;
-          if (v.hi >= u.lo) test(u.i, v.i);
+        for (const Span* v = first; v != end && v->lo <= u.hi; ++v) {
+          if (v->hi < u.lo) continue;
+          const uint32_t i = std::min(u.i, v->i), j = std::max(u.i, v->i);
+          if (bodies[i].owner != bodies[j].owner && overlap(bodies[i].shape, bodies[j].shape)) out.emplace_back(i, j);
         }
       // a loose member meets every member of the other class
-      for (const uint32_t i : x.loose)
-        for (const uint32_t j : y.members) test(i, j);
+      for (const uint32_t i : x.loose) {
+        for (const Span& v : y.spans) test(i, v.i);
+        for (const uint32_t j : y.loose) test(i, j);
+      }
       for (const uint32_t j : y.loose)
         for (const Span& u : x.spans) test(u.i, j);
     }
