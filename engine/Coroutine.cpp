@@ -70,7 +70,12 @@ void Scheduler::resume(size_t i) {
     e.handle = {};
     if (!e.killed && e.owner && e.ownerRef) --e.owner->coroutines_;
     e.killed = true;
+    return;
   }
+  const Wait& w = h.promise().wait;
+  e.kind = w.kind;
+  e.afterFrame = w.afterFrame;
+  e.wakeTime = w.wakeTime;
 }
 
 void Scheduler::tick(double now, uint64_t frame) {
@@ -83,13 +88,17 @@ void Scheduler::tick(double now, uint64_t frame) {
       entries_[i].killed = true;
       continue;
     }
-    const Wait& w = entries_[i].handle.promise().wait;
+    const Entry& e = entries_[i];
     bool ready = false;
-    switch (w.kind) {
+    switch (e.kind) {
       case Wait::Kind::None: ready = true; break;
-      case Wait::Kind::Frame: ready = frame > w.afterFrame; break;
-      case Wait::Kind::Seconds: ready = now + 1e-9 >= w.wakeTime; break;
-      case Wait::Kind::Until: ready = frame > w.afterFrame && (!w.until || w.until()); break;
+      case Wait::Kind::Frame: ready = frame > e.afterFrame; break;
+      case Wait::Kind::Seconds: ready = now + 1e-9 >= e.wakeTime; break;
+      case Wait::Kind::Until: {
+        const Wait& w = e.handle.promise().wait;
+        ready = frame > e.afterFrame && (!w.until || w.until());
+        break;
+      }
     }
     if (ready) resume(i);
   }

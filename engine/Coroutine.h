@@ -91,6 +91,12 @@ class Scheduler {
     Ref<Component> ownerRef;
     std::string name;
     bool killed = false;
+    // what the sequence waits for, copied from its frame after each step, so that
+    // a frame's look at every sequence reads this list alone (an `until` asks its
+    // frame for the condition)
+    Wait::Kind kind = Wait::Kind::None;
+    uint64_t afterFrame = 0;
+    double wakeTime = 0;
   };
   void resume(size_t i);
   void finish(size_t i);
