@@ -100,9 +100,11 @@ double at(const sim::Result& r, const std::string& name) {
 // The simulator plays at 20 frames a second, the scenario runner at 60. The bot is
 // the same, and so are the rules, but the frames fall elsewhere, so the random
 // stream is drawn at other moments and the two games differ as two seeds do. Across
-// seeds 1..3 the bosses of the first half hour fall up to 15 % apart, so each boss
-// must fall within 25 % (and at least 60 s) of the other game's time, and both games
-// must beat the same number of bosses, give or take one.
+// seeds 1..3 at 20 and 60 frames the first boss falls between 1:58 and 2:39 (a
+// purchase or a boss entry one decision sooner or later), the later bosses of the
+// first half hour up to 15 % apart; so each boss must fall within 25 % (and at least
+// 60 s) of the other game's time, and both games must beat the same number of
+// bosses, give or take one.
 TEST(SimulatorTest, TheFirstHalfHourAgreesWithTheGameAtSixtyFrames) {
   sim::Options o;
   o.hours = 0.5;
