@@ -62,9 +62,15 @@ void Scheduler::resume(size_t i) {
   h.resume();
   running_.pop_back();
   // A sequence may start others while it runs, which only adds entries after the
-  // ones there are (the list is compacted between frames), so its entry is still at i.
+  // ones there are (the list is compacted between frames), so its entry is still at i;
+  // should the list have been cleared meanwhile, the entry is looked for.
+  if (i >= entries_.size() || entries_[i].handle != h) {
+    assert(false && "a sequence's entry moved while it ran");
+    i = 0;
+    while (i < entries_.size() && entries_[i].handle != h) ++i;
+    if (i == entries_.size()) return;
+  }
   Entry& e = entries_[i];
-  assert(e.handle == h);
   if (e.killed || h.done()) {
     h.destroy();
     e.handle = {};
