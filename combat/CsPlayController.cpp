@@ -119,7 +119,14 @@ void CsPlayController::autoFireStep(float dt) {
 void CsPlayController::holdFireStep(float dt) {
   if (!press) return;
   pressTime += dt;
-  if (pressTime >= 0.05f) attack();
+  if (pressTime < kHoldRepeat) return;
+  // The time held past the repeat counts towards the next shot, so that held fire
+  // keeps its 0.05 s at any frame rate: starting again from 0 fired every second
+  // frame at 30 frames a second (15 shots a second) and every third at 50. At most one
+  // shot a frame, so a long frame leaves at most one repeat's worth.
+  const float past = std::min(pressTime - kHoldRepeat, kHoldRepeat);
+  attack();
+  pressTime = past;
 }
 
 namespace {

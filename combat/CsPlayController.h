@@ -53,6 +53,7 @@ class CsPlayController : public eng::Component {
   bool press = false;
   float autoTime = 0.0f;
   float pressTime = 0.0f;
+  static constexpr float kHoldRepeat = 0.05f;  // seconds between shots while fire is held
 
   explicit CsPlayController(PlayRole role);
   [[nodiscard]] PlayRole role() const noexcept { return role_; }

@@ -139,4 +139,24 @@ TEST_F(ShootingTest, HoldFireAddsUpAndAutomaticFireWaitsThreeSeconds) {
   EXPECT_FALSE(ctl->press);
 }
 
+// Held fire repeats every 0.05 s whatever the frame rate: the time past a shot counts
+// towards the next one (one shot a frame at most).
+TEST_F(ShootingTest, HeldFireShootsTwentyTimesASecondAtAnyFrameRate) {
+  const struct {
+    int fps;
+    int shots;  // in 10 s of holding
+  } cases[] = {{20, 200}, {24, 200}, {30, 200}, {40, 200}, {50, 200}, {60, 200},
+               {72, 200}, {90, 200}, {120, 200}, {144, 200}, {15, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fps);
+    ctl->shots = 0;
+    ctl->pressTime = 0;
+    ctl->pressButton();
+    const float dt = 1.0f / static_cast<float>(c.fps);
+    for (int i = 0; i < c.fps * 10; ++i) ctl->holdFireStep(dt);
+    EXPECT_NEAR(ctl->shots, c.shots, 1);
+    ctl->upButtone();
+  }
+}
+
 }  // namespace
