@@ -15,8 +15,11 @@ bool overlap(const WorldShape& a, const WorldShape& b) {
     return std::fabs(a.cx - b.cx) <= a.hw + b.hw && std::fabs(a.cy - b.cy) <= a.hh + b.hh;
   const WorldShape& c = a.circle ? a : b;
   const WorldShape& r = a.circle ? b : a;
-  const float qx = std::clamp(c.cx, r.cx - r.hw, r.cx + r.hw);
-  const float qy = std::clamp(c.cy, r.cy - r.hh, r.cy + r.hh);
+  // std::clamp's own comparisons, spelled out: a box of negative size (lower bound
+  // above the upper) is outside what std::clamp allows
+  const auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : hi < v ? hi : v; };
+  const float qx = clamp(c.cx, r.cx - r.hw, r.cx + r.hw);
+  const float qy = clamp(c.cy, r.cy - r.hh, r.cy + r.hh);
   const float dx = c.cx - qx, dy = c.cy - qy;
   return dx * dx + dy * dy <= c.r * c.r;
 }
