@@ -44,7 +44,11 @@ void Animator::applyFrame(const AnimClip& c) {
     }
     acc += f.duration;
   }
-  SpriteRenderer* r = target ? target.get() : gameObject()->getComponent<SpriteRenderer>();
+  SpriteRenderer* r = target.get();
+  if (!r) {
+    r = own_.get();
+    if (!r) own_ = r = gameObject()->getComponent<SpriteRenderer>();
+  }
   if (!r) return;
   if (frame->sprite) r->sprite = frame->sprite;
   r->color = frame->color;

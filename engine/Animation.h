@@ -54,6 +54,7 @@ class Animator : public Component {
   Vec3 baseOffset_;
   Vec3 baseScale_{1, 1, 1};
   bool haveBase_ = false;
+  Ref<SpriteRenderer> own_;  // the object's own renderer, once looked up
 };
 
 }  // namespace eng
