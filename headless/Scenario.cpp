@@ -141,7 +141,14 @@ std::optional<Exit> Runner::waitStep() {
 }
 
 Exit Runner::runLine(const std::string& text, int line) {
-  if (const Exit e = beginLine(text, line); e != Exit::Ok) return e;
+  std::string error;
+  const std::optional<Line> parsed = parseLine(text, fps_, &error);
+  if (!parsed) return fail(line, error, Exit::CannotRun);
+  return runLine(*parsed, line);
+}
+
+Exit Runner::runLine(const Line& parsed, int line) {
+  if (const Exit e = beginLine(parsed, line); e != Exit::Ok) return e;
   advance(std::exchange(pendingFrames_, 0), pendingDt_);
   while (waiting_)
     if (auto e = waitStep(); e && *e != Exit::Ok) return *e;
@@ -152,7 +159,10 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   std::string error;
   const std::optional<Line> parsed = parseLine(raw, fps_, &error);
   if (!parsed) return fail(line, error, Exit::CannotRun);
-  const Line& l = *parsed;
+  return beginLine(*parsed, line);
+}
+
+Exit Runner::beginLine(const Line& l, int line) {
   using K = Line::Kind;
   if (l.kind == K::Nothing) return Exit::Ok;
   // before this game is made the running one: relaunch ends it
@@ -165,7 +175,8 @@ Exit Runner::beginLine(const std::string& raw, int line) {
   }
   auto scope = host_->enter();
   eng::World& w = host_->world();
-  const std::string shownRest = eng::escapeBadBytes(l.rest);
+  // the line's words as a message shows them (made only for a message)
+  const auto shownRest = [&l] { return eng::escapeBadBytes(l.rest); };
 
   switch (l.kind) {
     case K::Wait:
@@ -231,9 +242,9 @@ Exit Runner::beginLine(const std::string& raw, int line) {
       return Exit::Ok;
     case K::Service:
       switch (host::applyInput(w, {eng::InputEvent::Kind::Service, {}, 0, l.target, l.argument})) {
-        case host::InputResult::NoWriter: return fail(line, "unknown service switch: " + shownRest, Exit::CannotRun);
+        case host::InputResult::NoWriter: return fail(line, "unknown service switch: " + shownRest(), Exit::CannotRun);
         case host::InputResult::Refused:
-          return fail(line, "service " + shownRest + ": unknown setting", Exit::CannotRun);
+          return fail(line, "service " + shownRest() + ": unknown setting", Exit::CannotRun);
         default: return Exit::Ok;
       }
     case K::Set: {
@@ -253,7 +264,7 @@ Exit Runner::beginLine(const std::string& raw, int line) {
     case K::Expect: {
       std::string seen;
       if (!evaluate(l.comparison, l.value, seen))
-        return fail(line, "expect " + shownRest + " failed: seen " + seen, Exit::ExpectationFailed);
+        return fail(line, "expect " + shownRest() + " failed: seen " + seen, Exit::ExpectationFailed);
       return Exit::Ok;
     }
     case K::Print:

@@ -41,6 +41,9 @@ class Runner {
   std::optional<Exit> step();
   // Runs one line to its end (tests); `line` counts for messages.
   Exit runLine(const std::string& text, int line);
+  // The same for a line parsed at this runner's frame rate (a caller that gives one
+  // line again and again parses it once).
+  Exit runLine(const Line& parsed, int line);
   // The value of an expression's left side; Missing when it names nothing. Besides
   // the engine's own readers (scene, time, frame, quit, active(NAME),
   // interactable(NAME), text(NAME), x(NAME), y(NAME)), what the game registered in
@@ -61,6 +64,7 @@ class Runner {
   host::FrontEnd& frontEnd() { return hooks_.frontEnd ? *hooks_.frontEnd : headless_; }
   // Runs a line's command; one that takes time leaves its frames pending.
   Exit beginLine(const std::string& text, int line);
+  Exit beginLine(const Line& parsed, int line);
   // One look at the awaited condition: Ok once it holds, a failure, or nothing when
   // it does not hold yet and a frame ran.
   std::optional<Exit> waitStep();

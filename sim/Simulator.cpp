@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -94,6 +95,7 @@ class Game {
     }
     host_->boot();
     runner_ = std::make_unique<scenario::Runner>(*host_, options_.fps, quiet_, errors_);
+    tenth_ = scenario::parseLine(kTenth, options_.fps, nullptr);
     for (const char* l : kPrelude)
       if (!line(l)) {
         error = "the first frames did not reach the field: " + errors_.str();
@@ -105,7 +107,8 @@ class Game {
   // One decision, then a tenth of a second of play.
   bool step() {
     decide();
-    return line("wait 0.1");
+    if (trace_ || !tenth_) return line(kTenth);
+    return runner_->runLine(*tenth_, ++lines_) == scenario::Exit::Ok;
   }
 
   const userInfo& user() {
@@ -370,6 +373,9 @@ class Game {
   PurchaseMemo purchase_;
   RebirthMemo rebirth_;
   int decidedScene_ = -1;
+  // the line run after every decision, parsed once
+  static constexpr const char* kTenth = "wait 0.1";
+  std::optional<scenario::Line> tenth_;
   struct Named {
     const eng::World* world = nullptr;
     uint64_t created = 0;
