@@ -106,37 +106,41 @@ def save(fig, path):
     fig.savefig(path, metadata=meta)
 
 
+def figure():
+    return plt.subplots(figsize=(8, 4.5), dpi=100)
+
+
+def finish(fig, ax, t, path, title, legend=()):
+    """Marks the ending, titles and keys the picture, writes it and lets it go."""
+    mark_ending(ax, t)
+    ax.set_title(title)
+    ax.legend(*legend, loc="upper left", fontsize=8)
+    fig.tight_layout()
+    save(fig, path)
+    plt.close(fig)
+
+
 def plot_gold(t, path, title):
-    fig, ax = plt.subplots(figsize=(8, 4.5), dpi=100)
+    fig, ax = figure()
     x = hours(t)
     ax.plot(x, positive(t["gold"]), label="gold", color="#c9a400", linewidth=1)
     ax.plot(x, positive(t["skin"]), label="leather", color="#8b5a2b", linewidth=1)
     ax.plot(x, positive(t["stone"]), label="stones", color="#4a6fa5", linewidth=1)
     style(ax, "in hand (log scale)", True)
-    mark_ending(ax, t)
-    ax.set_title(f"{title}: gold, leather and stones in hand")
-    ax.legend(loc="upper left", fontsize=8)
-    fig.tight_layout()
-    save(fig, path)
-    plt.close(fig)
+    finish(fig, ax, t, path, f"{title}: gold, leather and stones in hand")
 
 
 def plot_damage(t, path, title):
-    fig, ax = plt.subplots(figsize=(8, 4.5), dpi=100)
+    fig, ax = figure()
     x = hours(t)
     ax.plot(x, positive(t["expected_hit"]), label="field and boss room", color="#c0392b", linewidth=1)
     ax.plot(x, positive(t["stage_hit"]), label="stage monster (pets, relics)", color="#27ae60", linewidth=1)
     style(ax, "expected damage of a hit (log scale)", True)
-    mark_ending(ax, t)
-    ax.set_title(f"{title}: damage")
-    ax.legend(loc="upper left", fontsize=8)
-    fig.tight_layout()
-    save(fig, path)
-    plt.close(fig)
+    finish(fig, ax, t, path, f"{title}: damage")
 
 
 def plot_progress(t, path, title):
-    fig, ax = plt.subplots(figsize=(8, 4.5), dpi=100)
+    fig, ax = figure()
     x = hours(t)
     ax.plot(x, t["bosses"], label="bosses beaten", color="#8e44ad", linewidth=1.2)
     ax.set_ylim(0, 31)
@@ -147,14 +151,10 @@ def plot_progress(t, path, title):
     right.plot(x, shown, label="stage reached", color="#2c7fb8", linewidth=0.8)
     right.set_ylim(0, 1050)
     right.set_ylabel("stage reached (rebirths start again at 1)")
-    mark_ending(ax, t)
-    ax.set_title(f"{title}: progress")
+    # one key for the lines of both axes
     lines = ax.get_legend_handles_labels()
     more = right.get_legend_handles_labels()
-    ax.legend(lines[0] + more[0], lines[1] + more[1], loc="upper left", fontsize=8)
-    fig.tight_layout()
-    save(fig, path)
-    plt.close(fig)
+    finish(fig, ax, t, path, f"{title}: progress", (lines[0] + more[0], lines[1] + more[1]))
 
 
 def main():

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The pictures of docs/balance.md: the simulator plays the built-in tables to the
-# ending (seed 1, policy hold; about 3 min), writes its trajectory and milestone
+# ending (seed 1, policy hold; about 2 min), writes its trajectory and milestone
 # table into build/sim/, and tools/plot_trajectory.py draws gold, damage and progress
 # into docs/images/. Installs Debian's python3-matplotlib first when it is missing,
 # as the other scripts install what they need. Arguments go to the simulator.
