@@ -40,10 +40,6 @@ struct Span {
   uint32_t i;
 };
 
-}  // namespace
-
-namespace {
-
 // The bodies of one layer and mask: those that can meet a body can be told from its
 // class alone, so shots are never tested against shots.
 struct Class {

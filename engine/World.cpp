@@ -197,13 +197,7 @@ void World::joinPhase(Phase phase, Component* c) {
     phaseLater_.emplace_back(phase, c);
     return;
   }
-  auto& list = phases_[static_cast<int>(phase)];
   c->phases_ |= static_cast<uint8_t>(1u << static_cast<int>(phase));
-  if (list.empty() || list.back()->order_ < c->order_) list.push_back(c);
-  else  // a component added to an older object takes its place among the others
-    list.insert(std::lower_bound(list.begin(), list.end(), c,
-                                 [](const Component* a, const Component* b) { return a->order_ < b->order_; }),
-                c);
   syncLive(c);
 }
 
@@ -546,9 +540,11 @@ void World::purge() {
   dead.swap(dead_);
   std::unordered_set<GameObject*> gone(dead.begin(), dead.end());
   std::erase_if(objects_, [&](GameObject* o) { return gone.count(o) > 0; });
-  for (auto& list : phases_) std::erase_if(list, [](const Component* c) { return c->owner_->destroyed_; });
-  // (a dead component left the running lists when it died)
-  for (auto& list : running_) std::erase_if(list, [](const Component* c) { return c->owner_->destroyed_; });
+#ifndef NDEBUG
+  // a dead component left the running lists when it died
+  for (const auto& list : running_)
+    for (const Component* c : list) assert(!c->owner_->destroyed_);
+#endif
   for (auto* o : dead) delete o;
 }
 

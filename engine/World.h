@@ -244,13 +244,14 @@ class World {
   std::vector<Component*> startLater_;
   uint64_t startCursor_ = 0;
   bool starting_ = false;
-  // Per phase, in scan order; components that join while their phase runs wait in
-  // phaseLater_ (they have not started, so they would not run this time anyway).
-  std::vector<Component*> phases_[2];
+  // Components that join a phase while it runs wait in phaseLater_ (they have not
+  // started, so they would not run this time anyway); a component's own bits say
+  // which phases it joined.
   std::vector<std::pair<Phase, Component*>> phaseLater_;
   // Per phase, the members that run (started, enabled, on an active object), in scan
   // order: a pass visits these, not the pooled inactive ones. `runningEdits_` counts
-  // the changes, so that a pass knows when to find its place again.
+  // the changes, so that a pass knows when to find its place again. A dying
+  // component leaves them when it dies.
   std::vector<Component*> running_[2];
   uint64_t runningEdits_ = 0;
   bool inPhase_ = false;
