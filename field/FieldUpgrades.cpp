@@ -47,10 +47,7 @@ void CsGameManager::reinforceText() {
   const Manager* m = Manager::instance.get();
   if (!m) return;
   const userInfo& u = m->user;
-  auto can = [&](int64_t level) {
-    const field::Upgrade up = field::upgradeAt(level, u.gold, m->UserReinforce);
-    return !up.maxed && up.affordable;
-  };
+  const auto can = [](const field::Upgrade& up) { return !up.maxed && up.affordable; };
   // every value the texts are made of (field::reinforceSlots)
   const auto& t = m->UserReinforce;
   const field::Upgrade inc = field::upgradeAt(u._inc, u.gold, t);
@@ -82,9 +79,9 @@ void CsGameManager::reinforceText() {
     reinforceShownFrom_ = from;
     reinforceShown_ = true;
   }
-  setInteractable(_reinforceButtons, 0, can(u._inc));
-  setInteractable(_reinforceButtons, 1, can(u._pro));
-  setInteractable(_reinforceButtons, 2, can(u._per));
+  setInteractable(_reinforceButtons, 0, can(inc));
+  setInteractable(_reinforceButtons, 1, can(pro));
+  setInteractable(_reinforceButtons, 2, can(per));
 }
 
 void CsGameManager::reinforce_inc() {

@@ -406,7 +406,6 @@ Sample sampleOf(Game& g) {
   s.pat2 = u._pat2;
   s.pat3 = u._pat3;
   s.relics = u.Relic;
-  s.aurasUnlocked = strongestAura(u, g.auraThresholds());
   s.aura = u.putAura;
   s.rebirths = g.rebirths();
   s.kills = {u.tPlanet1, u.tPlanet2, u.tPlanet3, u.tPlanet4, u.tPlanet5};

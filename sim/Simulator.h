@@ -50,7 +50,7 @@ struct Sample {
   int64_t inc = 0, pro = 0, per = 0, dim = 0;
   int32_t bosses = 0, stage = 0, achievements = 0;
   int32_t pat1 = 0, pat2 = 0, pat3 = 0, relics = 0;
-  int32_t aurasUnlocked = 0, aura = 0;  // the strongest unlocked, the one worn
+  int32_t aura = 0;  // the aura worn
   int32_t rebirths = 0;
   std::array<int64_t, 5> kills{};  // lifetime kills of each planet kind
   std::string scene;
