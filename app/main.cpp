@@ -291,7 +291,6 @@ int replay(const Args& a) {
     return 2;
   }
 #endif
-  rec->begin(*game);
   game->boot();
   const auto started = std::chrono::steady_clock::now();
   while (!plat::quitRequested() && rec->step(*game, frontEnd)) {

@@ -102,7 +102,6 @@ void BM_RecordingReplayAnHour(benchmark::State& state) {
       o.replay = r;
       GameHost g(o);
       const auto t0 = std::chrono::steady_clock::now();
-      r->begin(g);
       g.boot();
       while (r->step(g)) {
       }

@@ -44,6 +44,15 @@ struct ReplayState {
 
 namespace {
 
+// The oldest of what waits, taken out of the queue.
+template <class F>
+std::optional<F> take(std::deque<F>& q) {
+  if (q.empty()) return std::nullopt;
+  F f = std::move(q.front());
+  q.pop_front();
+  return f;
+}
+
 // The store as the recorded run found it; what the replay writes stays in memory.
 class ReplayStore final : public eng::KeyValueStore {
  public:
@@ -95,12 +104,12 @@ class ReplayGames final : public plat::GamesService {
   [[nodiscard]] std::string displayName() const override { return state_->displayName; }
   void reportScore(std::string_view, std::int64_t, Done done) override { state_->scoreReports.push_back(std::move(done)); }
   [[nodiscard]] std::vector<plat::LeaderboardEntry> scores(std::string_view board) const override {
-    if (state_->boards.empty()) {
+    const std::optional<rec::Item> shown = take(state_->boards);
+    if (!shown) {
       state_->diverge("the game shows the board " + eng::escapeBadBytes(board) + "; the recording has no board left to show");
       return {};
     }
-    const rec::Item it = std::move(state_->boards.front());
-    state_->boards.pop_front();
+    const rec::Item& it = *shown;
     if (it.text != board)
       state_->diverge("the game shows the board " + eng::escapeBadBytes(board) + "; the recording showed " +
                       eng::escapeBadBytes(it.text));
@@ -126,14 +135,6 @@ class ReplayGames final : public plat::GamesService {
   std::shared_ptr<ReplayState> state_;
   Saved saved_;
 };
-
-template <class F>
-std::optional<F> take(std::deque<F>& q) {
-  if (q.empty()) return std::nullopt;
-  F f = std::move(q.front());
-  q.pop_front();
-  return f;
-}
 
 }  // namespace
 
@@ -218,13 +219,12 @@ std::function<bool(const std::string&)> ScriptedOutside::openUrl() {
 
 std::function<void(const std::string&)> ScriptedOutside::videoCheck() {
   return [state = state_](const std::string& event) {
-    if (state->videoEvents.empty()) {
+    const std::optional<std::string> want = take(state->videoEvents);
+    if (!want) {
       state->diverge("the video services told " + event + "; the recording has no event left");
       return;
     }
-    const std::string want = std::move(state->videoEvents.front());
-    state->videoEvents.pop_front();
-    if (want != event) state->diverge("the video services told " + event + "; the recording has " + want);
+    if (*want != event) state->diverge("the video services told " + event + "; the recording has " + *want);
   };
 }
 
@@ -236,7 +236,13 @@ void ScriptedOutside::diverge(const std::string& why) { state_->diverge(why); }
 
 void ScriptedOutside::answer(const rec::Item& item, eng::MainThreadQueue& q) {
   std::shared_ptr<ReplayState> st = state_;
-  auto missing = [&](const char* what) { st->diverge(std::string("an answer to a ") + what + " the game did not ask for"); };
+  // The oldest request of its kind that waits gets the answer on the next frame.
+  const auto reply = [&](auto& waiting, const char* what, auto call) {
+    if (auto done = take(waiting))
+      q.post([call = std::move(call), done = std::move(*done)] { call(done); });
+    else
+      st->diverge(std::string("an answer to a ") + what + " the game did not ask for");
+  };
   const auto status = static_cast<plat::SavedGameStatus>(item.status);
   switch (item.kind) {
     case rec::Item::Kind::Scores: st->boards.push_back(item); break;
@@ -244,54 +250,39 @@ void ScriptedOutside::answer(const rec::Item& item, eng::MainThreadQueue& q) {
     case rec::Item::Kind::StoreProblem: st->storeProblem = item.text; break;
     case rec::Item::Kind::Video: st->videoEvents.push_back(item.text); break;
     case rec::Item::Kind::SignIn:
-      if (auto done = take(st->signIns))
-        q.post([st, it = item, done = std::move(*done)] {
-          st->signedIn = it.status != 0;
-          st->playerId = it.text;
-          st->displayName = it.text2;
-          if (done) done(it.ok);
-        });
-      else
-        missing("sign-in");
+      reply(st->signIns, "sign-in", [st, it = item](const auto& done) {
+        st->signedIn = it.status != 0;
+        st->playerId = it.text;
+        st->displayName = it.text2;
+        if (done) done(it.ok);
+      });
       break;
     case rec::Item::Kind::Score:
-      if (auto done = take(st->scoreReports))
-        q.post([ok = item.ok, done = std::move(*done)] {
-          if (done) done(ok);
-        });
-      else
-        missing("score report");
+      reply(st->scoreReports, "score report", [ok = item.ok](const auto& done) {
+        if (done) done(ok);
+      });
       break;
     case rec::Item::Kind::CloudOpen:
-      if (auto done = take(st->opens))
-        q.post([it = item, status, done = std::move(*done)] {
-          if (done) done(status, plat::SavedGameInfo{it.text, std::chrono::milliseconds(it.number), it.text2});
-        });
-      else
-        missing("cloud open");
+      reply(st->opens, "cloud open", [it = item, status](const auto& done) {
+        if (done) done(status, plat::SavedGameInfo{it.text, std::chrono::milliseconds(it.number), it.text2});
+      });
       break;
     case rec::Item::Kind::CloudCommit:
-      if (auto done = take(st->commits))
-        q.post([status, done = std::move(*done)] {
-          if (done) done(status);
-        });
-      else
-        missing("cloud write");
+      reply(st->commits, "cloud write", [status](const auto& done) {
+        if (done) done(status);
+      });
       break;
     case rec::Item::Kind::CloudRead:
-      if (auto done = take(st->reads))
-        q.post([bytes = item.bytes, status, done = std::move(*done)] {
-          if (done) done(status, bytes);
-        });
-      else
-        missing("cloud read");
+      reply(st->reads, "cloud read", [bytes = item.bytes, status](const auto& done) {
+        if (done) done(status, bytes);
+      });
       break;
     case rec::Item::Kind::Frame:
     case rec::Item::Kind::Input: break;
   }
 }
 
-Replay::Replay(rec::Recording recording) : recording_(std::move(recording)) {}
+Replay::Replay(rec::Recording recording) : recording_(std::move(recording)) { readSegment(); }
 
 Replay::~Replay() = default;
 
@@ -305,9 +296,9 @@ std::function<bool(const std::string&)> Replay::openUrl() { return outside_.open
 
 std::function<void(const std::string&)> Replay::videoCheck() { return outside_.videoCheck(); }
 
+// The inputs and answers before the next frame (the lists are empty: the last frame
+// handed its own over), and that frame's run.
 void Replay::readSegment() {
-  inputs_.clear();
-  answers_.clear();
   const auto& items = recording_.items;
   for (; next_ < items.size() && items[next_].kind != rec::Item::Kind::Frame; ++next_) {
     const rec::Item& it = items[next_];
@@ -322,12 +313,6 @@ void Replay::readSegment() {
   } else {
     runLeft_ = 0;
   }
-}
-
-void Replay::begin(GameHost&) {
-  if (began_) return;
-  began_ = true;
-  readSegment();
 }
 
 void Replay::applyPending(GameHost& game) {
@@ -349,7 +334,6 @@ void Replay::applyPending(GameHost& game) {
 }
 
 bool Replay::step(GameHost& game, FrontEnd* frontEnd) {
-  if (!began_) begin(game);
   outside_.setFrame(framesRun_ + 1);
   applyPending(game);
   if (runLeft_ == 0) {

@@ -91,8 +91,6 @@ class Replay {
   // the recording holds.
   [[nodiscard]] std::function<void(const std::string&)> videoCheck();
 
-  // Call once before the game boots: hands over the answers it asks for as it boots.
-  void begin(GameHost& game);
   // Plays one recorded frame: its inputs, its answers, the frame (drawn on
   // `frontEnd` when there is one). False once no frame is left; the inputs that
   // followed the last frame have then been applied. A front end's own input goes to
@@ -115,7 +113,6 @@ class Replay {
   size_t next_ = 0;
   uint32_t runLeft_ = 0;
   float dt_ = 0;
-  bool began_ = false;
   bool closed_ = false;
   std::unique_ptr<eng::World> scratch_;
   std::vector<const rec::Item*> inputs_;

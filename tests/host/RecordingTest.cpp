@@ -95,7 +95,6 @@ Replayed replay(const host::rec::Recording& rec) {
     auto r = std::make_shared<host::Replay>(rec);
     o.replay = r;
     GameHost game(o);
-    r->begin(game);
     game.boot();
     while (r->step(game)) {
     }
