@@ -86,12 +86,20 @@ double auraFactor(int32_t putAura) noexcept {
   return putAura >= 0 && putAura < 6 ? kFactors[static_cast<size_t>(putAura)] : 1.0;
 }
 
+namespace {
+// The mean of a hit that is `normal`, or with the critical chance of `percent` the
+// critical base times the worn aura's mean factor.
+double meanHit(int64_t normal, int64_t criticalBase, float percent, int32_t putAura) noexcept {
+  const double chance = criticalShare(percent);
+  const double critical = static_cast<double>(criticalBase) * auraFactor(putAura);
+  return (1.0 - chance) * static_cast<double>(normal) + chance * critical;
+}
+}  // namespace
+
 double expectedHit(const userInfo& u, const userReinforce& t) noexcept {
   const combat::AttackTerms a = combat::attackTerms(u, t);
   const int64_t normal = combat::normalDamage(a.increase, a.achieved);
-  const double chance = criticalShare(a.percent);
-  const double critical = static_cast<double>(combat::criticalBase(normal, a.probability)) * auraFactor(a.putAura);
-  return (1.0 - chance) * static_cast<double>(normal) + chance * critical;
+  return meanHit(normal, combat::criticalBase(normal, a.probability), a.percent, a.putAura);
 }
 
 namespace {
@@ -179,9 +187,7 @@ bool bossWinnable(const userInfo& u, const userReinforce& rein, const userBoss& 
 
 double expectedStageHit(const stage::StageAttack& a) noexcept {
   const int64_t normal = stage::normalDamage(a);
-  const double chance = criticalShare(a.percent);
-  const double critical = static_cast<double>(stage::criticalBase(normal, a.probability)) * auraFactor(a.putAura);
-  return (1.0 - chance) * static_cast<double>(normal) + chance * critical;
+  return meanHit(normal, stage::criticalBase(normal, a.probability), a.percent, a.putAura);
 }
 
 double expectedStageHit(const userInfo& u, const StageTables& t) noexcept {
