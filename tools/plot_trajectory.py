@@ -100,8 +100,9 @@ def mark_ending(ax, t):
 
 def save(fig, path):
     # no creation date or program version in the file, so that it changes only with the data
-    meta = {"Date": None, "Creator": None} if path.endswith(".svg") else {"Software": None}
+    meta = {"Software": None}
     if path.endswith(".svg"):
+        meta = {"Date": None, "Creator": None}
         plt.rcParams["svg.hashsalt"] = "planet-idle"
     fig.savefig(path, metadata=meta)
 

@@ -7,12 +7,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -95,7 +92,6 @@ constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
 // makes per machine taken out.
 using host::comparableDump;
 using host::fnv1a64;
-std::string hex(uint64_t v) { return host::hashText(v); }
 
 struct Playthrough {
   std::array<uint64_t, kLegs.size()> hashes{};
@@ -146,7 +142,7 @@ TEST(Determinism, SeededRunThroughFieldBossAndStageHashesAsRecorded) {
   ASSERT_TRUE(run.error.empty()) << run.error;
   std::string report;
   for (size_t i = 0; i < kLegs.size(); ++i) {
-    report += std::string("  ") + kLegs[i].name + ": recorded " + hex(kSeed1Hashes[i]) + ", this run " + hex(run.hashes[i]) +
+    report += std::string("  ") + kLegs[i].name + ": recorded " + host::hashText(kSeed1Hashes[i]) + ", this run " + host::hashText(run.hashes[i]) +
               (run.hashes[i] == kSeed1Hashes[i] ? "" : "  <- differs") + "\n";
   }
   EXPECT_TRUE(run.hashes == kSeed1Hashes)
