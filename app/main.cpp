@@ -239,14 +239,7 @@ void savePlacement(const std::filesystem::path& file, const front::WindowPlaceme
 bool writeOut(const std::string& path, const std::string& text) {
   const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
-  std::string_view rest = text;
-  bool ok = true;
-  while (ok && !rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) rest.remove_prefix(static_cast<size_t>(n));
-  }
+  const bool ok = plat::writeAll(fd, text);
   return ::close(fd) == 0 && ok;
 }
 

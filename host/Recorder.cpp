@@ -25,15 +25,7 @@ std::shared_ptr<Recorder> Recorder::open(const std::string& path, std::string* w
     if (why) *why = std::string(std::strerror(errno)) + (errno == ELOOP ? " (a symbolic link is never written through)" : "");
     return nullptr;
   }
-  auto r = std::make_shared<Recorder>([fd](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  });
+  auto r = std::make_shared<Recorder>([fd](std::string_view bytes) { return plat::writeAll(fd, bytes); });
   r->fd_ = fd;
   r->path_ = path;
   return r;

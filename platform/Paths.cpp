@@ -115,6 +115,19 @@ int createOwnFile(const std::filesystem::path& file) {
   return openOwnFile(file, O_RDWR | O_CREAT | O_EXCL);
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::path temp = file;
   temp += ".tmp";
@@ -122,20 +135,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   // never carry the write out of it.
   int fd = createOwnFile(temp);
   if (fd < 0) return false;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  bool ok = writeAll(fd, bytes);
   ok = ok && ::fdatasync(fd) == 0;
   int err = errno;
   ::close(fd);

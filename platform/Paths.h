@@ -28,6 +28,10 @@ namespace plat {
 // files written now and then; the preference store has a cheaper way of its own.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Writes every byte to `fd`, going on after an interrupted or partial write. False
+// (with errno set; EIO for a write that wrote nothing) when the rest cannot be written.
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
+
 // What sits at a name, for log lines: "a regular file", "a directory", "a FIFO",
 // "a device", "a symbolic link", "a socket".
 [[nodiscard]] std::string_view fileKindName(mode_t mode) noexcept;
