@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +13,7 @@
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "host/Input.h"
+#include "platform/Paths.h"
 
 namespace host {
 
@@ -160,37 +158,20 @@ std::string inputName(const eng::InputEvent& e) {
 }  // namespace
 
 std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) {
-  // opened as given; O_NONBLOCK: a FIFO under the name must not hold the game up
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (why) *why = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (why) *why = "not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  std::string kind;
+  switch (plat::readRegularFile(path, rec::kMaxFileBytes, bytes, &kind)) {
+    case plat::FileRead::Ok: break;
+    case plat::FileRead::Error:
       if (why) *why = std::strerror(errno);
-      ::close(fd);
       return nullptr;
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > rec::kMaxFileBytes) {
+    case plat::FileRead::NotAFile:
+      if (why) *why = "not a regular file";
+      return nullptr;
+    case plat::FileRead::TooLarge:
       if (why) *why = "larger than a recording can be";
-      ::close(fd);
       return nullptr;
-    }
-    bytes.insert(bytes.end(), buf, buf + n);
   }
-  ::close(fd);
   auto r = rec::decode(bytes, why);
   if (!r) return nullptr;
   return std::make_shared<Replay>(std::move(*r));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,45 @@ int createOwnFile(const std::filesystem::path& file) {
     return -1;
   }
   return openOwnFile(file, O_RDWR | O_CREAT | O_EXCL);
+}
+
+FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::vector<std::uint8_t>& out,
+                         std::string* kind) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return FileRead::Error;
+  if (!S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    return FileRead::NotAFile;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return FileRead::TooLarge;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FileRead::Error;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *kind = fileKindName(st.st_mode);
+    ::close(fd);
+    return FileRead::NotAFile;
+  }
+  out.clear();
+  std::array<std::uint8_t, 65536> buf{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return FileRead::Error;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf.data(), buf.data() + n);
+    // it may have grown since it was looked at
+    if (out.size() > maxBytes) {
+      ::close(fd);
+      return FileRead::TooLarge;
+    }
+  }
+  ::close(fd);
+  return FileRead::Ok;
 }
 
 bool writeAll(int fd, std::string_view bytes) {

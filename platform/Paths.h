@@ -3,6 +3,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +29,13 @@ namespace plat {
 // it, and the folder is synced. Mode 0600. False (with errno set) on failure. For small
 // files written now and then; the preference store has a cheaper way of its own.
 [[nodiscard]] bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Reads `file` into `out` when it is a regular file of at most `maxBytes`: a FIFO or a
+// device under the name (a folder others write) is never read, and the open never
+// blocks. NotAFile sets `*kind` to what stood there; Error leaves errno set.
+enum class FileRead { Ok, TooLarge, Error, NotAFile };
+[[nodiscard]] FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                       std::vector<std::uint8_t>& out, std::string* kind);
 
 // Writes every byte to `fd`, going on after an interrupted or partial write. False
 // (with errno set; EIO for a write that wrote nothing) when the rest cannot be written.

@@ -53,46 +53,6 @@ std::string clockText(std::chrono::milliseconds t) {
   return buf;
 }
 
-enum class FileRead { Ok, TooLarge, Error, NotAFile };
-
-// Reads a copy only when it is a regular file: a FIFO or a device under a game's name
-// (the folder may be a synced one that others write) is never opened for reading,
-// and the open never blocks. `*kind` says what stood there otherwise.
-FileRead readBounded(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string* kind) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return FileRead::Error;
-  if (!S_ISREG(st.st_mode)) {
-    *kind = fileKindName(st.st_mode);
-    return FileRead::NotAFile;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return FileRead::TooLarge;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return FileRead::Error;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *kind = fileKindName(st.st_mode);
-    ::close(fd);
-    return FileRead::NotAFile;
-  }
-  out.clear();
-  std::array<std::uint8_t, 65536> buf{};
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return FileRead::Error;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf.data(), buf.data() + n);
-    if (out.size() > kMaxFileBytes) {
-      ::close(fd);
-      return FileRead::TooLarge;
-    }
-  }
-  ::close(fd);
-  return FileRead::Ok;
-}
-
 // Sets a copy aside under a name no earlier copy has (see keepAside()); what the
 // log says of it, "kept as NAME" or why it could not be.
 std::string setAside(const std::filesystem::path& file, std::string_view tag) {
@@ -281,7 +241,7 @@ FolderSavedGames::Resolved FolderSavedGames::resolve(const std::string& name,
     std::error_code fec;
     std::vector<std::uint8_t> bytes;
     std::string kind;
-    switch (readBounded(it->path(), bytes, &kind)) {
+    switch (readRegularFile(it->path(), kMaxFileBytes, bytes, &kind)) {
       case FileRead::Error:
         say(frame_, "saved games: " + file + " cannot be read");
         return {SavedGameStatus::IoError, {}};
