@@ -125,8 +125,7 @@ void overlappingPairs(std::span<const Body> bodies, std::vector<std::pair<uint32
       for (const Span& u : big.spans)
         for (const Span* v = first; v != end && v->lo <= u.hi; ++v) {
           if (v->hi < u.lo) continue;
-          const uint32_t i = std::min(u.i, v->i), j = std::max(u.i, v->i);
-          if (bodies[i].owner != bodies[j].owner && overlap(bodies[i].shape, bodies[j].shape)) out.emplace_back(i, j);
+          test(u.i, v->i);
         }
       // a loose member meets every member of the other class
       for (const uint32_t i : x.loose) {
