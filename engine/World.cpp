@@ -263,7 +263,8 @@ void World::flushLifecycle() {
 void World::activationChanged(GameObject* obj, bool nowActive) {
   // Children follow their parent; collect the subtree whose state flipped. Most
   // subtrees are an object or two (a projectile, a floating number), so the lists
-  // start on the stack; the hooks below may flip other subtrees, each with its own.
+  // (the walk's stack and the order found) start on the stack; the hooks below may
+  // flip other subtrees, each with its own.
   struct Small {
     std::array<GameObject*, 16> inPlace{};
     size_t n = 0;
@@ -281,24 +282,21 @@ void World::activationChanged(GameObject* obj, bool nowActive) {
       }
       return inPlace[--n];
     }
+    [[nodiscard]] size_t size() const noexcept { return n + more.size(); }
+    // in the order pushed (the first ones in place, the rest after them)
+    GameObject* operator[](size_t i) const { return i < inPlace.size() ? inPlace[i] : more[i - inPlace.size()]; }
   };
-  Small stack;
+  Small stack, order;
   stack.push(obj);
-  std::array<GameObject*, 16> firstOrder{};
-  size_t inFirst = 0;
-  std::vector<GameObject*> restOrder;
   while (!stack.empty()) {
     GameObject* o = stack.pop();
     if (o->activeInHierarchy_ != nowActive) continue;
-    if (inFirst < firstOrder.size()) firstOrder[inFirst++] = o;
-    else restOrder.push_back(o);
+    order.push(o);
     for (auto& c : o->components_) syncLive(c.get());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push(*it);
   }
-  const auto nth = [&](size_t i) { return i < firstOrder.size() ? firstOrder[i] : restOrder[i - firstOrder.size()]; };
-  const size_t count = inFirst + restOrder.size();
-  for (size_t k = 0; k < count; ++k) {
-    GameObject* o = nth(k);
+  for (size_t k = 0; k < order.size(); ++k) {
+    GameObject* o = order[k];
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (nowActive) {
