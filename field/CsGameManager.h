@@ -16,6 +16,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "field/FieldRules.h"
 #include "platform/VideoAds.h"
 
 class CsAchievementItem;
@@ -147,8 +148,7 @@ class CsGameManager : public CsPanelController {
 
   // What the upgrade panel's nine texts were last written from: they are the same
   // text while these stay the same, and the frame need not format them again.
-  std::array<int64_t, 11> reinforceShownFrom_{};
-  bool reinforceShown_ = false;
+  std::optional<field::ReinforceInputs> reinforceShownFrom_;  // what the panel's texts were made of
   // The same for the head-up numbers (gold, leather, stones) and the dimension line,
   // and the dimension button's picture, found once.
   std::array<std::optional<int64_t>, 4> hudShown_{};

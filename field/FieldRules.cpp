@@ -1,6 +1,8 @@
 // Spawn kinds, upgrade texts and the dimension texts.
 #include "field/FieldRules.h"
 
+#include <bit>
+
 #include "combat/Damage.h"
 #include "core/Tables.h"
 #include "core/UserInfo.h"
@@ -53,6 +55,22 @@ std::array<std::string, 9> reinforceSlots(const userInfo& u, const userReinforce
   s[7] = pro.maxed ? "MAX" : eng::formatGrouped(pro.price);
   s[8] = per.maxed ? "MAX" : eng::formatGrouped(per.price);
   return s;
+}
+
+ReinforceInputs reinforceInputs(const userInfo& u, const userReinforce& t, const Upgrade& inc, const Upgrade& pro,
+                                const Upgrade& per) {
+  const auto bits = [](float f) { return static_cast<int64_t>(std::bit_cast<uint32_t>(f)); };
+  return {rowAt(t.r, u._inc).increase,
+          combat::achievedSum(u),
+          bits(rowAt(t.r, u._pro).probability),
+          bits(rowAt(t.r, u._per).percent),
+          inc.maxed ? -1 : rowAt(t.r, u._inc + 1)._increase,
+          inc.price,
+          pro.price,
+          per.price,
+          inc.maxed,
+          pro.maxed,
+          per.maxed};
 }
 
 std::string dimHeadline(int64_t dim) {

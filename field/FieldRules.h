@@ -28,6 +28,11 @@ struct Upgrade {
 
 // The nine texts of the upgrade panel, slots 0..8.
 [[nodiscard]] std::array<std::string, 9> reinforceSlots(const userInfo& u, const userReinforce& t);
+// Every value those texts are made of, given the three upgrades at the record's
+// levels: while it stays the same, so do the texts (a panel makes them only then).
+using ReinforceInputs = std::array<int64_t, 11>;
+[[nodiscard]] ReinforceInputs reinforceInputs(const userInfo& u, const userReinforce& t, const Upgrade& inc,
+                                              const Upgrade& pro, const Upgrade& per);
 
 // The head-up line of the dimension level: "3차원\n(골드 30% 증가)".
 [[nodiscard]] std::string dimHeadline(int64_t dim);

@@ -48,24 +48,12 @@ void CsGameManager::reinforceText() {
   if (!m) return;
   const userInfo& u = m->user;
   const auto can = [](const field::Upgrade& up) { return !up.maxed && up.affordable; };
-  // every value the texts are made of (field::reinforceSlots)
   const auto& t = m->UserReinforce;
   const field::Upgrade inc = field::upgradeAt(u._inc, u.gold, t);
   const field::Upgrade pro = field::upgradeAt(u._pro, u.gold, t);
   const field::Upgrade per = field::upgradeAt(u._per, u.gold, t);
-  const auto bits = [](float f) { return static_cast<int64_t>(std::bit_cast<uint32_t>(f)); };
-  const std::array<int64_t, 11> from{rowAt(t.r, u._inc).increase,
-                                     combat::achievedSum(u),
-                                     bits(rowAt(t.r, u._pro).probability),
-                                     bits(rowAt(t.r, u._per).percent),
-                                     inc.maxed ? -1 : rowAt(t.r, u._inc + 1)._increase,
-                                     inc.price,
-                                     pro.price,
-                                     per.price,
-                                     inc.maxed,
-                                     pro.maxed,
-                                     per.maxed};
-  if (!reinforceShown_ || from != reinforceShownFrom_) {
+  const field::ReinforceInputs from = field::reinforceInputs(u, t, inc, pro, per);
+  if (reinforceShownFrom_ != from) {
     const std::array<std::string, 9> s = field::reinforceSlots(u, t);
     setText(reinforceTexts, 3, s[3]);
     setText(reinforceTexts, 6, s[6]);
@@ -77,7 +65,6 @@ void CsGameManager::reinforceText() {
     setText(reinforceTexts, 1, s[1]);
     setText(reinforceTexts, 2, s[2]);
     reinforceShownFrom_ = from;
-    reinforceShown_ = true;
   }
   setInteractable(_reinforceButtons, 0, can(inc));
   setInteractable(_reinforceButtons, 1, can(pro));
