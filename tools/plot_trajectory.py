@@ -121,23 +121,25 @@ def finish(fig, ax, t, path, title, legend=()):
     plt.close(fig)
 
 
-def plot_gold(t, path, title):
+def plot_lines(t, path, heading, ylabel, series):
+    """Columns of the trajectory against time on a log scale: (column, label, colour)."""
     fig, ax = figure()
     x = hours(t)
-    ax.plot(x, positive(t["gold"]), label="gold", color="#c9a400", linewidth=1)
-    ax.plot(x, positive(t["skin"]), label="leather", color="#8b5a2b", linewidth=1)
-    ax.plot(x, positive(t["stone"]), label="stones", color="#4a6fa5", linewidth=1)
-    style(ax, "in hand (log scale)", True)
-    finish(fig, ax, t, path, f"{title}: gold, leather and stones in hand")
+    for column, label, color in series:
+        ax.plot(x, positive(t[column]), label=label, color=color, linewidth=1)
+    style(ax, ylabel, True)
+    finish(fig, ax, t, path, heading)
+
+
+def plot_gold(t, path, title):
+    plot_lines(t, path, f"{title}: gold, leather and stones in hand", "in hand (log scale)",
+               [("gold", "gold", "#c9a400"), ("skin", "leather", "#8b5a2b"), ("stone", "stones", "#4a6fa5")])
 
 
 def plot_damage(t, path, title):
-    fig, ax = figure()
-    x = hours(t)
-    ax.plot(x, positive(t["expected_hit"]), label="field and boss room", color="#c0392b", linewidth=1)
-    ax.plot(x, positive(t["stage_hit"]), label="stage monster (pets, relics)", color="#27ae60", linewidth=1)
-    style(ax, "expected damage of a hit (log scale)", True)
-    finish(fig, ax, t, path, f"{title}: damage")
+    plot_lines(t, path, f"{title}: damage", "expected damage of a hit (log scale)",
+               [("expected_hit", "field and boss room", "#c0392b"),
+                ("stage_hit", "stage monster (pets, relics)", "#27ae60")])
 
 
 def plot_progress(t, path, title):
