@@ -1,12 +1,11 @@
 // Spawn kinds, upgrade texts and the dimension texts.
 #include "field/FieldRules.h"
 
-#include <bit>
-
 #include "combat/Damage.h"
 #include "core/Tables.h"
 #include "core/UserInfo.h"
 #include "engine/Format.h"
+#include "engine/StdBit.h"
 
 namespace field {
 

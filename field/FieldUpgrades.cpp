@@ -5,7 +5,6 @@
 #include "core/Manager.h"
 #include "engine/Audio.h"
 #include "engine/Format.h"
-#include "engine/StdBit.h"
 #include "field/CsGameManager.h"
 #include "field/FieldRules.h"
 
