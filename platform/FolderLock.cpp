@@ -11,7 +11,9 @@
 
 namespace plat {
 
-std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, std::string* why) {
+std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, std::string* why,
+                                           LockRefusal* refusal) {
+  if (refusal) *refusal = LockRefusal::Unavailable;
   const std::filesystem::path file = folder / kFileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
@@ -21,11 +23,13 @@ std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, 
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
+    if (refusal && e == EWOULDBLOCK) *refusal = LockRefusal::Held;
     if (why)
       *why = e == EWOULDBLOCK ? "a game is running on " + folder.string()
                               : file.string() + " cannot be locked: " + std::strerror(e);
     return std::nullopt;
   }
+  if (refusal) *refusal = LockRefusal::None;
   return FolderLock(fd);
 }
 
