@@ -358,7 +358,10 @@ class Reader {
     for (;;) {
       if (in_.atEnd()) refuse("the stream ends before its end record");
       const std::uint8_t t = in_.u8("a record");
-      if (t == rec::MessageEnd) break;
+      if (t == rec::MessageEnd) {
+        trailingBytes = in_.left();
+        break;
+      }
       if (t == rec::BinaryLibrary) {
         readLibrary();
         continue;
@@ -382,6 +385,7 @@ class Reader {
   }
 
   std::vector<std::string> notes;
+  std::size_t trailingBytes = 0;
 
  private:
   static constexpr std::size_t kMaxNotes = 100;
@@ -1110,6 +1114,9 @@ NrbfParse parseUserInfoNrbf(std::span<const std::uint8_t> bytes) {
   Reader reader(bytes);
   try {
     result.record = reader.run();
+    result.trailingBytes = reader.trailingBytes;
+    if (result.trailingBytes > 0)
+      reader.notes.push_back(std::to_string(result.trailingBytes) + " bytes after the end record are not read");
   } catch (const Refused& r) {
     result.record.reset();
     result.error = r.why;

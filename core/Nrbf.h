@@ -33,6 +33,9 @@ struct NrbfParse {
   // What was read leniently: missing or unknown members, other number widths,
   // achievement arrays of another length, clamped flags, repaired text.
   std::vector<std::string> notes;
+  // Bytes after the end record, which the reader does not look at (0 for a stream that
+  // ends with its end record).
+  std::size_t trailingBytes = 0;
 };
 
 // The most bytes the reader looks at; a cloud copy of the record is about 1 KB.
@@ -41,8 +44,12 @@ inline constexpr std::size_t kNrbfMaxInput = 1u << 20;
 inline constexpr int kNrbfMaxDepth = 32;
 
 // Reads a cloud copy. The bytes are outside input:
-// - The stream starts with a header of version 1.0 and ends with the end record
-//   (bytes after it are not read); anything cut short is refused.
+// - The stream starts with a header of version 1.0 exactly (the only version the
+//   format has; 1.1 or 0.0 is no stream of this format) and ends with the end record;
+//   anything cut short is refused. Bytes after the end record are not read: they are
+//   counted in `trailingBytes` and noted, and the record stands. A saved game handed
+//   back in a buffer longer than its stream, as copies kept by earlier builds may be,
+//   still loads; a tool that checks a file as a whole refuses them itself.
 // - Every record type and type byte must be one the format defines (method calls
 //   are refused); every length and count is checked against the bytes left before
 //   anything is allocated; object ids are unique and non-zero; a reference must

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -491,7 +492,11 @@ Bytes oneMember(const M& m, const Bytes& value, const Bytes& after = {}) {
 const Refusal kRefusals[] = {
     {"no bytes", "no bytes", [] { return Bytes{}; }},
     {"no header", "stream header", [] { return B{}.library().end().b; }},
-    {"version 2.0", "version", [] { return B{}.u8(0).i32(1).i32(-1).i32(2).i32(0).end().b; }},
+    // the format has one version, 1.0: a minor version of its own is no stream of it
+    {"version 2.0", "version 2.0", [] { return B{}.u8(0).i32(1).i32(-1).i32(2).i32(0).end().b; }},
+    {"version 1.1", "version 1.1", [] { return B{}.u8(0).i32(1).i32(-1).i32(1).i32(1).end().b; }},
+    {"version 1.-1", "version 1.-1", [] { return B{}.u8(0).i32(1).i32(-1).i32(1).i32(-1).end().b; }},
+    {"version 0.0", "version 0.0", [] { return B{}.u8(0).i32(1).i32(-1).i32(0).i32(0).end().b; }},
     {"another class at the root", "class 'UserInfo'",
      [] {
        B s;
@@ -608,6 +613,31 @@ TEST(NrbfRefuse, MalformedAndHostileStreams) {
     const NrbfParse p = parse(r.make());
     EXPECT_FALSE(p.record);
     EXPECT_NE(p.error.find(r.reason), std::string::npos) << p.error;
+  }
+}
+
+// A whole record with bytes after its end record stands (a saved game may come back in
+// a longer buffer), and the reader says how many it passed over, for a tool that checks
+// files whole to refuse.
+TEST(NrbfRead, BytesAfterTheEndRecordAreCountedAndNoted) {
+  userInfo u;
+  u.gold = 7;
+  const Bytes whole = userInfoToNrbf(u, kLibrary);
+  const struct {
+    Bytes after;
+  } cases[] = {{{}}, {{0x00}}, {{0x0B}}, {{'{', '}', '\n'}}, {Bytes(300, 0xAB)}};
+  for (const auto& c : cases) {
+    Bytes b = whole;
+    b.insert(b.end(), c.after.begin(), c.after.end());
+    const NrbfParse p = parse(b);
+    SCOPED_TRACE(c.after.size());
+    ASSERT_TRUE(p.record) << p.error;
+    EXPECT_EQ(p.record->gold, 7);
+    EXPECT_EQ(p.trailingBytes, c.after.size());
+    const bool noted = std::any_of(p.notes.begin(), p.notes.end(), [](const std::string& n) {
+      return n.find("after the end record") != std::string::npos;
+    });
+    EXPECT_EQ(noted, !c.after.empty());
   }
 }
 
