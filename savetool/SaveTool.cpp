@@ -26,11 +26,12 @@ constexpr const char* kUsage =
     "usage: planet-idle save show [--data-dir DIR]\n"
     "       planet-idle save generations [--data-dir DIR]\n"
     "       planet-idle save export [--format json|cloud] --out FILE [--data-dir DIR]\n"
-    "       planet-idle save import FILE [--data-dir DIR]\n"
+    "       planet-idle save import FILE [--force] [--data-dir DIR]\n"
     "       planet-idle save check FILE\n";
 
-// The key the game keeps its record under.
+// The keys the game keeps its record and its player's id under.
 constexpr const char* kRecordKey = "json";
+constexpr const char* kIdKey = "id";
 
 struct Args {
   std::string command;
@@ -38,6 +39,8 @@ struct Args {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::string> out;
   std::string format = "json";
+  // import: replace the record of another player
+  bool force = false;
 };
 
 // A file of the player's, read as the game reads outside files: a regular file only,
@@ -67,6 +70,12 @@ Decoded decode(std::string_view bytes) {
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     NrbfParse p = parseUserInfoNrbf(std::span<const std::uint8_t>(data, bytes.size()));
+    // The game's cloud load passes over what follows the end record; a file handed to
+    // the tool is one record and nothing else, as its JSON form must be.
+    if (p.record && p.trailingBytes > 0) {
+      p.record.reset();
+      p.error = std::to_string(p.trailingBytes) + " bytes follow the end record";
+    }
     d = {std::move(p.record), std::move(p.error), std::move(p.notes), "cloud"};
   }
   return d;
@@ -82,8 +91,27 @@ std::filesystem::path folderOf(const Args& a, std::string& why) {
   return folder->path();
 }
 
-// The newest whole generation's record text in the folder's store.
-std::optional<std::string> storedRecord(const std::filesystem::path& dir, std::string& why) {
+std::optional<std::string> entryOf(std::string_view payload, std::string_view key) {
+  if (auto entries = plat::parseStorePayload(payload))
+    for (auto& [k, v] : *entries)
+      if (k == key) return v;
+  return std::nullopt;
+}
+
+// The record a game starting on the folder would play: the newest whole generation's,
+// or, when that one holds no readable record, the one before it, as the game falls
+// back; nothing when neither reads (the game would start a new player).
+struct StoredRecord {
+  std::string text;
+  userInfo record;
+  std::uint64_t generation = 0;
+  // Why the newest generation was passed over; empty when it is the one read.
+  std::string passedOver;
+  // The player's id as the store has it beside the record (the newest generation's).
+  std::optional<std::string> storedId;
+};
+
+std::optional<StoredRecord> storedRecord(const std::filesystem::path& dir, std::string& why) {
   const auto file = dir / plat::FileStore::kFileName;
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
@@ -97,26 +125,52 @@ std::optional<std::string> storedRecord(const std::filesystem::path& dir, std::s
     why = file.string() + ": no whole generation in the store";
     return std::nullopt;
   }
-  auto entries = plat::parseStorePayload(image.copies.front().payload);
-  if (!entries) {
-    why = file.string() + ": the newest generation's entries do not hold together";
-    return std::nullopt;
+  StoredRecord s;
+  s.storedId = entryOf(image.copies.front().payload, kIdKey);
+  std::string newestWhy;
+  // the game reads the newest generation and, failing that, the one before it only
+  for (size_t i = 0; i < image.copies.size() && i < 2; ++i) {
+    const auto& copy = image.copies[i];
+    const auto text = entryOf(copy.payload, kRecordKey);
+    std::string problem;
+    if (!text) {
+      problem = "holds no record";
+    } else if (UserInfoParse p = parseUserInfo(*text); p.record) {
+      s.text = *text;
+      s.record = std::move(*p.record);
+      s.generation = copy.generation;
+      s.passedOver = newestWhy;
+      return s;
+    } else {
+      problem = "holds a record that cannot be read (" + p.error + ")";
+    }
+    const std::string said = "generation " + std::to_string(copy.generation) + " " + problem;
+    if (i == 0) newestWhy = said;
+    why = why.empty() ? said : why + "; " + said;
   }
-  for (auto& [k, v] : *entries)
-    if (k == kRecordKey) return v;
-  why = file.string() + ": the store holds no record";
+  why = file.string() + ": " + why + "; a game would start a new player here";
   return std::nullopt;
 }
 
+// Which generation was read, for the player: the newest, or the one the game falls back on.
+std::string generationSaid(const StoredRecord& s) {
+  if (s.passedOver.empty()) return "generation " + std::to_string(s.generation) + ", the newest";
+  return "generation " + std::to_string(s.generation) + ", the one before the newest: " + s.passedOver +
+         ", so a game reads this one";
+}
+
+// The record on `out` as it is stored, so that it can be saved and imported again; which
+// generation it is on `err`.
 int show(const Args& a, std::ostream& out, std::ostream& err) {
   std::string why;
   const auto dir = folderOf(a, why);
-  auto text = dir.empty() ? std::nullopt : storedRecord(dir, why);
-  if (!text) {
+  auto stored = dir.empty() ? std::nullopt : storedRecord(dir, why);
+  if (!stored) {
     err << "planet-idle save: " << why << "\n";
     return 1;
   }
-  out << *text << "\n";
+  out << stored->text << "\n";
+  err << "planet-idle save: " << generationSaid(*stored) << "\n";
   return 0;
 }
 
@@ -159,6 +213,12 @@ int generations(const Args& a, std::ostream& out, std::ostream& err) {
   }
   for (int slot : image.damaged) out << "damaged  " << slot << "\n";
   if (image.copies.empty()) out << "(no whole generation)\n";
+  std::string storedWhy;
+  if (auto stored = storedRecord(dir, storedWhy)) {
+    out << "a game reads " << generationSaid(*stored) << "\n";
+  } else if (!image.copies.empty()) {
+    out << storedWhy << "\n";
+  }
   return 0;
 }
 
@@ -169,21 +229,16 @@ int exportRecord(const Args& a, std::ostream& err) {
   }
   std::string why;
   const auto dir = folderOf(a, why);
-  auto text = dir.empty() ? std::nullopt : storedRecord(dir, why);
-  if (!text) {
+  auto stored = dir.empty() ? std::nullopt : storedRecord(dir, why);
+  if (!stored) {
     err << "planet-idle save: " << why << "\n";
-    return 1;
-  }
-  const UserInfoParse p = parseUserInfo(*text);
-  if (!p.record) {
-    err << "planet-idle save: the stored record cannot be read: " << p.error << "\n";
     return 1;
   }
   std::ofstream f(*a.out, std::ios::binary | std::ios::trunc);
   if (a.format == "json") {
-    f << userInfoToJson(*p.record);
+    f << userInfoToJson(stored->record);
   } else {
-    const auto bytes = userInfoToNrbf(*p.record, GameSettings{}.nrbfLibraryName);
+    const auto bytes = userInfoToNrbf(stored->record, GameSettings{}.nrbfLibraryName);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   if (!f.flush()) {
@@ -215,7 +270,27 @@ int check(const Args& a, std::ostream& out, std::ostream& err, std::optional<use
   return 0;
 }
 
-int import(const Args& a, std::ostream& out, std::ostream& err) {
+// What the store's file holds as its newest generation: the record text and the id.
+struct Landed {
+  std::uint64_t generation = 0;
+  std::optional<std::string> record;
+  std::optional<std::string> id;
+};
+
+Landed landedIn(const std::filesystem::path& file) {
+  std::string why;
+  Landed l;
+  auto bytes = readOutside(file.string(), why);
+  if (!bytes) return l;
+  const plat::StoreImage image = plat::readStoreImage(*bytes);
+  if (image.copies.empty()) return l;
+  l.generation = image.copies.front().generation;
+  l.record = entryOf(image.copies.front().payload, kRecordKey);
+  l.id = entryOf(image.copies.front().payload, kIdKey);
+  return l;
+}
+
+int import(const Args& a, std::ostream& out, std::ostream& err, const plat::StoreFaults& faults) {
   std::optional<userInfo> record;
   if (const int rc = check(a, out, err, &record); rc != 0) return rc;
   std::string why;
@@ -224,24 +299,78 @@ int import(const Args& a, std::ostream& out, std::ostream& err) {
     err << "planet-idle save: " << why << "\n";
     return 1;
   }
-  auto lock = plat::FolderLock::take(dir, &why);
+  plat::LockRefusal refusal = plat::LockRefusal::None;
+  auto lock = plat::FolderLock::take(dir, &why, &refusal);
   if (!lock) {
-    err << "planet-idle save: " << why << "; nothing written (close the game first)\n";
-    return 2;
+    if (refusal == plat::LockRefusal::Held) {
+      err << "planet-idle save: " << why << "; nothing written (close the game first)\n";
+      return 2;
+    }
+    // no game need be running: the folder itself takes no lock (read-only, or a link
+    // in the lock's place), and without it a game starting meanwhile could not be kept out
+    err << "planet-idle save: " << why << "; nothing written (the folder " << dir.string()
+        << " cannot be locked for writing)\n";
+    return 1;
   }
+  const auto file = dir / plat::FileStore::kFileName;
+  // Read under the lock, before the store opens: the record the import would replace.
+  std::string storedWhy;
+  const auto stored = storedRecord(dir, storedWhy);
+  std::string storedId;
+  if (stored && !stored->record.Id.empty()) {
+    storedId = stored->record.Id;
+  } else if (stored) {
+    storedId = stored->storedId.value_or("");
+  } else {
+    storedId = landedIn(file).id.value_or("");
+  }
+  // a record that names no player replaces none
+  std::string replaced;
+  if (!storedId.empty() && !record->Id.empty() && record->Id != storedId) {
+    const std::string theirs = "'" + record->Id + "'";
+    const std::string ours = "'" + storedId + "'";
+    if (!a.force) {
+      err << "planet-idle save: " << *a.file << " is the record of player " << theirs << ", and " << dir.string()
+          << " holds the record of player " << ours << "; nothing written (add --force to replace player " << ours
+          << "'s record with player " << theirs << "'s)\n";
+      return 1;
+    }
+    replaced = "player " + ours + "'s record is replaced by player " + theirs + "'s (--force)\n";
+  }
+
   // the store writes a new generation; the one before stays in the file as the backup
-  plat::FileStore store(dir / plat::FileStore::kFileName);
+  plat::FileStore store(file, {}, faults);
+  if (!store.writable()) {
+    err << "planet-idle save: " << (dir / store.problem()).string() << "; nothing written\n";
+    return 1;
+  }
   if (store.loadResult() == plat::StoreLoad::Corrupt) out << "the store could not be read and was set aside\n";
-  store.setString(kRecordKey, userInfoToJson(*record));
+  const std::string text = userInfoToJson(*record);
+  store.setString(kRecordKey, text);
+  // A store without the id is a first run to the game, which would make a new record
+  // over the imported one; the id names the record's player, as a new record's does.
+  if (!record->Id.empty() || !store.hasKey(kIdKey)) store.setString(kIdKey, record->Id);
   store.flush();
   store.sync();
-  out << "imported into " << dir.string() << "; the record before is kept as the previous generation\n";
+  if (!store.lastError().empty()) {
+    err << "planet-idle save: " << (dir / store.problem()).string()
+        << "; nothing written, the file keeps the record it had\n";
+    return 1;
+  }
+  // Believed only once the file says so: its newest generation holds the record.
+  const Landed landed = landedIn(file);
+  if (landed.record != text || landed.generation != store.generation()) {
+    err << "planet-idle save: " << file.string() << " does not hold the imported record after writing it\n";
+    return 1;
+  }
+  out << replaced << "imported into " << dir.string() << " as generation " << landed.generation
+      << "; the record before is kept as the previous generation\n";
   return 0;
 }
 
 }  // namespace
 
-int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
+int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err, plat::StoreFaults faults) {
   Args a;
   for (int i = first; i < argc; ++i) {
     const std::string s = argv[i];
@@ -255,6 +384,8 @@ int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& 
       if (s == "--out") a.out = v;
       if (s == "--format") a.format = v;
       ++i;
+    } else if (s == "--force") {
+      a.force = true;
     } else if (a.command.empty()) {
       a.command = s;
     } else if (!a.file && s.rfind("--", 0) != 0) {
@@ -269,7 +400,7 @@ int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& 
   if (a.command == "generations") return generations(a, out, err);
   if (a.command == "export") return exportRecord(a, err);
   if (a.command == "check") return check(a, out, err);
-  if (a.command == "import") return import(a, out, err);
+  if (a.command == "import") return import(a, out, err, faults);
   err << kUsage;
   return 2;
 }

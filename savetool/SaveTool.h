@@ -5,10 +5,15 @@
 #pragma once
 #include <iosfwd>
 
+#include "platform/FileStore.h"
+
 namespace savetool {
 
 // The command line after "save"; returns the exit code: 0 done, 1 the file or the
-// store was refused (the reason on `err`), 2 a usage error or a running game.
-int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err);
+// store was refused, or the store did not take the write (the reason on `err`), 2 a
+// usage error or a running game. `faults` reaches the store an import writes (tests
+// stand in a full disk with it).
+int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err,
+             plat::StoreFaults faults = {});
 
 }  // namespace savetool
