@@ -354,6 +354,10 @@ TEST_F(SaveToolTest, ShowGivesTheGenerationAGameWouldRead) {
     EXPECT_NE(err.find("generation " + std::to_string(good) + ", the one before the newest"), std::string::npos)
         << err;
     EXPECT_NE(err.find("generation " + std::to_string(good + 1)), std::string::npos) << err;
+    ASSERT_EQ(run({"generations", "--data-dir", dir()}), 0) << err;
+    EXPECT_NE(out.find("a game reads generation " + std::to_string(good) + ", the one before the newest"),
+              std::string::npos)
+        << out;
     ASSERT_EQ(run({"export", "--format", "json", "--out", path("rec.json"), "--data-dir", dir()}), 0) << err;
     EXPECT_NE(read(path("rec.json")).find("\"gold\":12345"), std::string::npos);
     // the game plays the same record
