@@ -18,7 +18,7 @@ constexpr int kPoolSize = 50;
 constexpr float kSinkY = -6.5f;
 constexpr float kSinkSeconds = 5.0f;
 
-// An index read from the record, clamped into a list of `n` entries.
+// A boss count or number read from the record, clamped into a list of `n` entries.
 size_t clampIndex(int64_t i, size_t n) {
   if (n == 0) return 0;
   return static_cast<size_t>(std::clamp<int64_t>(i, 0, static_cast<int64_t>(n) - 1));
@@ -50,14 +50,15 @@ void CsBossManager::createItem() {
   const Manager* m = Manager::instance.get();
   const int32_t worn = m ? m->user.wearBullet : 0;
   if (bullests.empty()) return;
-  const size_t skin = clampIndex(worn, bullests.size());
+  // a worn number outside the list wears the first, as in the field and the stage
+  const size_t skin = indexOr0(worn, bullests.size());
   buildBullets(bullests[skin], bulletform.get(), kPoolSize, static_cast<int32_t>(skin));
 }
 
 void CsBossManager::playerSetting() {
   const Manager* m = Manager::instance.get();
   if (players.empty()) return;
-  const eng::Prefab& tpl = players[clampIndex(m ? m->user.wearAvater : 0, players.size())];
+  const eng::Prefab& tpl = players[indexOr0(m ? m->user.wearAvater : 0, players.size())];
   eng::GameObject* o = world().instantiate(tpl);
   if (!o) return;
   // the clone keeps the template's rotation; only its place is this scene's

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
@@ -99,7 +100,7 @@ void Scheduler::tick(double now, uint64_t frame) {
     switch (e.kind) {
       case Wait::Kind::None: ready = true; break;
       case Wait::Kind::Frame: ready = frame > e.afterFrame; break;
-      case Wait::Kind::Seconds: ready = now + 1e-9 >= e.wakeTime; break;
+      case Wait::Kind::Seconds: ready = now + kTimeSlack >= e.wakeTime; break;
       case Wait::Kind::Until: {
         const Wait& w = e.handle.promise().wait;
         ready = frame > e.afterFrame && (!w.until || w.until());

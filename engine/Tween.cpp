@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
@@ -89,8 +90,8 @@ void TweenManager::tick(float dt) {
     }
     it.elapsed += dt;
     const double d = it.duration;
-    // a microsecond of slack so that n frames of 1/n s end a 1 s tween on time
-    const bool finished = d <= 0 || it.elapsed + 1e-6 >= d;
+    // with the slack of timed waits, so that n frames of 1/n s end a 1 s tween on time
+    const bool finished = d <= 0 || it.elapsed + kTimeSlack >= d;
     const float t = finished ? 1.0f : static_cast<float>(it.elapsed / d);
     // the list does not move while the tick runs (added tweens wait in added_)
     // most tweens are linear: their eased time is the time itself

@@ -100,6 +100,31 @@ TEST_F(BossDungeonTest, TheTimeBarEmptiesInThirtySecondsThenTheFightFailsAndTheL
   EXPECT_FALSE(c->press);
 }
 
+// The fight fails on the frame its time comes to exactly 0, not a frame later, at any
+// frame rate; the frame before, it still runs.
+TEST_F(BossDungeonTest, TheFightEndsOnTheFrameItsTimeIsExactlyZero) {
+  const struct {
+    float dt;
+    float left;
+    int frames;
+  } cases[] = {{1.0f / 60.0f, 1.0f / 60.0f, 1}, {0.02f, 0.02f, 1}, {0.25f, 0.5f, 2}, {1.0f / 64.0f, 0.25f, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dt);
+    CsBossManager* m = enterBoss();
+    boss()->planetHP = INT64_MAX;
+    m->autoTime = -1000;
+    m->BossTime = c.left;
+    for (int i = 1; i < c.frames; ++i) host->frame(c.dt);
+    ASSERT_TRUE(m->playing);
+    EXPECT_GT(m->BossTime, 0.0f);
+    host->frame(c.dt);
+    ASSERT_EQ(m->BossTime, 0.0f);
+    EXPECT_FALSE(m->playing);
+    EXPECT_TRUE(active("failPanel"));
+    EXPECT_EQ(user().bossTime, 60.0f);
+  }
+}
+
 TEST_F(BossDungeonTest, HoldingFireShootsEveryThirdFrameAndReleaseOrPauseStopsIt) {
   CsBossManager* c = enterBoss();
   auto* fire = find("fireButton")->getComponent<eng::Button>();

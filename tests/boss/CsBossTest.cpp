@@ -87,6 +87,31 @@ TEST_F(BossDungeonTest, HitsAfterTheFightEndedChangeNothing) {
   EXPECT_TRUE(b->activeSelf()) << "it flies on";
 }
 
+// A hit that takes the boss to exactly 0 hit points wins the fight, as one that goes
+// below does; a single point left keeps it going.
+TEST_F(BossDungeonTest, AHitLandingOnExactlyZeroHitPointsWins) {
+  const struct {
+    int64_t hp;
+    bool won;
+  } cases[] = {{909, true}, {910, true}, {911, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hp);
+    enterBoss();
+    frames(1);
+    manager().UserReinforce.r[0] = {100, 0, 10.0f, 0.0f, 0, 0};
+    user()._inc = user()._pro = user()._per = 0;
+    user().achievements = {};
+    user().achievements[0] = user().achievements[4] = user().achievements[9] = 1;
+    ctl()->autoTime = -1000;
+    ASSERT_EQ(boss()->inc_d(), 910);
+    boss()->planetHP = c.hp;
+    shootAtBoss();
+    EXPECT_EQ(boss()->planetHP, c.hp - 910);
+    EXPECT_EQ(ctl()->playing, !c.won);
+    EXPECT_EQ(active("bossExplosion"), c.won);
+  }
+}
+
 TEST_F(BossDungeonTest, TwoHitsRestartTheShakeAndTheBossSettlesBack) {
   enterBoss();
   frames(1);

@@ -140,6 +140,50 @@ TEST_F(CloudSaveTest, DownloadInTheStageOpensThePlanetFieldWithTheSavedRecord) {
   EXPECT_FALSE(active("panelList[2]"));
 }
 
+// The downloaded record is in the local store the moment it is taken, before the
+// field opens again and saves on its own: a game that ends in between keeps it. From
+// either play scene.
+class CloudDownloadTest : public CloudSaveTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CloudDownloadTest, TheDownloadIsStoredLocallyBeforeTheFieldReopens) {
+  const std::string from = GetParam();
+  userInfo saved;
+  saved.Id = "g-1";
+  saved.gold = 777;
+  saved.stone = 42;
+  saved.tutorial = 4;
+  saved.bossCount = 30;
+  saved._Planet = 1;
+  saved.NowStage = from;
+  if (from == "Game") {
+    field([](userInfo& u) { u.gold = 5; });
+  } else {
+    stage([](userInfo& u) { u.gold = 5; });
+  }
+  putCopy(saved, 23h);
+  const int scene = world().sceneId();
+  if (from == "Game") {
+    world().findComponent<CsGameManager>()->Load();
+  } else {
+    stageController()->Load();
+  }
+  for (int i = 0; i < 60 && manager().user.gold != 777; ++i) frames(1);
+  ASSERT_EQ(manager().user.gold, 777);
+  ASSERT_EQ(world().sceneId(), scene) << "still in the scene the load was asked from";
+  const auto text = stored();
+  ASSERT_TRUE(text);
+  const UserInfoParse p = parseUserInfo(*text);
+  ASSERT_TRUE(p.record);
+  EXPECT_EQ(p.record->gold, 777);
+  EXPECT_EQ(p.record->stone, 42);
+  EXPECT_EQ(p.record->NowStage, from) << "as loaded, before the field names itself";
+  // the field then opens with it
+  for (int i = 0; i < 120 && world().sceneId() == scene; ++i) frames(1);
+  EXPECT_EQ(world().sceneName(), "Game");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, CloudDownloadTest, ::testing::Values("Game", "Stage"));
+
 // The music switch comes with the loaded record: the field's track plays on across
 // the reload, muted or not as the loaded record says, in both directions.
 class CloudMusicTest : public CloudSaveTest, public ::testing::WithParamInterface<int> {};

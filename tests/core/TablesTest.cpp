@@ -1,6 +1,7 @@
 // The balance tables: the XML form of all five, what the reader forgives (order,
-// extra elements, missing columns, white space) and what it refuses, and the row
-// look-up clamped for levels from a save record.
+// extra elements, missing columns, white space) and what it refuses, the row
+// look-up clamped for levels from a save record, and the shape of the shipped
+// stage-monster table.
 #include "core/Tables.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <bit>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "core/BuiltinTables.h"
 
 namespace {
 
@@ -169,6 +173,41 @@ TEST(RowAt, ClampsLevelsIntoTheTable) {
   };
   for (const auto& c : cases) EXPECT_EQ(rowAt(r, c.index).hp, c.hp) << c.index;
   EXPECT_EQ(rowAt(std::vector<boss>{}, 5).hp, 0);
+}
+
+// The shipped stage ladder: each monster a little stronger than the one before, and
+// the monster of every hundredth stage (the relic stages) a guard well above both of
+// its neighbours. A slip of a digit or three in any one row breaks this shape, where
+// no reader's bound and no pacing run would notice it. A table in the documents folder
+// is the player's own and may have any shape: only the built-in one is held to this.
+TEST(BuiltinTables, MonstersRiseStageByStageAndEveryHundredthStageIsAGuard) {
+  const auto text = builtin_tables::find("xml_monster");
+  ASSERT_TRUE(text);
+  std::string error;
+  const auto table = parseTable<userMonster>(*text, &error);
+  ASSERT_TRUE(table) << error;
+  const std::vector<user_Monster>& r = table->r;
+  ASSERT_EQ(r.size(), 1001u);
+  ASSERT_GT(r[0].hp, 0);
+  // rows 99, 199, ... are the stages 100, 200, ... the player sees
+  const auto guard = [](size_t row) { return row % 100 == 99; };
+  for (size_t i = 1; i < r.size(); ++i) {
+    const double step = static_cast<double>(r[i].hp) / static_cast<double>(r[i - 1].hp);
+    if (guard(i)) {
+      // stronger than the row before, by less than threefold
+      EXPECT_GT(step, 1.0) << "row " << i;
+      EXPECT_LT(step, 3.0) << "row " << i;
+    } else if (guard(i - 1) && i < 1000) {
+      // the stage after a guard is weaker than the guard, but not by half (the last
+      // monster, the ending's, is an ordinary step above the guard before it)
+      EXPECT_LT(step, 1.0) << "row " << i;
+      EXPECT_GT(step, 0.5) << "row " << i;
+    } else {
+      // an ordinary stage: stronger than the one before, by less than a tenth
+      EXPECT_GT(step, 1.0) << "row " << i;
+      EXPECT_LT(step, 1.1) << "row " << i;
+    }
+  }
 }
 
 }  // namespace

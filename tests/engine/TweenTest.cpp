@@ -1,5 +1,6 @@
-// Tweens: the default ease, completion, turns through more than a whole circle,
-// endless loops, and a tween that dies with its target.
+// Tweens: the default ease, completion on the frame its time is up at common frame
+// rates, turns through more than a whole circle, endless loops, and a tween that dies
+// with its target.
 #include <gtest/gtest.h>
 
 #include "engine/Tween.h"
@@ -19,6 +20,35 @@ TEST_F(WorldFixture, TweenMovesWithDefaultEaseAndCompletes) {
   frames(8);
   EXPECT_TRUE(done);
   EXPECT_FLOAT_EQ(o->localPosition.y, 0);
+}
+
+// A tween of d seconds ends on the frame that makes d seconds, at 50 frames a second
+// too, where 25 steps of 0.02 s add up to a hair under 0.5 s; the frame before, it is
+// still under way.
+TEST_F(WorldFixture, ATweenEndsOnTheFrameItsTimeIsUpAtCommonFrameRates) {
+  const struct {
+    float dt;
+    float duration;
+    int frames;
+  } cases[] = {
+      {1.0f / 60.0f, 0.5f, 30}, {1.0f / 60.0f, 1.0f, 60}, {0.02f, 0.5f, 25},     {0.02f, 1.0f, 50},
+      {0.02f, 0.3f, 15},        {1.0f / 30.0f, 1.0f, 30}, {1.0f / 144.0f, 1.0f, 144}, {0.25f, 0.5f, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.duration << " s in frames of " << c.dt);
+    GameObject* o = world.createObject("a");
+    bool done = false;
+    Tween t = doLocalMoveY(o, 100, c.duration);
+    t.setEase(Ease::Linear).onComplete([&] { done = true; });
+    for (int i = 1; i < c.frames; ++i) world.tick(c.dt);
+    EXPECT_FALSE(done);
+    EXPECT_LT(o->localPosition.y, 100.0f);
+    world.tick(c.dt);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(t.active());
+    EXPECT_EQ(o->localPosition.y, 100.0f);
+    world.destroy(o);
+  }
 }
 
 TEST_F(WorldFixture, RotationTurnsThroughWholeDifferenceAndLoopsRestart) {

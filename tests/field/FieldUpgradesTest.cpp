@@ -58,6 +58,35 @@ TEST_F(FieldTest, GoldExactlyThePriceBuysAndLeavesNothing) {
   EXPECT_GT(price, 0);
 }
 
+// A buy is written to the store at once, with the gold it cost: a game that ends
+// right after it (before any planet or scene start saves again) keeps what was paid for.
+TEST_F(FieldTest, EveryPurchaseIsInTheStoreAtOnce) {
+  const struct {
+    const char* name;
+    void (CsGameManager::*buy)();
+    int64_t userInfo::*level;
+  } cases[] = {
+      {"attack", &CsGameManager::reinforce_inc, &userInfo::_inc},
+      {"critical damage", &CsGameManager::reinforce_pro, &userInfo::_pro},
+      {"critical chance", &CsGameManager::reinforce_per, &userInfo::_per},
+      {"dimension shift", &CsGameManager::dimention, &userInfo::_dim},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    play([](userInfo& u) { u.gold = 1'000'000'000'000'000; });
+    frames(1);
+    ASSERT_EQ(stored().*c.level, 0);
+    const uint64_t saves = manager().saves();
+    (g()->*c.buy)();
+    ASSERT_EQ(rec().*c.level, 1);
+    ASSERT_LT(rec().gold, 1'000'000'000'000'000);
+    EXPECT_EQ(manager().saves(), saves + 1);
+    const userInfo s = stored();
+    EXPECT_EQ(s.*c.level, 1);
+    EXPECT_EQ(s.gold, rec().gold);
+  }
+}
+
 TEST_F(FieldTest, AtTheLastRowTheSlotsSayMaxAndTheButtonIsOff) {
   play([](userInfo& u) {
     u._inc = static_cast<int64_t>(Manager::instance->UserReinforce.r.size()) - 1;

@@ -68,6 +68,28 @@ TEST_F(StageTest, RegenerationEveryThreeSecondsShowsOnlyWhatItRegains) {
   EXPECT_TRUE(mon()->HpMove.empty());
 }
 
+// The monster regains its health on the frame its 3 s are full, not a frame later:
+// frame steps whose sums are exact, so the frame that ends 3.0 s is known.
+TEST_F(StageTest, RegenerationComesOnTheFrameThreeSecondsAreFull) {
+  const struct {
+    float dt;
+    int frames;
+  } cases[] = {{1.0f / 64.0f, 192}, {0.125f, 24}, {0.25f, 12}, {0.5f, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dt);
+    play();
+    manager().UserMonster.r.assign(1001, {1000, 10});
+    s()->SetupMonster();
+    s()->isloading = false;
+    mon()->MonsterHP = 500;
+    for (int i = 1; i < c.frames; ++i) host->frame(c.dt);
+    ASSERT_EQ(mon()->MonsterHP, 500);
+    host->frame(c.dt);
+    EXPECT_EQ(mon()->MonsterHP, 650);
+    EXPECT_EQ(mon()->healingTime, 0.0f);
+  }
+}
+
 TEST_F(StageTest, KillPaysLeatherWithThePetBonusSavesAndBringsTheNextStage) {
   play([](userInfo& u) {
     u._stageCount = 41;
