@@ -169,9 +169,21 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // game without words
   w->fonts_ = std::make_unique<Fonts>();
   if (!w->fonts_->available()) {
-    if (error)
-      *error = "no font with Korean letters is installed; install the Debian package fonts-nanum "
-               "(as root: apt-get install fonts-nanum)";
+    const std::string why =
+        "no font with Korean letters is installed; install the Debian package fonts-nanum "
+        "(as root: apt-get install fonts-nanum)";
+    if (error) *error = why;
+    // a game started from the application menu has no terminal to read: the log and
+    // a message box on the screen say it too (not on the drivers that show nothing,
+    // where a box would wait for a click nobody can give)
+    eng::log("window: " + why);
+    const bool shows = SDL_strcmp(driver ? driver : "", "offscreen") != 0 && SDL_strcmp(driver ? driver : "", "dummy") != 0;
+    const std::string box =
+        "한국어 글꼴이 없어 게임 창을 열 수 없습니다.\n"
+        "Planet Idle cannot open its window: no font with Korean letters is installed.\n\n"
+        "Install the Debian package fonts-nanum (as root: apt-get install fonts-nanum).";
+    if (shows && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "플래닛 아이들", box.c_str(), nullptr) != 0)
+      eng::log(std::string("window: the message box could not be shown: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
