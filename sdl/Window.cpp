@@ -207,7 +207,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_SetWindowMinimumSize(w->window_, kMinWindowWidth, kMinWindowHeight);
   SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
   SDL_GetWindowSize(w->window_, &w->windowed_.w, &w->windowed_.h);
-  if (placed.fitted) w->fitChecks_ = 120;
+  if (placed.fitted || options.placement) w->fitChecks_ = 120;
+  if (!placed.fitted && options.placement && !placed.fullscreen) w->remembered_ = placed.rect;
   if (placed.fullscreen) w->setFullscreen(true);
 
   if (tryGpu) {
@@ -343,8 +344,16 @@ void Window::fitOnceFramed() {
     return;
   }
   if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
-  // the frame is known: the window and its frame together fit the display
   fitChecks_ = 0;
+  if (remembered_) {
+    // SDL places the frame so that the window's own area lands where it is asked to
+    SDL_SetWindowPosition(window_, remembered_->x, remembered_->y);
+    windowed_ = *remembered_;
+    eng::log("window: put back where it was left (" + std::to_string(windowed_.x) + ", " +
+             std::to_string(windowed_.y) + ")");
+    return;
+  }
+  // the frame is known: the window and its frame together fit the display
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
@@ -352,6 +361,7 @@ void Window::fitOnceFramed() {
   SDL_SetWindowSize(window_, r.w, r.h);
   SDL_SetWindowPosition(window_, r.x, r.y);
   windowed_ = r;
+  eng::log("window: fitted with its frame to the display (" + std::to_string(r.w) + "x" + std::to_string(r.h) + ")");
 }
 
 void Window::setFullscreen(bool on) {
