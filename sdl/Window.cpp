@@ -208,7 +208,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
   SDL_GetWindowSize(w->window_, &w->windowed_.w, &w->windowed_.h);
   if (placed.fitted || options.placement) w->fitChecks_ = 120;
-  if (!placed.fitted && options.placement && !placed.fullscreen) w->remembered_ = placed.rect;
+  if (!placed.fitted && options.placement) w->remembered_ = placed.rect;
   if (placed.fullscreen) w->setFullscreen(true);
 
   if (tryGpu) {
@@ -366,13 +366,37 @@ void Window::fitOnceFramed() {
 
 void Window::setFullscreen(bool on) {
   if (on == fullscreen_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  if (on && !framed()) {
+    // Full screen is the window manager's to grant: with none (or none yet) nobody
+    // grows the window, and the picture of the whole screen was drawn into the
+    // unchanged window. The window itself covers the display instead.
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    fullscreen_ = coversDisplay_ = true;
+    return;
+  }
+  if (coversDisplay_) {
+    coversDisplay_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return;
+  }
   fullscreen_ = on;
   if (!on) {
     // back to the window it was
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
+}
+
+bool Window::framed() const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+         (top != 0 || left != 0 || bottom != 0 || right != 0);
 }
 
 bool Window::drawFrame(const eng::World& world) {

@@ -139,6 +139,8 @@ class Window final : public host::FrontEnd {
   // its frame.
   void watch(const SDL_Event& e);
   void fitOnceFramed();
+  // A window manager has put its frame around the window.
+  [[nodiscard]] bool framed() const;
   void outputSize(int& w, int& h) const;
   // Draws `world` into the back buffer; false when there is nowhere to draw.
   bool drawFrame(const eng::World& world);
@@ -173,6 +175,9 @@ class Window final : public host::FrontEnd {
   uint64_t lastTick_ = 0;
   uint64_t frameStart_ = 0;
   bool fullscreen_ = false;
+  // Full screen as the window made it itself, over the whole display (no window
+  // manager to ask).
+  bool coversDisplay_ = false;
   ScreenRect windowed_;
   // A window is placed again once its frame is known, for this many more event pumps:
   // a first one fitted with its frame to the display, a remembered one put back where

@@ -1,6 +1,7 @@
-// The window under a real window manager (Xvfb with openbox, which puts a title bar and
-// edges around it): a player's window reopens exactly where it was left, launch after
-// launch, instead of creeping down by the title bar and right by the edge.
+// The window on a real X server (Xvfb): under a window manager (openbox, which puts a
+// title bar and edges around it) a player's window reopens exactly where it was left,
+// launch after launch, instead of creeping down by the title bar and right by the
+// edge; with none, full screen still fills the screen.
 #ifdef PI_HAVE_SDL
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ class Child {
     pid_ = -1;
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  [[nodiscard]] pid_t pid() const noexcept { return pid_; }
   [[nodiscard]] bool running() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -122,6 +124,7 @@ class WindowManagerTest : public ::testing::Test {
     ::close(fds[0]);
     ASSERT_FALSE(number.empty()) << plat::testing::readBytes(dir_ / "xvfb.log");
     display_ = "DISPLAY=:" + number;
+    if (!withManager()) return;
     // a window mapped while the manager is still starting may never be shown (SDL
     // then waits for it for ever): the game starts once the manager says it runs
     const fs::path ready = dir_ / "wm-ready";
@@ -130,6 +133,7 @@ class WindowManagerTest : public ::testing::Test {
         std::vector<std::string>{display_}, dir_ / "wm.log");
     ASSERT_TRUE(waitFor([&] { return fs::exists(ready); })) << plat::testing::readBytes(dir_ / "wm.log");
   }
+  virtual bool withManager() const { return true; }
   void TearDown() override {
     manager_.reset();
     server_.reset();
@@ -175,6 +179,55 @@ TEST_F(WindowManagerTest, TheWindowReopensExactlyWhereItWasLeft) {
     launch();
     EXPECT_EQ(front::parsePlacement(placement()), left) << "launch " << i << ": " << placement();
   }
+}
+
+// With no window manager nobody grants full screen: F11 makes the window itself cover
+// the screen (it drew the whole screen's picture into the unchanged window), and
+// again puts it back where it was.
+class NoWindowManagerTest : public WindowManagerTest {
+ protected:
+  bool withManager() const override { return false; }
+  // xdotool's word on the game's window ("Position: X,Y", "Geometry: WxH"), or what
+  // went wrong.
+  std::string geometry(pid_t game) {
+    return tool("search --sync --onlyvisible --pid " + std::to_string(game) + " . getwindowgeometry");
+  }
+  void key(pid_t game, const std::string& name) {
+    (void)tool("search --sync --onlyvisible --pid " + std::to_string(game) + " . key " + name);
+  }
+  std::string tool(const std::string& args) {
+    const std::string cmd = display_ + " timeout 20 " + xdotool_ + " " + args + " >" + (dir_ / "tool.out").string() +
+                            " 2>&1 </dev/null";
+    (void)std::system(cmd.c_str());
+    return plat::testing::readBytes(dir_ / "tool.out");
+  }
+  std::string xdotool_ = onPath("xdotool");
+};
+
+TEST_F(NoWindowManagerTest, FullScreenCoversTheScreenAndGoesBackToTheWindow) {
+  if (xdotool_.empty()) GTEST_SKIP() << "needs xdotool (Debian's xdotool)";
+  fs::create_directories(dir_ / "data");
+  const front::WindowPlacement left{{310, 170, 960, 540}, false};
+  ASSERT_TRUE(plat::writeFileAtomically(dir_ / "data" / "window.txt", front::formatPlacement(left)));
+  Child game({PI_GAME_BINARY, "--data-dir", (dir_ / "data").string()},
+             {display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"}, dir_ / "game.log");
+  const pid_t pid = game.pid();
+  // the window as it was left; then full screen; then the window again
+  std::string g = geometry(pid);
+  EXPECT_NE(g.find("Position: 310,170"), std::string::npos) << g;
+  EXPECT_NE(g.find("Geometry: 960x540"), std::string::npos) << g;
+  key(pid, "F11");
+  EXPECT_TRUE(waitFor([&] { return (g = geometry(pid)).find("Geometry: 1600x900") != std::string::npos; },
+                      std::chrono::seconds(10)))
+      << g;
+  EXPECT_NE(g.find("Position: 0,0"), std::string::npos) << g;
+  key(pid, "F11");
+  EXPECT_TRUE(waitFor([&] { return (g = geometry(pid)).find("Geometry: 960x540") != std::string::npos; },
+                      std::chrono::seconds(10)))
+      << g;
+  EXPECT_NE(g.find("Position: 310,170"), std::string::npos) << g;
+  EXPECT_EQ(game.stop(SIGTERM), 0) << plat::testing::readBytes(dir_ / "game.log");
+  EXPECT_EQ(front::parsePlacement(placement()), left) << placement();
 }
 
 }  // namespace
