@@ -97,7 +97,8 @@ void help() {
       "controls:\n"
       "  mouse            the touch screen: click the buttons, hold the fire button\n"
       "  Space            hold to fire\n"
-      "  Escape           back: closes the open panel, skips the intro, asks to quit\n"
+      "  Escape           back: closes the open panel (not upgrades or auras: they close\n"
+      "                   with their own key or button), skips the intro, asks to quit\n"
       "  F11, Alt+Enter   full screen on and off\n");
 #ifdef PI_HAVE_SDL
   for (const front::KeyButton& k : front::keyButtons())

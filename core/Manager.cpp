@@ -190,17 +190,16 @@ TableOrigin Manager::tableOrigin(std::string_view f) const {
 
 // --- achievements ---
 
-int32_t achievementCounter(const userInfo& u, int n) {
-  auto low32 = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+int64_t achievementCounter(const userInfo& u, int n) {
   switch (n) {
-    case 1: return low32(u.tPlanet1);
-    case 3: case 8: case 11: case 18: return low32(u.gold);
-    case 4: case 14: return low32(u.cTouch);
-    case 5: return low32(u._dim);
-    case 6: return low32(u.tPlanet2);
-    case 9: return low32(u.tPlanet3);
-    case 13: return low32(u.tPlanet4);
-    case 16: return low32(u.tPlanet5);
+    case 1: return u.tPlanet1;
+    case 3: case 8: case 11: case 18: return u.gold;
+    case 4: case 14: return u.cTouch;
+    case 5: return u._dim;
+    case 6: return u.tPlanet2;
+    case 9: return u.tPlanet3;
+    case 13: return u.tPlanet4;
+    case 16: return u.tPlanet5;
     case 2: case 7: case 10: case 12: case 15: case 17: case 19: return u.bossCount;
     default: return 0;
   }

@@ -131,9 +131,10 @@ class Manager : public eng::Component {
   bool cloudOpsBound_ = bindCloudOps();
 };
 
-// The counter an achievement compares, as a 32-bit value (a 64-bit counter narrows to
-// its low 32 bits); achievements 1..19.
-[[nodiscard]] int32_t achievementCounter(const userInfo& u, int n);
+// The counter an achievement compares, at the record's own width: gold past 2^31 is
+// still more than 10,000 (narrowed to 32 bits, 2,500,000,000 read as a negative number
+// and the gold achievements were never granted); achievements 1..19.
+[[nodiscard]] int64_t achievementCounter(const userInfo& u, int n);
 // The built-in thresholds of achievements 1..19 and the list items' targets 1..20.
 [[nodiscard]] std::array<int32_t, 19> defaultAchievementThresholds();
 // The scenario switches of the cloud copy (`service cloud ok|fail-open|...`).

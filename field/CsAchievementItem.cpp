@@ -37,7 +37,7 @@ void CsAchievementItem::Setting(const userInfo& u) {
   const int32_t n = index + 1;
   switch (kindOf(index)) {
     case Kind::Counter: {
-      const int32_t v = achievementCounter(u, n);
+      const int64_t v = achievementCounter(u, n);
       if (auto* tx = text.get()) tx->text = eng::formatGrouped(v) + " / " + eng::formatGrouped(t);
       progress(v);
       break;
@@ -47,7 +47,7 @@ void CsAchievementItem::Setting(const userInfo& u) {
         finished();
         break;
       }
-      const int32_t v = achievementCounter(u, n);
+      const int64_t v = achievementCounter(u, n);
       if (auto* tx = text.get()) tx->text = eng::formatGrouped(v);
       progress(v);
       break;

@@ -182,6 +182,9 @@ bool CsGameManager::backKeyBlocked() const { return isShown(auraPanel) || isShow
 void CsGameManager::reinforceOpen() {
   eng::GameObject* p = reinforcePanel.get();
   if (!p) return;
+  // the two slide-up panels share the bottom of the screen: one goes as the other
+  // comes, where the later one hid the first
+  if (isShown(auraPanel)) AuraClose();
   p->setActive(true);
   slide(p, 0.0f, nullptr);
   reinforceText();
@@ -194,6 +197,7 @@ void CsGameManager::closereinforcePanel() { show(reinforcePanel, false); }
 void CsGameManager::AuraOpen() {
   eng::GameObject* p = auraPanel.get();
   if (!p) return;
+  if (isShown(reinforcePanel)) reinforceClose();
   p->setActive(true);
   slide(p, 0.0f, nullptr);
 }

@@ -127,11 +127,17 @@ void InputRouter::key(const SDL_KeyboardEvent& k, eng::World& world) {
     }
     return;
   }
-  if (const std::string_view name = buttonOfKey(sym); !name.empty())
+  const KeyButton* entry = keyOf(sym);
+  if (!entry) return;
+  // a panel's own key closes it again while it is open
+  for (const std::string_view name : {entry->close, entry->button}) {
+    if (name.empty()) continue;
     if (eng::Button* b = reachableButton(world, name)) {
       world.noteInput({eng::InputEvent::Kind::Click, {}, 0, std::string(name)});
       b->click();
+      return;
     }
+  }
 }
 
 void InputRouter::releaseFire(eng::World& world) {

@@ -10,13 +10,13 @@ namespace {
 // Mnemonic where the English word helps: Upgrade, Aura, aChievements, Wardrobe,
 // Boss, Dungeon, Pet, Relics, sTory, Options (settings), diMension.
 constexpr std::array<KeyButton, 11> kKeys{{
-    {SDLK_u, "reinforceButton", "강화 (upgrades)"},
-    {SDLK_a, "auraButton", "오라 (auras)"},
+    {SDLK_u, "reinforceButton", "강화 (upgrades; again to close)", "reinforcePanel/closeButton"},
+    {SDLK_a, "auraButton", "오라 (auras; again to close)", "auraPanel/closeButton"},
     {SDLK_c, "achievementButton", "업적 (achievements)"},
     {SDLK_w, "wardrobeButton", "옷장 (wardrobe)"},
     {SDLK_b, "bossRoom", "보스던전 (boss dungeon)"},
     {SDLK_d, "dButton", "행성던전 / 무한던전 (planet dungeon, and back to the field)"},
-    {SDLK_p, "petButton", "펫 (pets, in the planet dungeon)"},
+    {SDLK_p, "petButton", "펫 (pets, in the planet dungeon; again to close)", "PatPanel/closeButton"},
     {SDLK_r, "relicButton", "유물 (relics, in the planet dungeon)"},
     {SDLK_t, "storyButton", "이야기 (story)"},
     {SDLK_o, "settingButton", "설정 (settings)"},
@@ -26,10 +26,15 @@ constexpr std::array<KeyButton, 11> kKeys{{
 
 std::span<const KeyButton> keyButtons() noexcept { return kKeys; }
 
-std::string_view buttonOfKey(SDL_Keycode key) noexcept {
+const KeyButton* keyOf(SDL_Keycode key) noexcept {
   for (const KeyButton& k : kKeys)
-    if (k.key == key) return k.button;
-  return {};
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+std::string_view buttonOfKey(SDL_Keycode key) noexcept {
+  const KeyButton* k = keyOf(key);
+  return k ? k->button : std::string_view{};
 }
 
 eng::Button* reachableButton(eng::World& world, std::string_view name) {

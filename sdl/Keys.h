@@ -17,12 +17,18 @@ struct KeyButton {
   SDL_Keycode key;
   std::string_view button;
   std::string_view what;  // for the help text: what the button does
+  // The button that closes what `button` opened, pressed instead while it is reachable:
+  // the panels that the back key leaves open close with their own key. Empty for the
+  // others, which the back key closes.
+  std::string_view close = {};
 };
 
 // Every letter key and its button; buttons missing from a scene are passed over.
 [[nodiscard]] std::span<const KeyButton> keyButtons() noexcept;
 // The button of `key`, or empty.
 [[nodiscard]] std::string_view buttonOfKey(SDL_Keycode key) noexcept;
+// The key's entry, or null.
+[[nodiscard]] const KeyButton* keyOf(SDL_Keycode key) noexcept;
 
 // The key that holds the fire control down while it is held.
 inline constexpr SDL_Keycode kHoldFireKey = SDLK_SPACE;

@@ -169,9 +169,21 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // game without words
   w->fonts_ = std::make_unique<Fonts>();
   if (!w->fonts_->available()) {
-    if (error)
-      *error = "no font with Korean letters is installed; install the Debian package fonts-nanum "
-               "(as root: apt-get install fonts-nanum)";
+    const std::string why =
+        "no font with Korean letters is installed; install the Debian package fonts-nanum "
+        "(as root: apt-get install fonts-nanum)";
+    if (error) *error = why;
+    // a game started from the application menu has no terminal to read: the log and
+    // a message box on the screen say it too (not on the drivers that show nothing,
+    // where a box would wait for a click nobody can give)
+    eng::log("window: " + why);
+    const bool shows = SDL_strcmp(driver ? driver : "", "offscreen") != 0 && SDL_strcmp(driver ? driver : "", "dummy") != 0;
+    const std::string box =
+        "한국어 글꼴이 없어 게임 창을 열 수 없습니다.\n"
+        "Planet Idle cannot open its window: no font with Korean letters is installed.\n\n"
+        "Install the Debian package fonts-nanum (as root: apt-get install fonts-nanum).";
+    if (shows && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "플래닛 아이들", box.c_str(), nullptr) != 0)
+      eng::log(std::string("window: the message box could not be shown: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -195,7 +207,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   SDL_SetWindowMinimumSize(w->window_, kMinWindowWidth, kMinWindowHeight);
   SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
   SDL_GetWindowSize(w->window_, &w->windowed_.w, &w->windowed_.h);
-  if (placed.fitted) w->fitChecks_ = 120;
+  if (placed.fitted || options.placement) w->fitChecks_ = 120;
+  if (!placed.fitted && options.placement) w->remembered_ = placed.rect;
   if (placed.fullscreen) w->setFullscreen(true);
 
   if (tryGpu) {
@@ -331,8 +344,16 @@ void Window::fitOnceFramed() {
     return;
   }
   if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
-  // the frame is known: the window and its frame together fit the display
   fitChecks_ = 0;
+  if (remembered_) {
+    // SDL places the frame so that the window's own area lands where it is asked to
+    SDL_SetWindowPosition(window_, remembered_->x, remembered_->y);
+    windowed_ = *remembered_;
+    eng::log("window: put back where it was left (" + std::to_string(windowed_.x) + ", " +
+             std::to_string(windowed_.y) + ")");
+    return;
+  }
+  // the frame is known: the window and its frame together fit the display
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
@@ -340,17 +361,42 @@ void Window::fitOnceFramed() {
   SDL_SetWindowSize(window_, r.w, r.h);
   SDL_SetWindowPosition(window_, r.x, r.y);
   windowed_ = r;
+  eng::log("window: fitted with its frame to the display (" + std::to_string(r.w) + "x" + std::to_string(r.h) + ")");
 }
 
 void Window::setFullscreen(bool on) {
   if (on == fullscreen_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  if (on && !framed()) {
+    // Full screen is the window manager's to grant: with none (or none yet) nobody
+    // grows the window, and the picture of the whole screen was drawn into the
+    // unchanged window. The window itself covers the display instead.
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    fullscreen_ = coversDisplay_ = true;
+    return;
+  }
+  if (coversDisplay_) {
+    coversDisplay_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return;
+  }
   fullscreen_ = on;
   if (!on) {
     // back to the window it was
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
+}
+
+bool Window::framed() const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+         (top != 0 || left != 0 || bottom != 0 || right != 0);
 }
 
 bool Window::drawFrame(const eng::World& world) {

@@ -135,9 +135,12 @@ class Window final : public host::FrontEnd {
  private:
   Window() = default;
   // Follows moves and resizes of the window while it is not full screen; fits a
-  // first window once the window manager has told its frame.
+  // first window, or puts back a remembered one, once the window manager has told
+  // its frame.
   void watch(const SDL_Event& e);
   void fitOnceFramed();
+  // A window manager has put its frame around the window.
+  [[nodiscard]] bool framed() const;
   void outputSize(int& w, int& h) const;
   // Draws `world` into the back buffer; false when there is nowhere to draw.
   bool drawFrame(const eng::World& world);
@@ -172,10 +175,16 @@ class Window final : public host::FrontEnd {
   uint64_t lastTick_ = 0;
   uint64_t frameStart_ = 0;
   bool fullscreen_ = false;
+  // Full screen as the window made it itself, over the whole display (no window
+  // manager to ask).
+  bool coversDisplay_ = false;
   ScreenRect windowed_;
-  // A first window (not a remembered one) is fitted again once its frame is known,
-  // for this many more event pumps.
+  // A window is placed again once its frame is known, for this many more event pumps:
+  // a first one fitted with its frame to the display, a remembered one put back where
+  // its own area was (a window manager puts the frame where the window was asked to
+  // be, which moved the game down by the title bar at every launch).
   int fitChecks_ = 0;
+  std::optional<ScreenRect> remembered_;
 };
 
 }  // namespace front

@@ -1,7 +1,8 @@
 // The real binary's command line as a player meets it: --help tells the options, the
 // controls and where saves live on standard output and succeeds; a bad value is
 // refused with the reason before anything starts; a machine without a Korean font
-// gets a message naming the package instead of a window without words; the audio
+// gets a message naming the package (on the terminal, in the log and in a message
+// box) instead of a window without words; the audio
 // probe keeps quiet.
 #include <gtest/gtest.h>
 
@@ -81,10 +82,13 @@ TEST(CommandLine, WithoutAKoreanFontTheGameSaysWhichPackageToInstall) {
   std::ofstream(dir / "s.txt") << "wait 0.1\n";
   const Outcome r = run("--script " + (dir / "s.txt").string() + " --data-dir " + (dir / "data").string(),
                     "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FONTCONFIG_FILE=" + (dir / "fonts.conf").string());
+  // a game started from the application menu has no terminal: the log says it too
+  const std::string logged = plat::testing::readBytes(dir / "data" / "log.txt");
   fs::remove_all(dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("fonts-nanum"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Korean"), std::string::npos) << r.err;
+  EXPECT_NE(logged.find("no font with Korean letters"), std::string::npos) << logged;
 }
 
 // The window looks for an audio device without letting a driver complain about

@@ -101,7 +101,7 @@ TEST_F(ManagerTest, UnreadableRecordIsKeptAsideAndAFreshOneStarts) {
   EXPECT_TRUE(said);
 }
 
-TEST_F(ManagerTest, AchievementTwentyNeedsExactlyNineteenAndChecksNarrowCounters) {
+TEST_F(ManagerTest, AchievementTwentyNeedsExactlyNineteenAndChecksWideCounters) {
   Manager& m = manager();
   m.achievements.fill(10);
   m.user.tPlanet1 = 9;
@@ -110,10 +110,13 @@ TEST_F(ManagerTest, AchievementTwentyNeedsExactlyNineteenAndChecksNarrowCounters
   m.user.tPlanet1 = 10;
   m.achievement1();
   EXPECT_EQ(m.user.achievements[0], 1);
-  // a 64-bit counter is compared through its low 32 bits
-  m.user.gold = (int64_t{1} << 32) + 5;
-  m.achievement3();
-  EXPECT_EQ(m.user.achievements[2], 0);
+  // a 64-bit counter is compared at its full width: its low 32 bits are 5, or negative
+  for (const int64_t gold : {(int64_t{1} << 32) + 5, int64_t{2'500'000'000}}) {
+    m.user.achievements[2] = 0;
+    m.user.gold = gold;
+    m.achievement3();
+    EXPECT_EQ(m.user.achievements[2], 1) << gold;
+  }
   for (int i = 0; i < 18; ++i) m.user.achievements[static_cast<size_t>(i)] = 1;
   m.achievement20();
   EXPECT_EQ(m.user.achievements[19], 0);

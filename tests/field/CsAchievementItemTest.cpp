@@ -57,4 +57,29 @@ TEST_F(FieldTest, ADoneGoldAchievementShowsItsThreshold) {
   EXPECT_EQ(g()->items[2]->text->text, "10,000");
 }
 
+// Gold past 2^31 is shown and measured as the number it is: narrowed to 32 bits,
+// 2,500,000,000 read "-1,794,967,296" with its bar below zero.
+TEST_F(FieldTest, GoldBeyondThirtyTwoBitsShowsAsItIs) {
+  struct Case {
+    int64_t gold;
+    const char* text;
+  };
+  for (const Case c : {Case{2'500'000'000, "2,500,000,000"}, Case{(int64_t{1} << 32) + 5, "4,294,967,301"},
+                       Case{int64_t{9'000'000'000'000'000'000}, "9,000,000,000,000,000,000"}}) {
+    play([&](userInfo& u) {
+      u.gold = c.gold;
+      // achievement 19 is the 2,000,000,000 gold one
+      u.achievements.fill(0);
+    });
+    g()->openPanel(find("achievementPanel"));
+    frames(1);
+    for (size_t i : {2u, 7u, 10u, 17u}) {
+      CsAchievementItem* item = g()->items[i].get();
+      EXPECT_EQ(item->text->text, c.text) << "achievement " << i + 1;
+      EXPECT_GE(item->slider->value, 1.0f) << "achievement " << i + 1;
+      EXPECT_TRUE(item->looks[1]->activeSelf()) << "achievement " << i + 1;
+    }
+  }
+}
+
 }  // namespace

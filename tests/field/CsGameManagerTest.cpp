@@ -168,6 +168,36 @@ TEST_F(FieldTest, SlidePanelsMoveFromTheirRestAndHideAfterClosing) {
   EXPECT_FALSE(active("auraPanel"));
 }
 
+// The upgrade and aura panels share the bottom of the screen: opening one slides the
+// other away, in both orders; the stack of panels is left as it is.
+TEST_F(FieldTest, OpeningOneSlidePanelClosesTheOther) {
+  play();
+  struct Case {
+    const char* first;
+    const char* second;
+    void (CsGameManager::*openFirst)();
+    void (CsGameManager::*openSecond)();
+    void (CsGameManager::*closeSecond)();
+  };
+  for (const Case c : {Case{"reinforcePanel", "auraPanel", &CsGameManager::reinforceOpen, &CsGameManager::AuraOpen,
+                            &CsGameManager::AuraClose},
+                       Case{"auraPanel", "reinforcePanel", &CsGameManager::AuraOpen, &CsGameManager::reinforceOpen,
+                            &CsGameManager::reinforceClose}}) {
+    (g()->*c.openFirst)();
+    seconds(0.3f);
+    ASSERT_TRUE(active(c.first));
+    (g()->*c.openSecond)();
+    seconds(0.3f);
+    EXPECT_TRUE(active(c.second)) << c.second;
+    EXPECT_EQ(find(c.second)->localPosition.y, 0.0f) << c.second;
+    EXPECT_FALSE(active(c.first)) << c.first << " stays open under " << c.second;
+    EXPECT_EQ(find(c.first)->localPosition.y, CsGameManager::kPanelRestY) << c.first;
+    EXPECT_TRUE(g()->onPanel.empty());
+    (g()->*c.closeSecond)();
+    seconds(0.3f);
+  }
+}
+
 TEST_F(FieldTest, OpeningTheDimensionPanelWritesItsPriceFirst) {
   play();
   EXPECT_EQ(g()->_dimText->text, "");
