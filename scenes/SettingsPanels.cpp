@@ -98,28 +98,37 @@ const char* const kStoryCaptions[art::kStoryPages] = {
 }  // namespace
 
 CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
-  GameObject* d = dialog(canvas, "settingPanel", {700, 480}, "설정", 0, kPanelTitle);
+  GameObject* d = dialog(canvas, "settingPanel", {700, 560}, "설정", 0, kPanelTitle);
   auto* s = d->addComponent<CsSettingPanel>();
   (owner == PanelOwner::Field ? s->csGame : s->csStage) = controller;
-  closeIcon(d, {304, 196}, controller);
+  closeIcon(d, {304, 236}, controller);
 
-  // the music switch: the knob is the gold frame behind the chosen button
-  label(d, "bgmLabel", "배경음악", {-200, 112}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_bgm = {Vec3{40, 112, 0}, Vec3{220, 112, 0}};
+  // the switches: the knob is the gold frame behind the chosen button
+  label(d, "bgmLabel", "배경음악", {-200, 150}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_bgm = {Vec3{40, 150, 0}, Vec3{220, 150, 0}};
   eng::Image* knob = ui::image(d, "_bgm", {s->v_bgm[0].x, s->v_bgm[0].y}, {184, 82}, art::button(184, 82, 2));
   knob->raycastTarget = false;
   s->_bgm = knob->gameObject();
-  iconLabelButton(d, "bgmOn", {40, 112}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
-  iconLabelButton(d, "bgmOff", {220, 112}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
+  iconLabelButton(d, "bgmOn", {40, 150}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
+  iconLabelButton(d, "bgmOff", {220, 150}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
 
-  iconLabelButton(d, "leaderboardButton", {-160, 18}, {300, 76}, 1, "leaderboard", "순위표",
+  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 62}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_reinAsk = {Vec3{40, 62, 0}, Vec3{220, 62, 0}};
+  eng::Image* askKnob =
+      ui::image(d, "_reinAsk", {s->v_reinAsk[0].x, s->v_reinAsk[0].y}, {184, 82}, art::button(184, 82, 2));
+  askKnob->raycastTarget = false;
+  s->_reinAsk = askKnob->gameObject();
+  ui::button(d, "reinAskOn", {40, 62}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
+  ui::button(d, "reinAskOff", {220, 62}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
+
+  iconLabelButton(d, "leaderboardButton", {-160, -26}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));
-  iconLabelButton(d, "urlButton", {160, 18}, {300, 76}, 0, "home", "홈페이지",
+  iconLabelButton(d, "urlButton", {160, -26}, {300, 76}, 0, "home", "홈페이지",
                   ui::op(s, "url", services().settings.webAddress));
-  iconLabelButton(d, "saveButton", {-160, -78}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
-  iconLabelButton(d, "loadButton", {160, -78}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
+  iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
+  iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), 22);
-  s->versionText = label(d, "versionText", "", {0, -172}, {600, 64}, 20, kSoftText);
+  s->versionText = label(d, "versionText", "", {0, -212}, {600, 64}, 20, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");

@@ -190,6 +190,15 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
 
 void buildDialogs(GameObject* parent, CsStageManager* s) {
   s->exitPanel = buildExitPanel(parent, s);
+  // a rebirth costs a great deal of gold and the whole climb: asked first, told after
+  GameObject* ask = dialog(parent, "reinPanel", {680, 400}, "환생", 3);
+  s->reinQuestion = label(ask, "message", "", {0, 30}, {620, 150}, 26);
+  ui::button(ask, "confirmButton", {-125, -128}, {220, 70}, 3, "환생", ui::op(s, "Rein"), 28);
+  ui::button(ask, "cancelButton", {125, -128}, {220, 70}, 4, "취소", ui::op(s, "closePanel"), 28);
+  s->reinPanel = ask;
+  GameObject* paid = notice(parent, s, "reinPaidPanel", "환생 완료", "");
+  if (GameObject* message = paid->find("message")) s->reinPaidText = message->getComponent<eng::Text>();
+  s->reinPaidPanel = paid;
   cloudNotices(parent, s, s->panelList);
   buildSettingPanel(parent, s, PanelOwner::Stage);
   buildStoryPanel(parent, s, PanelOwner::Stage);
@@ -273,7 +282,7 @@ void buildHud(GameObject* c, CsStageManager* s) {
   s->dtext = label(back->gameObject(), "dtext", "무한던전", {20, 0}, {140, 50}, 21, kWhite);
   s->dButton = back;
 
-  eng::Button* rein = ui::button(c, "ReinButton", {-296, -318}, {230, 66}, 3, "", ui::op(s, "Rein"));
+  eng::Button* rein = ui::button(c, "ReinButton", {-296, -318}, {230, 66}, 3, "", ui::op(s, "ReinAsk"));
   label(rein->gameObject(), "caption", "환생 (" + eng::formatGrouped(s->ReinGold) + " 골드)", {0, 12}, {220, 30}, 18,
         kWhite)
       ->bold = true;

@@ -307,7 +307,7 @@ class Game {
       if (!stuck) return;
       const int64_t rebirth = sceneValues().rebirthGold;
       if (u.gold >= rebirth && interactable("ReinButton") && rebirth_(u, st, rebirth)) {
-        line("click ReinButton");
+        line("call Rein");
         line("wait-until active(aloading) == false 5");
         ++rebirths_;
         return;

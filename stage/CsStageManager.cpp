@@ -46,6 +46,7 @@ void CsStageManager::bindOperations() {
   on("PatView", &CsStageManager::PatView);
   on("PutSetup", &CsStageManager::PutSetup);
   on("Rein", &CsStageManager::Rein);
+  on("ReinAsk", &CsStageManager::ReinAsk);
   on("ReinSetup", &CsStageManager::ReinSetup);
   on("Ending", &CsStageManager::Ending);
   on("GameEnd", &CsStageManager::GameEnd);
@@ -93,6 +94,7 @@ void CsStageManager::start() {
     opening();
   } else {
     beginPlay();
+    sayRebirthPaid();
   }
   if (eng::GameObject* b = Buffform.get()) b->localPosition = u.wearAvater == kWideAvatar ? kWideAvatarBuffRow : kBuffRow;
   m->SaveUserInfo();

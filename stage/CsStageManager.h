@@ -68,6 +68,12 @@ class CsStageManager : public CsPanelController {
   eng::Ref<eng::Text> ReinText;
   int64_t ReinGold = 10'000'000;
   eng::Ref<eng::Button> ReinButton;
+  // The question before a rebirth, with its message, and the word after it on what
+  // the rebirth paid.
+  eng::Ref<eng::GameObject> reinPanel;
+  eng::Ref<eng::Text> reinQuestion;
+  eng::Ref<eng::GameObject> reinPaidPanel;
+  eng::Ref<eng::Text> reinPaidText;
   eng::Ref<eng::GameObject> endPan;
   eng::Ref<eng::GameObject> endingcredit;
   eng::Ref<eng::Button> endButton;
@@ -127,6 +133,8 @@ class CsStageManager : public CsPanelController {
 
   // --- rebirth, ending, the way back to the field ---
   void Rein();
+  // The rebirth button: asks first while the player's setting says so, else rebirths.
+  void ReinAsk();
   void ReinSetup();
   void ReinTextSetup();
   void Ending();
@@ -141,6 +149,8 @@ class CsStageManager : public CsPanelController {
   [[nodiscard]] bool creditsOnArrival() const noexcept { return creditsOnArrival_; }
 
  private:
+  // After a rebirth: the new stage says what it paid.
+  void sayRebirthPaid();
   void bindOperations();
   void beginPlay();
   void showCredits();

@@ -4,7 +4,10 @@
 
 #include "ads/AdRewards.h"
 #include "core/Manager.h"
+#include "core/PlayerSettings.h"
+#include "core/Services.h"
 #include "engine/Audio.h"
+#include "engine/Format.h"
 #include "engine/Tween.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
@@ -25,6 +28,33 @@ void CsStageManager::ReinTextSetup() {
   }
 }
 
+namespace {
+// What the last rebirth of this game paid, for the stage that comes after it to say.
+struct RebirthPaid {
+  bool due = false;
+  int64_t gold = 0;
+  int64_t stones = 0;
+  int64_t fromStage = 0;
+};
+}  // namespace
+
+void CsStageManager::ReinAsk() {
+  const Manager* m = Manager::instance.get();
+  eng::KeyValueStore* store = services().store;
+  if (!m || leaving_) return;
+  if (!store || !settings::askBeforeRebirth(*store) || !reinPanel.get()) {
+    Rein();
+    return;
+  }
+  if (m->user.gold < ReinGold) return;
+  const int64_t n = m->user._stageCount;
+  if (eng::Text* t = reinQuestion.get())
+    t->text = eng::formatGrouped(ReinGold) + " 골드로 환생하시겠습니까?\n강화석 " +
+              eng::formatGrouped(stage::rebirthStones(n)) + "개를 받고\n스테이지 " + eng::formatGrouped(n + 1) +
+              "에서 스테이지 1로 돌아갑니다.";
+  openPanel(reinPanel.get());
+}
+
 void CsStageManager::Rein() {
   Manager* m = Manager::instance.get();
   if (!m) return;
@@ -36,10 +66,23 @@ void CsStageManager::Rein() {
   leaving_ = true;
   show(aloading, true);
   u.gold -= ReinGold;
-  u.stone = combat::addSaturating(u.stone, stage::rebirthStones(n));
+  const int64_t stones = stage::rebirthStones(n);
+  u.stone = combat::addSaturating(u.stone, stones);
   eng::playSound(world(), eng::Sfx::Purchase);
   u._stageCount = 0;
+  world().slot<RebirthPaid>() = {true, ReinGold, stones, n};
   startCoroutine(ReinloadScene("Stage"), "CsStageManager.ReinloadScene");
+}
+
+void CsStageManager::sayRebirthPaid() {
+  RebirthPaid& paid = world().slot<RebirthPaid>();
+  if (!paid.due) return;
+  paid.due = false;
+  if (!reinPaidPanel.get()) return;
+  if (eng::Text* t = reinPaidText.get())
+    t->text = "강화석 " + eng::formatGrouped(paid.stones) + "개를 받았습니다.\n(" + eng::formatGrouped(paid.gold) +
+              " 골드, 스테이지 " + eng::formatGrouped(paid.fromStage + 1) + "에서)";
+  openPanel(reinPaidPanel.get());
 }
 
 eng::Task CsStageManager::ReinloadScene(std::string str) {

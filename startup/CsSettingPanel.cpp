@@ -4,6 +4,7 @@
 #include "startup/CsSettingPanel.h"
 
 #include "core/Manager.h"
+#include "core/PlayerSettings.h"
 #include "core/Services.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -15,6 +16,9 @@ CsSettingPanel::CsSettingPanel() {
     // a button argument that is no number is no button of the switch
     if (auto i = eng::parseInt32(a)) bgm_check(*i);
   });
+  bindOp("reinAsk_check", [this](std::string_view a) {
+    if (auto i = eng::parseInt32(a)) reinAsk_check(*i);
+  });
   bindOp("showLeaderboardUI", [this](std::string_view) { showLeaderboardUI(); });
   bindOp("saveOpen", [this](std::string_view) { saveOpen(); });
   bindOp("loadOpen", [this](std::string_view) { loadOpen(); });
@@ -25,6 +29,10 @@ void CsSettingPanel::onEnable() {
   const Manager* m = Manager::instance.get();
   if (!m) return;
   if (eng::GameObject* k = _bgm.get()) k->localPosition = v_bgm[knobIndex(m->user.bgm)];
+  if (eng::GameObject* k = _reinAsk.get()) {
+    const eng::KeyValueStore* st = services().store;
+    k->localPosition = v_reinAsk[st && !settings::askBeforeRebirth(*st) ? 1 : 0];
+  }
   if (eng::Text* t = versionText.get()) t->text = "\nversion" + m->gameVersion;
 }
 
@@ -36,6 +44,14 @@ void CsSettingPanel::bgm_check(int i) {
   m->user.bgm = i;
   if (eng::AudioSource* a = m->audioSource.get()) a->mute = i != 0;
   m->SaveUserInfo();
+}
+
+void CsSettingPanel::reinAsk_check(int i) {
+  if (i != 0 && i != 1) return;
+  eng::KeyValueStore* st = services().store;
+  if (!st) return;
+  if (eng::GameObject* k = _reinAsk.get()) k->localPosition = v_reinAsk[static_cast<size_t>(i)];
+  settings::setAskBeforeRebirth(*st, i == 0);
 }
 
 void CsSettingPanel::showLeaderboardUI() {

@@ -1,4 +1,5 @@
-// The settings panel that the planet field and the stage share: the music switch,
+// The settings panel that the planet field and the stage share: the music switch, the
+// question before a rebirth,
 // the version line, the leaderboard screen, the cloud save and load confirmations
 // and the link to the game's web page.
 #pragma once
@@ -22,6 +23,9 @@ class CsSettingPanel : public eng::Component {
   // 0 music on, 1 music off.
   eng::Ref<eng::GameObject> _bgm;
   std::array<eng::Vec3, 2> v_bgm{};
+  // The same for the question before a rebirth: 0 asks, 1 does not.
+  eng::Ref<eng::GameObject> _reinAsk;
+  std::array<eng::Vec3, 2> v_reinAsk{};
   eng::Ref<eng::GameObject> savePanel;
   eng::Ref<eng::GameObject> loadPanel;
   eng::Ref<eng::Text> versionText;
@@ -32,6 +36,9 @@ class CsSettingPanel : public eng::Component {
 
   // 0 the music-on button, 1 the music-off button; any other number is no button.
   void bgm_check(int i);
+  // 0 the ask-on button, 1 the ask-off button; any other number is no button. Kept in
+  // the store beside the record, not in it.
+  void reinAsk_check(int i);
   void showLeaderboardUI();
   void saveOpen();
   void loadOpen();

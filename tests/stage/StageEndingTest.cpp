@@ -20,8 +20,10 @@ TEST_F(StageTest, RebirthPaysAStonePerTenStagesAndStartsAgain) {
   EXPECT_EQ(text("ReinText"), "(강화석 1 개 지급)");
   EXPECT_TRUE(button("ReinButton")->interactable);
   button("ReinButton")->click();
+  button("reinPanel/confirmButton")->click();
   // a second press before the scene is replaced pays and charges nothing more
   s()->Rein();
+  button("ReinButton")->click();
   EXPECT_TRUE(active("aloading"));
   EXPECT_EQ(rec().gold, 0);
   EXPECT_EQ(rec().stone, 1);
@@ -35,6 +37,49 @@ TEST_F(StageTest, RebirthPaysAStonePerTenStagesAndStartsAgain) {
   EXPECT_EQ(stored().Relic, 1);
   EXPECT_EQ(stored().skin, 77);
   EXPECT_FALSE(button("ReinButton")->interactable);
+}
+
+// The rebirth button asks first (what it costs, what it pays, where it returns) unless
+// the player turned the question off in the settings; either way the new stage says
+// what was paid.
+TEST_F(StageTest, TheRebirthButtonAsksFirstUnlessTheSettingSaysNot) {
+  for (const bool ask : {true, false}) {
+    play([](userInfo& u) {
+      u._stageCount = 40;
+      u.gold = 12'000'000;
+    });
+    services().store->setString("askRebirth", ask ? "1" : "0");
+    frames(1);
+    button("ReinButton")->click();
+    if (ask) {
+      ASSERT_TRUE(active("reinPanel"));
+      EXPECT_EQ(text("reinPanel/message"),
+                "10,000,000 골드로 환생하시겠습니까?\n강화석 4개를 받고\n스테이지 41에서 스테이지 1로 돌아갑니다.");
+      EXPECT_EQ(rec().gold, 12'000'000) << "nothing is paid before the answer";
+      // the back key is a no
+      back();
+      EXPECT_FALSE(active("reinPanel"));
+      EXPECT_EQ(rec()._stageCount, 40);
+      button("ReinButton")->click();
+      button("reinPanel/confirmButton")->click();
+    } else {
+      EXPECT_FALSE(active("reinPanel"));
+    }
+    EXPECT_EQ(rec().gold, 2'000'000) << "ask " << ask;
+    EXPECT_EQ(rec().stone, 4) << "ask " << ask;
+    waitScene();
+    ASSERT_NE(s(), nullptr);
+    EXPECT_EQ(text("stageText"), "1 / 1001");
+    ASSERT_TRUE(active("reinPaidPanel")) << "ask " << ask;
+    EXPECT_EQ(text("reinPaidPanel/message"), "강화석 4개를 받았습니다.\n(10,000,000 골드, 스테이지 41에서)");
+    button("reinPaidPanel/okButton")->click();
+    frames(1);
+    EXPECT_FALSE(active("reinPaidPanel"));
+    // the stage after that one says nothing
+    world().loadScene("Stage");
+    frames(2);
+    EXPECT_FALSE(active("reinPaidPanel"));
+  }
 }
 
 TEST_F(StageTest, AKillWhileTheRebirthLoadsCountsFromStageOne) {

@@ -55,6 +55,33 @@ TEST_F(PanelsTest, MusicOffMutesAtOnceIsStoredAndHoldsAcrossTheNextTrack) {
   EXPECT_TRUE(manager().audioSource->mute);
 }
 
+// --- the question before a rebirth ---
+
+// On unless turned off; the choice is the store's, beside the record and not in it, and
+// the knob shows it each time the panel opens.
+TEST_F(PanelsTest, TheRebirthQuestionIsOnUntilTurnedOffAndTheStoreKeepsTheChoice) {
+  play();
+  click("settingButton");
+  CsSettingPanel* s = settings();
+  EXPECT_EQ(s->_reinAsk->localPosition, s->v_reinAsk[0]);
+  EXPECT_EQ(services().store->getString("askRebirth"), std::nullopt);
+  const std::string record = *services().store->getString("json");
+  click("settingPanel/reinAskOff");
+  EXPECT_EQ(s->_reinAsk->localPosition, s->v_reinAsk[1]);
+  EXPECT_EQ(services().store->getString("askRebirth"), "0");
+  EXPECT_EQ(*services().store->getString("json"), record) << "the record is not the setting's";
+  back();
+  click("settingButton");
+  EXPECT_EQ(s->_reinAsk->localPosition, s->v_reinAsk[1]);
+  // numbers outside the switch are no button
+  s->invoke("reinAsk_check", "2");
+  s->invoke("reinAsk_check", "on");
+  EXPECT_EQ(services().store->getString("askRebirth"), "0");
+  click("settingPanel/reinAskOn");
+  EXPECT_EQ(services().store->getString("askRebirth"), "1");
+  EXPECT_EQ(s->_reinAsk->localPosition, s->v_reinAsk[0]);
+}
+
 TEST_F(PanelsTest, MusicOnUnmutesAndOtherNumbersAreNoButton) {
   play([](userInfo& u) { u.bgm = 1; });
   click("settingButton");
