@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "core/Manager.h"
 #include "core/UserInfo.h"
+#include "engine/Log.h"
 #include "host/GameHost.h"
 #include "tests/support/FileBytes.h"
 
@@ -128,6 +130,25 @@ TEST_F(OneGamePerFolderTest, AGameThatWritesNothingThereRunsBesideTheRunningOne)
   game.boot();
   for (int i = 0; i < 120; ++i) game.frame(1.0f / 60.0f);
   EXPECT_EQ(contents(dir_), before);
+}
+
+// A lock file that cannot be had at all (here a link in its place, never followed)
+// tells of no running game: the game plays on, as it does on a read-only folder, and
+// says in its log that it cannot be told from another.
+TEST_F(OneGamePerFolderTest, ALockFileThatCannotBeHadAtAllLetsTheGamePlayOn) {
+  fs::create_directories(dir_);
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "game.lock");
+  eng::LogCapture log;
+  HostOptions o = second();
+  o.fakeGames = true;
+  o.logFile = false;
+  GameHost game(o);
+  ASSERT_TRUE(game.ok()) << game.error();
+  EXPECT_FALSE(game.heldElsewhere());
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere")) << "the lock was taken through the link";
+  EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& l) {
+    return l.rfind("data folder: ", 0) == 0 && l.find("cannot tell that this game runs") != std::string::npos;
+  }));
 }
 
 TEST_F(OneGamePerFolderTest, OnceTheRunningGameEndsTheSecondIsMadeAndFindsItsProgress) {
