@@ -32,6 +32,8 @@
 #include "sim/Simulator.h"
 #ifdef PI_HAVE_SDL
 #include "app/WindowIcon.h"
+#include "platform/FolderLock.h"
+#include "sdl/FolderWait.h"
 #include "sdl/Keys.h"
 #include "sdl/Window.h"
 #include "sdl/WindowPlacement.h"
@@ -200,7 +202,10 @@ int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args&
     // the old game ends before the new one opens the same store
     host.reset();
     host = std::make_unique<GameHost>(o);
-    if (!host->ok()) return nullptr;
+    if (!host->ok()) {
+      std::fprintf(stderr, "planet-idle: %s\n", host->error().c_str());
+      return nullptr;
+    }
     host->boot();
     return host.get();
   };
@@ -233,6 +238,32 @@ std::optional<front::WindowPlacement> loadPlacement(const std::filesystem::path&
 void savePlacement(const std::filesystem::path& file, const front::WindowPlacement& p) {
   if (!plat::writeFileAtomically(file, front::formatPlacement(p)))
     eng::log(file.filename().string() + ": not written (" + std::strerror(errno) + ")");
+}
+
+// Another game holds the data folder: the window says so until that game ends, then
+// makes this game there (booted). False when the player closed the window or asked
+// the game to end first; `host` then stays the refused one.
+bool waitForTheFolder(std::unique_ptr<GameHost>& host, const HostOptions& o, front::Window& window) {
+  const std::filesystem::path folder = host->dataDir();
+  std::fprintf(stderr, "planet-idle: %s; the window waits for that game to end\n", host->error().c_str());
+  front::FolderWaitScreen screen(folder.string());
+  const bool waited = front::waitInWindow(window, screen, [&] {
+    if (plat::quitRequested()) return true;
+    // a look at the lock alone (a whole game is made only once it is free): the
+    // game takes the lock for itself as it is made, and a third game may be first
+    plat::LockRefusal refusal = plat::LockRefusal::None;
+    if (!plat::FolderLock::take(folder, nullptr, &refusal) && refusal == plat::LockRefusal::Held) return false;
+    auto next = std::make_unique<GameHost>(o);
+    if (next->heldElsewhere()) return false;
+    host = std::move(next);
+    return true;
+  });
+  if (!waited || plat::quitRequested()) return false;
+  if (host->ok()) {
+    eng::log("data folder: the other game ended; this one starts on " + folder.string());
+    host->boot();
+  }
+  return true;
 }
 #endif
 
@@ -349,7 +380,13 @@ int run(const Args& a) {
   o.seed = a.seedGiven ? a.seed
                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   auto hostPtr = std::make_unique<GameHost>(o);
-  if (!hostPtr->ok()) {
+  // a player's window waits for a game that holds the folder; a script cannot wait
+#ifdef PI_HAVE_SDL
+  const bool waits = hostPtr->heldElsewhere() && !a.headless && !a.script;
+#else
+  const bool waits = false;
+#endif
+  if (!hostPtr->ok() && !waits) {
     std::fprintf(stderr, "planet-idle: %s\n", hostPtr->error().c_str());
     return 2;
   }
@@ -367,13 +404,21 @@ int run(const Args& a) {
   wo.renderer = a.renderer;
   // a player's game boots first, so that the window paints the first scene's
   // pictures while it opens; a script boots its game itself
-  if (!a.script) hostPtr->boot();
-  auto window = front::Window::open(wo, &error, a.script ? nullptr : &hostPtr->world());
+  if (!a.script && !waits) hostPtr->boot();
+  auto window = front::Window::open(wo, &error, a.script || waits ? nullptr : &hostPtr->world());
   if (!window) {
     std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", error.c_str());
     return 2;
   }
   setWindowIcon(window->sdlWindow());
+  if (waits) {
+    // closed while waiting: nothing was written into the folder, not even the window's place
+    if (!waitForTheFolder(hostPtr, o, *window)) return 0;
+    if (!hostPtr->ok()) {
+      std::fprintf(stderr, "planet-idle: %s\n", hostPtr->error().c_str());
+      return 2;
+    }
+  }
   if (a.script) {
     scenario::RunnerHooks hooks;
     hooks.frontEnd = window.get();

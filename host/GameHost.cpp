@@ -81,7 +81,27 @@ GameHost::GameHost(HostOptions o)
     ok_ = false;
     error_ = "the data folder cannot be created";
   }
+  // The log, the store, the profile and the saved games write into the folder: the
+  // folder's lock comes before any of them, so that a second game on a folder a
+  // running game holds writes nothing at all there. A replay and the simulator keep
+  // everything in memory and run beside a game.
+  const bool writesFolder = !o.replay && (o.logFile || !(o.memoryStore || o.nullStore) || !o.fakeGames);
+  std::string lockNote;
+  if (ok_ && writesFolder) {
+    plat::LockRefusal refusal = plat::LockRefusal::None;
+    folderLock_ = plat::FolderLock::take(dataDir_, &lockNote, &refusal);
+    if (refusal == plat::LockRefusal::Held) {
+      ok_ = false;
+      heldElsewhere_ = true;
+      error_ = "another game is running on " + dataDir_.string() +
+               "; this one writes nothing there (close that game first, or pass another --data-dir)";
+    }
+    // A lock file that cannot be made at all (a read-only folder) leaves the game
+    // playing on: its store cannot write either and says so on screen.
+  }
   if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
+  if (ok_ && writesFolder && !folderLock_)
+    eng::log("data folder: " + lockNote + "; the save tool and a second game cannot tell that this game runs");
   if (o.replay) {
     store_ = o.replay->makeStore();
   } else if (o.nullStore && ok_) {
@@ -89,9 +109,6 @@ GameHost::GameHost(HostOptions o)
   } else if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
   } else {
-    std::string why;
-    folderLock_ = plat::FolderLock::take(dataDir_, &why);
-    if (!folderLock_) eng::log("data folder: " + why + "; the save tool cannot tell that this game runs");
     plat::FileStoreOptions storeOptions;
     storeOptions.backgroundSync = o.serviceThreads;
     store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,

@@ -96,6 +96,9 @@ class GameHost {
   // False when the data folder could not be had; error() says why.
   [[nodiscard]] bool ok() const noexcept { return ok_; }
   [[nodiscard]] const std::string& error() const noexcept { return error_; }
+  // Another running game holds the data folder: this one was refused (ok() is
+  // false) before it wrote anything there, and may be made again once that game ends.
+  [[nodiscard]] bool heldElsewhere() const noexcept { return heldElsewhere_; }
 
   // Opens the splash scene (objects built; nothing has run a frame yet).
   void boot();
@@ -130,7 +133,8 @@ class GameHost {
  private:
   eng::World world_;
   std::filesystem::path dataDir_;
-  // held while the record lives in the folder's files, so that the save tool leaves them alone
+  // held while this game writes into the folder's files, so that the save tool and a
+  // second game leave them alone
   std::optional<plat::FolderLock> folderLock_;
   std::unique_ptr<eng::KeyValueStore> store_;
   std::unique_ptr<plat::GamesService> games_;
@@ -157,6 +161,7 @@ class GameHost {
   std::unique_ptr<eng::KeyValueStore> scriptedStore_;
   std::unique_ptr<plat::GamesService> scriptedGames_;
   bool ok_ = true;
+  bool heldElsewhere_ = false;
   uint64_t seed_ = 1;
   int fps_ = 0;
   bool noGamesService_ = false;

@@ -53,6 +53,15 @@ Rgb shownAt(front::Window& w, float cx, float cy) {
   return {q[0], q[1], q[2]};
 }
 
+// Renders a frame with every picture of the world already painted: a frame waits
+// for pictures still being painted only a few milliseconds, which a loaded machine
+// may not give the painting threads, and then shows the frame without them.
+void renderPainted(front::Window& w, const eng::World& world) {
+  w.painter().preload(world);
+  w.painter().finishPainting();
+  w.render(world);
+}
+
 bool logged(const eng::LogCapture& log, const std::string& start) {
   return std::any_of(log.lines().begin(), log.lines().end(),
                      [&](const std::string& l) { return l.rfind(start, 0) == 0; });
@@ -82,7 +91,7 @@ TEST_F(WindowTest, TheSoftwarePathDrawsTheWorldIntoTheWindowsPixelsAndSaysSo) {
   EXPECT_TRUE(logged(log, "window: drawing in software with")) << "the choice is logged";
   EXPECT_FALSE(w->vsynced());
   Squares sq;
-  w->render(sq.world);
+  renderPainted(*w, sq.world);
   EXPECT_EQ(shownAt(*w, 0, 0), (Rgb{255, 0, 0}));
   EXPECT_EQ(shownAt(*w, 3 * 72, 0), (Rgb{0, 255, 0}));
   EXPECT_EQ(shownAt(*w, 0, 200), (Rgb{0, 0, 0}));
@@ -114,7 +123,7 @@ TEST_F(WindowTest, FramesHandedToTheirOwnShowingAreTheWindowsPixelsAndWhatScreen
   auto w = front::Window::open(o, &error);
   ASSERT_NE(w, nullptr) << error;
   Squares sq;
-  w->render(sq.world);
+  renderPainted(*w, sq.world);
   ASSERT_EQ(shows, 1);
   int pxW = 0, pxH = 0;
   SDL_GetWindowSizeInPixels(w->sdlWindow(), &pxW, &pxH);
