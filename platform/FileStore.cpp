@@ -164,13 +164,21 @@ StoreImage readStoreImage(std::string_view file) {
     return a.generation > b.generation;
   };
   // The slot size follows from the file's size; a file cut short or grown by someone
-  // else still names its slot size in the first slot's header.
+  // else still names its slot size in every slot's header. Slots begin on pages, so
+  // every page is looked at: when the first slot is the one a kill tore, a later one
+  // still tells where all of them lie. A header counts only where its slot would
+  // begin, and a handful of layouts is more than any file of ours can suggest.
   std::vector<std::uint64_t> layouts;
   if (file.size() % FileStore::kSlots == 0 && saneSlotBytes(file.size() / FileStore::kSlots))
     layouts.push_back(file.size() / FileStore::kSlots);
-  if (file.size() >= FileStore::kHeaderBytes && getLe(file, 0, 4) == kMagic) {
-    std::uint64_t named = getLe(file, 16, 4);
-    if (saneSlotBytes(named) && std::find(layouts.begin(), layouts.end(), named) == layouts.end())
+  constexpr std::size_t kMaxLayouts = FileStore::kSlots + 1;
+  const std::uint64_t scanned =
+      std::min<std::uint64_t>(file.size(), std::uint64_t{FileStore::kSlots} * FileStore::kMaxSlotBytes);
+  for (std::uint64_t at = 0; at + 20 <= scanned && layouts.size() < kMaxLayouts; at += FileStore::kPageBytes) {
+    if (getLe(file, static_cast<std::size_t>(at), 4) != kMagic) continue;
+    const std::uint64_t named = getLe(file, static_cast<std::size_t>(at) + 16, 4);
+    if (saneSlotBytes(named) && at % named == 0 && at / named < FileStore::kSlots &&
+        std::find(layouts.begin(), layouts.end(), named) == layouts.end())
       layouts.push_back(named);
   }
   std::vector<SlotRead> best;

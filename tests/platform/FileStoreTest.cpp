@@ -230,6 +230,66 @@ TEST_F(FileStoreTest, TruncatedFileKeepsWhatIsWholeAndIsRewrittenAtTheNextSave) 
   EXPECT_EQ(store.previousString("json"), "first");
 }
 
+// A file cut short (a copy that stopped, a disk that filled) whose first slot a kill
+// tore: the slots are found from any header still whole, and every whole copy is
+// read, the newest first and the one before it as the previous generation.
+TEST_F(FileStoreTest, CutShortFileWithATornFirstSlotKeepsEveryWholeCopy) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  auto copy = [](std::uint64_t gen, std::uint32_t slot) {
+    return slotImage(gen, slot, payloadOf({{"json", "save " + std::to_string(gen)}}));
+  };
+  // Slot 0 as a kill mid-write leaves it: a header begun over the old one, or the
+  // old header with a payload that no longer checks.
+  auto tornHeader = [](std::uint32_t) { return std::string("PIK\x01garbage", 11); };
+  auto tornPayload = [&](std::uint32_t slot) {
+    std::string s = copy(9, slot);
+    s[40] ^= 0x55;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t slotBytes;
+    std::function<std::string(std::uint32_t)> slot0;
+    std::uint64_t cutAt;  // bytes kept
+  };
+  const Case cases[] = {
+      {"one-page slots cut after three", page, tornHeader, 3 * page},
+      {"two-page slots cut inside the fourth", 2 * page, tornHeader, 3 * 2 * page + 100},
+      {"three-page slots cut just past the third's copy", 3 * page, tornHeader, 2 * 3 * page + 200},
+      {"two-page slots, first payload torn, cut after three", 2 * page, tornPayload, 3 * 2 * page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fileOf(c.slotBytes, {c.slot0(c.slotBytes), copy(7, c.slotBytes), copy(8, c.slotBytes)});
+    bytes.resize(c.cutAt);
+    const plat::StoreImage image = plat::readStoreImage(bytes);
+    EXPECT_EQ(image.slotBytes, c.slotBytes);
+    std::string found;
+    for (auto& copy : image.copies) found += std::to_string(copy.slot) + ":" + std::to_string(copy.generation) + " ";
+    EXPECT_EQ(found, "2:8 1:7 ");
+    EXPECT_EQ(image.damaged, std::vector<int>{0});
+    EXPECT_FALSE(image.wholeSize);
+
+    writeBytes(file, bytes);
+    for (auto& kept : plat::keptAside(file, "bad")) std::filesystem::remove(kept);
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread);
+      EXPECT_EQ(store.loadResult(), StoreLoad::Recovered);
+      EXPECT_EQ(store.getString("json"), "save 8");
+      EXPECT_EQ(store.previousString("json"), "save 7");
+      EXPECT_TRUE(plat::keptAside(file, "bad").empty());
+      store.setString("json", "save 9");
+      store.flush();
+    }
+    // Rewritten whole: read back as it was saved, nothing passed over.
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+    EXPECT_EQ(store.getString("json"), "save 9");
+    EXPECT_EQ(store.previousString("json"), "save 8");
+  }
+}
+
 struct BadFile {
   const char* name;
   std::string bytes;
