@@ -584,9 +584,12 @@ bool FileStore::rewriteFile() {
   reservedBytes_ = 0;
   int err = injected("write");
   if (err == 0) err = ::posix_fallocate(fd, 0, static_cast<off_t>(file.size()));
-  if (err == 0 && !(writeAllAt(fd, file.data(), file.size(), 0) &&
-                    ::ftruncate(fd, static_cast<off_t>(file.size())) == 0 && ::fdatasync(fd) == 0))
+  if (err == 0 && !(writeAllAt(fd, file.data(), file.size(), 0) && ::ftruncate(fd, static_cast<off_t>(file.size())) == 0))
     err = errno;
+  // The new file's bytes reach the disk before its name does: renamed first, a power
+  // cut could leave the name on blocks never written, and the old file gone.
+  if (err == 0) err = injected("sync");
+  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err != 0) {
     ::close(fd);
     // Kept, with whatever room it holds, for the next try.

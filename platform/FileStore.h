@@ -28,8 +28,9 @@ struct FileStoreOptions {
 };
 
 // For tests: asked before each step that writes ("open" prefs.dat for writing,
-// "reserve" room, "write" a slot or the new file, "rename" it into place); an errno it
-// returns makes that step fail as the system would, 0 lets the step run.
+// "reserve" room, "write" a slot or the new file, "sync" the new file to the disk,
+// "rename" it into place); an errno it returns makes that step fail as the system
+// would, 0 lets the step run.
 using StoreFaults = std::function<int(std::string_view step)>;
 
 // How opening the file went.

@@ -655,6 +655,64 @@ TEST_F(FileStoreTest, FirstGrowthOnAFullDiskLandsInTheRoomSetAside) {
   EXPECT_EQ(*out, "grew read-back told stopped-lines=1 resumed read-back");
 }
 
+// ---- a whole new file ------------------------------------------------------------
+
+// A whole new file (the first save, a record outgrowing its slots) is made under a
+// temporary name, synced to the disk, and only then given the store's name: at the
+// sync the new file is whole and the old one still in place, and a sync that fails
+// (an I/O error) never replaces the old file.
+TEST_F(FileStoreTest, ANewFileReachesTheDiskBeforeItTakesTheName) {
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  saveRecord(file, "small");
+  const std::string before = readBytes(file);
+  struct Case {
+    const char* name;
+    int syncError;
+    const char* steps;     // the writing steps of the save that grows the file
+    const char* atSync;    // what the two names hold when the sync is asked
+    const char* readBack;  // what the next launch reads
+  };
+  const Case cases[] = {
+      {"the sync lands", 0, "write sync rename reserve ", "new:grown old:small", "grown"},
+      {"the sync fails", EIO, "write sync ", "new:grown old:small", "small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(file, before);
+    std::string steps, atSync;
+    auto faults = [&](std::string_view step) {
+      steps += std::string(step) + " ";
+      if (step != "sync") return 0;
+      auto json = [](const std::filesystem::path& p) {
+        const std::string bytes = readBytes(p);
+        const plat::StoreImage image = plat::readStoreImage(bytes);
+        if (image.copies.empty()) return std::string("none");
+        auto items = plat::parseStorePayload(image.copies[0].payload);
+        for (auto& [k, v] : *items)
+          if (k == "json") return v.size() > 100 ? std::string("grown") : v;
+        return std::string("no json");
+      };
+      atSync = "new:" + json(temp) + " old:" + json(file);
+      return c.syncError;
+    };
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread, faults);
+      // Larger than a page: the file must grow.
+      store.setString("json", std::string(6000, 'g'));
+      steps.clear();
+      store.flush();
+      EXPECT_EQ(steps, c.steps);
+      EXPECT_EQ(atSync, c.atSync);
+      EXPECT_EQ(store.lastError().empty(), c.syncError == 0) << store.lastError();
+    }
+    FileStore reread(file, kNoSyncThread);
+    const auto json = reread.getString("json");
+    EXPECT_EQ(json && json->size() > 100 ? "grown" : json.value_or("none"), c.readBack);
+  }
+}
+
 // ---- links --------------------------------------------------------------------------
 
 // Nothing the store writes goes through a link it did not make. A linked prefs.dat is
