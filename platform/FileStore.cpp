@@ -241,6 +241,19 @@ void FileStore::moveAside(const std::string& why) {
            "; starting with an empty store");
 }
 
+void FileStore::refuseUnreadable(int err) {
+  // The player's record may well be in there: a new one in its place would be a new
+  // player. Nothing is set aside and nothing written; the game plays on in memory.
+  loadResult_ = StoreLoad::Unreadable;
+  writable_ = false;
+  const std::string name = path_.filename().string();
+  const std::string help = unreadableFileHelp(path_);
+  problem_ = name + " cannot be read (" + errText(err) + ")\n" + help;
+  lastError_ = name + " cannot be read (" + errText(err) + "): progress cannot be saved (" + help + ")";
+  eng::log(name + ": cannot be read (" + errText(err) + "); kept as it is, and this run plays on without saving (" +
+           help + ")");
+}
+
 void FileStore::load() {
   const std::string name = path_.filename().string();
   // Looked at before it is opened: a FIFO or a device under the name is never opened.
@@ -275,13 +288,20 @@ void FileStore::load() {
     if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == ELOOP)) {
       readOnly = err == ELOOP ? "has other names (hard links); the game writes only a plain file of its own"
                               : "cannot be written (" + errText(err) + ")";
-      fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      const int unread = injected("read");
+      fd = unread != 0 ? (errno = unread, -1)
+                       : ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } else if (fd < 0) {
       errno = err;
     }
   }
   if (fd < 0) {
-    moveAside("cannot be opened (" + errText(errno) + ")");
+    const int err = errno;
+    if (cannotBeRead(err)) {
+      refuseUnreadable(err);
+      return;
+    }
+    moveAside("cannot be opened (" + errText(err) + ")");
     return;
   }
   struct stat st {};
@@ -297,7 +317,15 @@ void FileStore::load() {
     problem = "is too large to be a preference file (" + std::to_string(st.st_size) + " bytes)";
   } else {
     file.resize(static_cast<std::size_t>(st.st_size));
-    if (!readAllAt(fd, file.data(), file.size(), 0)) problem = "cannot be read (" + errText(errno) + ")";
+    if (!readAllAt(fd, file.data(), file.size(), 0)) {
+      const int err = errno;
+      if (cannotBeRead(err)) {
+        ::close(fd);
+        refuseUnreadable(err);
+        return;
+      }
+      problem = "cannot be read (" + errText(err) + ")";
+    }
   }
   const StoreImage image = problem.empty() ? readStoreImage(file) : StoreImage{};
   if (problem.empty() && image.copies.empty())

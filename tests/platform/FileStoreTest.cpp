@@ -506,6 +506,53 @@ TEST_F(FileStoreTest, UnwritableStoreIsReadAndKeptNotSetAside) {
   }
 }
 
+// A store the system will not let be read at all (another user's file of mode 0600,
+// as one run under sudo leaves it; a disk giving I/O errors) may hold the player's
+// whole record: it is never set aside and never written over, the game plays on in
+// memory, and the player is told who owns the file and how to give the folder back.
+TEST_F(FileStoreTest, StoreThatCannotBeReadIsKeptAsItIsAndNeverWritten) {
+  struct Case {
+    const char* name;
+    int atOpen;  // refused opening for writing
+    int atRead;  // refused opening for reading
+  };
+  const Case cases[] = {
+      {"another user's file (EACCES)", EACCES, EACCES},
+      {"not permitted (EPERM)", EPERM, EPERM},
+      {"an I/O error at the open", EIO, 0},
+      {"an I/O error opening for reading", EACCES, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    saveRecord(file, "kept");
+    const std::string before = readBytes(file);
+    auto faults = [c](std::string_view step) { return step == "open" ? c.atOpen : step == "read" ? c.atRead : 0; };
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread, faults);
+      EXPECT_EQ(store.loadResult(), StoreLoad::Unreadable);
+      EXPECT_FALSE(store.writable());
+      EXPECT_FALSE(store.hasKey("json"));
+      EXPECT_NE(store.problem().find("prefs.dat cannot be read"), std::string::npos) << store.problem();
+      EXPECT_NE(store.problem().find("sudo chown -R " + std::to_string(::geteuid())), std::string::npos)
+          << store.problem();
+      EXPECT_NE(store.problem().find(dir.path().string()), std::string::npos) << store.problem();
+      EXPECT_NE(store.lastError().find("progress cannot be saved"), std::string::npos) << store.lastError();
+      // A new player's first save must not reach the file.
+      store.setString("json", "a new player");
+      store.flush();
+      store.sync();
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(plat::keptAside(file, "bad").empty());
+    EXPECT_EQ(countLines(log, "kept as it is"), 1);
+    // Once the file is readable again, the record is all there.
+    FileStore mended(file, kNoSyncThread);
+    EXPECT_EQ(mended.getString("json"), "kept");
+  }
+}
+
 TEST_F(FileStoreTest, StoreAtMode0400IsReadAndKept) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: mode bits refuse nothing (the injected EACCES case covers it)";
   saveRecord(file, "kept");
