@@ -164,13 +164,21 @@ StoreImage readStoreImage(std::string_view file) {
     return a.generation > b.generation;
   };
   // The slot size follows from the file's size; a file cut short or grown by someone
-  // else still names its slot size in the first slot's header.
+  // else still names its slot size in every slot's header. Slots begin on pages, so
+  // every page is looked at: when the first slot is the one a kill tore, a later one
+  // still tells where all of them lie. A header counts only where its slot would
+  // begin, and a handful of layouts is more than any file of ours can suggest.
   std::vector<std::uint64_t> layouts;
   if (file.size() % FileStore::kSlots == 0 && saneSlotBytes(file.size() / FileStore::kSlots))
     layouts.push_back(file.size() / FileStore::kSlots);
-  if (file.size() >= FileStore::kHeaderBytes && getLe(file, 0, 4) == kMagic) {
-    std::uint64_t named = getLe(file, 16, 4);
-    if (saneSlotBytes(named) && std::find(layouts.begin(), layouts.end(), named) == layouts.end())
+  constexpr std::size_t kMaxLayouts = FileStore::kSlots + 1;
+  const std::uint64_t scanned =
+      std::min<std::uint64_t>(file.size(), std::uint64_t{FileStore::kSlots} * FileStore::kMaxSlotBytes);
+  for (std::uint64_t at = 0; at + 20 <= scanned && layouts.size() < kMaxLayouts; at += FileStore::kPageBytes) {
+    if (getLe(file, static_cast<std::size_t>(at), 4) != kMagic) continue;
+    const std::uint64_t named = getLe(file, static_cast<std::size_t>(at) + 16, 4);
+    if (saneSlotBytes(named) && at % named == 0 && at / named < FileStore::kSlots &&
+        std::find(layouts.begin(), layouts.end(), named) == layouts.end())
       layouts.push_back(named);
   }
   std::vector<SlotRead> best;
@@ -233,6 +241,19 @@ void FileStore::moveAside(const std::string& why) {
            "; starting with an empty store");
 }
 
+void FileStore::refuseUnreadable(int err) {
+  // The player's record may well be in there: a new one in its place would be a new
+  // player. Nothing is set aside and nothing written; the game plays on in memory.
+  loadResult_ = StoreLoad::Unreadable;
+  writable_ = false;
+  const std::string name = path_.filename().string();
+  const std::string help = unreadableFileHelp(path_);
+  problem_ = name + " cannot be read (" + errText(err) + ")\n" + help;
+  lastError_ = name + " cannot be read (" + errText(err) + "): progress cannot be saved (" + help + ")";
+  eng::log(name + ": cannot be read (" + errText(err) + "); kept as it is, and this run plays on without saving (" +
+           help + ")");
+}
+
 void FileStore::load() {
   const std::string name = path_.filename().string();
   // Looked at before it is opened: a FIFO or a device under the name is never opened.
@@ -267,13 +288,20 @@ void FileStore::load() {
     if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == ELOOP)) {
       readOnly = err == ELOOP ? "has other names (hard links); the game writes only a plain file of its own"
                               : "cannot be written (" + errText(err) + ")";
-      fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      const int unread = injected("read");
+      fd = unread != 0 ? (errno = unread, -1)
+                       : ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } else if (fd < 0) {
       errno = err;
     }
   }
   if (fd < 0) {
-    moveAside("cannot be opened (" + errText(errno) + ")");
+    const int err = errno;
+    if (cannotBeRead(err)) {
+      refuseUnreadable(err);
+      return;
+    }
+    moveAside("cannot be opened (" + errText(err) + ")");
     return;
   }
   struct stat st {};
@@ -289,7 +317,15 @@ void FileStore::load() {
     problem = "is too large to be a preference file (" + std::to_string(st.st_size) + " bytes)";
   } else {
     file.resize(static_cast<std::size_t>(st.st_size));
-    if (!readAllAt(fd, file.data(), file.size(), 0)) problem = "cannot be read (" + errText(errno) + ")";
+    if (!readAllAt(fd, file.data(), file.size(), 0)) {
+      const int err = errno;
+      if (cannotBeRead(err)) {
+        ::close(fd);
+        refuseUnreadable(err);
+        return;
+      }
+      problem = "cannot be read (" + errText(err) + ")";
+    }
   }
   const StoreImage image = problem.empty() ? readStoreImage(file) : StoreImage{};
   if (problem.empty() && image.copies.empty())
@@ -576,9 +612,12 @@ bool FileStore::rewriteFile() {
   reservedBytes_ = 0;
   int err = injected("write");
   if (err == 0) err = ::posix_fallocate(fd, 0, static_cast<off_t>(file.size()));
-  if (err == 0 && !(writeAllAt(fd, file.data(), file.size(), 0) &&
-                    ::ftruncate(fd, static_cast<off_t>(file.size())) == 0 && ::fdatasync(fd) == 0))
+  if (err == 0 && !(writeAllAt(fd, file.data(), file.size(), 0) && ::ftruncate(fd, static_cast<off_t>(file.size())) == 0))
     err = errno;
+  // The new file's bytes reach the disk before its name does: renamed first, a power
+  // cut could leave the name on blocks never written, and the old file gone.
+  if (err == 0) err = injected("sync");
+  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err != 0) {
     ::close(fd);
     // Kept, with whatever room it holds, for the next try.

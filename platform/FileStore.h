@@ -27,9 +27,11 @@ struct FileStoreOptions {
   std::chrono::milliseconds syncInterval{1000};
 };
 
-// For tests: asked before each step that writes ("open" prefs.dat for writing,
-// "reserve" room, "write" a slot or the new file, "rename" it into place); an errno it
-// returns makes that step fail as the system would, 0 lets the step run.
+// For tests: asked before opening prefs.dat for reading when it cannot be written
+// ("read"), and before each step that writes ("open" prefs.dat for writing,
+// "reserve" room, "write" a slot or the new file, "sync" the new file to the disk,
+// "rename" it into place); an errno it returns makes that step fail as the system
+// would, 0 lets the step run.
 using StoreFaults = std::function<int(std::string_view step)>;
 
 // How opening the file went.
@@ -38,6 +40,9 @@ enum class StoreLoad {
   Loaded,     // the newest generation read back whole
   Recovered,  // a damaged copy was passed over; an older whole generation was used
   Corrupt,    // nothing readable: the file was set aside (prefs.dat.bad-<time>), empty store
+  // The system will not let the file be read (another user's, an I/O error): it is
+  // kept as it is, the store starts empty and writes nothing this run.
+  Unreadable,
 };
 
 // What the bytes of a store file hold (see the layout below). Pure: the fuzz target
@@ -102,7 +107,9 @@ struct StoreImage {
 // symbolic link, a file with other names (hard links), one the system refuses to
 // open for writing (mode 0400, a read-only file system) is read but never written:
 // the record is played on, and writable() and lastError() tell that progress cannot
-// be saved. Anything else that is not a readable store (a folder, a FIFO, a device,
+// be saved. One the system will not let be read at all (another user's file of mode
+// 0600, an I/O error) is no damaged file either: it is kept as it is, nothing is
+// written this run, and problem() says who owns it and how to give it back. Anything else that is not a readable store (a folder, a FIFO, a device,
 // bytes with no whole copy) is set aside as prefs.dat.bad-<UTC time>, of which the
 // newest kKeptAside are kept, and the store starts empty.
 //
@@ -168,6 +175,7 @@ class FileStore final : public eng::KeyValueStore {
   // Sets problem() and lastError() together; an empty reason clears both.
   void setProblem(std::string reason, std::string_view consequence);
   void moveAside(const std::string& why);
+  void refuseUnreadable(int err);
 
   std::filesystem::path path_;
   FileStoreOptions options_;

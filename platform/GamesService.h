@@ -68,6 +68,10 @@ class GamesService {
   // runs call it every frame so that completions land on the same frame every run.
   virtual void waitIdle() {}
 
+  // Why what the service keeps of the player on this machine is not being kept, in a
+  // few words for the player; empty while it is (and for a service that keeps nothing).
+  [[nodiscard]] virtual std::string problem() const { return {}; }
+
  private:
   std::function<void()> leaderboardScreen_;
 };

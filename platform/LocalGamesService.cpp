@@ -2,6 +2,9 @@
 // thread of its own.
 #include "platform/LocalGamesService.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -46,12 +49,23 @@ std::int64_t unixNow() {
       .count();
 }
 
-enum class ReadResult { Ok, Missing, Bad };
+enum class ReadResult { Ok, Missing, Bad, Unreadable };
 
-// Reads a small file whole; Bad (with `why`) for one that is unreadable or too large.
-ReadResult readSmallFile(const std::filesystem::path& file, std::string* out, std::string* why) {
+// Reads a small file whole; Bad (with `why`) for one that is damaged or too large,
+// Unreadable (with `why`) for one the system will not let be read. `refused`, when not
+// 0, is the errno opening it for reading gives (a test's fault).
+ReadResult readSmallFile(const std::filesystem::path& file, std::string* out, std::string* why, int refused = 0) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return ReadResult::Missing;
+  {
+    const int fd = refused != 0 ? (errno = refused, -1) : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (fd < 0 && cannotBeRead(err)) {
+      *why = "cannot be read (" + std::error_code(err, std::generic_category()).message() + ")";
+      return ReadResult::Unreadable;
+    }
+  }
   std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) {
     *why = "cannot be read (" + ec.message() + ")";
@@ -181,7 +195,10 @@ bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
   std::string id;
   std::string name;
   bool write = false;
-  switch (readSmallFile(file, &text, &why)) {
+  // Another user's profile (or a disk giving I/O errors) may name the player: it is
+  // never set aside nor written over this run.
+  bool keepFile = false;
+  switch (readSmallFile(file, &text, &why, injected("read profile"))) {
     case ReadResult::Ok: {
       ProfileText profile = readProfile(text);
       if (!profile.problem.empty()) {
@@ -201,6 +218,13 @@ bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
     case ReadResult::Bad:
       moveAside(frame_, file, why);
       break;
+    case ReadResult::Unreadable: {
+      keepFile = true;
+      const std::string help = unreadableFileHelp(file);
+      setProblem(file.filename().string() + " " + why + "\n" + help);
+      say(frame_, file.filename().string() + ": " + why + "; kept as it is and not written this run (" + help + ")");
+      break;
+    }
     case ReadResult::Missing:
       break;
   }
@@ -222,11 +246,16 @@ bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
     write = true;
     say(frame_, "games service: new local player " + id + " (" + name + ")");
   }
-  if (write) {
-    if (!writeFileAtomically(file, writeProfile(id, name))) {
-      // Without a stored profile the id would change at every launch.
-      say(frame_, file.filename().string() + ": cannot be written (" + std::error_code(errno, std::generic_category()).message() + "); sign-in fails");
-      return false;
+  if (write && !keepFile) {
+    const int refused = injected("write profile");
+    if (refused != 0 || !writeFileAtomically(file, writeProfile(id, name))) {
+      // The player plays on under this id; the next launch takes it back from the
+      // saved record, or makes a new one when nothing could be saved at all.
+      const std::string reason = file.filename().string() + ": cannot be written (" +
+                                 std::error_code(refused != 0 ? refused : errno, std::generic_category()).message() +
+                                 ")";
+      setProblem(reason);
+      say(frame_, reason + "; signed in as " + id + " for this run");
     }
   }
   std::lock_guard lock(mutex_);
@@ -234,6 +263,26 @@ bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
   displayName_ = std::move(name);
   signedIn_ = true;
   return true;
+}
+
+int LocalGamesService::injected(std::string_view step) const {
+  std::lock_guard lock(mutex_);
+  return fileFaults_ ? fileFaults_(step) : 0;
+}
+
+void LocalGamesService::setFileFaults(FileFaults faults) {
+  std::lock_guard lock(mutex_);
+  fileFaults_ = std::move(faults);
+}
+
+void LocalGamesService::setProblem(std::string reason) {
+  std::lock_guard lock(mutex_);
+  problem_ = std::move(reason);
+}
+
+std::string LocalGamesService::problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 bool LocalGamesService::signedIn() const {
@@ -257,6 +306,14 @@ void LocalGamesService::loadBoards() {
   std::string why;
   const ReadResult read = readSmallFile(file, &text, &why);
   if (read == ReadResult::Missing) return;
+  if (read == ReadResult::Unreadable) {
+    // Other players' boards may be in there: kept as it is, and not written over.
+    say(frame_, file.filename().string() + ": " + why + "; kept as it is, and scores are not kept this run (" +
+                    unreadableFileHelp(file) + ")");
+    std::lock_guard lock(mutex_);
+    boardsKept_ = true;
+    return;
+  }
   LeaderboardsText loaded = read == ReadResult::Ok ? readLeaderboards(text) : LeaderboardsText{};
   if (read == ReadResult::Bad || !loaded.problem.empty()) {
     moveAside(frame_, file, read == ReadResult::Bad ? why : loaded.problem);
@@ -272,6 +329,7 @@ bool LocalGamesService::saveBoards() {
   std::string text;
   {
     std::lock_guard lock(mutex_);
+    if (boardsKept_) return false;
     text = writeLeaderboards(boards_);
   }
   if (writeFileAtomically(folder_ / kLeaderboardFile, text)) return true;

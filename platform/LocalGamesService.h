@@ -39,7 +39,10 @@ namespace plat {
 // The profile is what ties a player to the saved games kept under their id. When it
 // is missing or damaged, the id is taken back from the player as the game's own
 // record names them (storedPlayer()) before a new one is ever made; a damaged profile
-// is kept aside as profile.json.bad-<UTC time>, the newest kKeptAside of them.
+// is kept aside as profile.json.bad-<UTC time>, the newest kKeptAside of them. One
+// the system will not let be read (another user's, mode 0600) is kept as it is and
+// not written this run; a profile that cannot be written (a full disk) does not stop
+// the sign-in. Either is told by problem().
 enum class FileWork { OwnThread, FrameThread };
 
 class LocalGamesService final : public GamesService, public GamesServiceSwitches {
@@ -90,6 +93,14 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   // the frame thread, in signIn(). The host reads its store.
   void setStoredPlayer(StoredPlayerSource source) { storedPlayer_ = std::move(source); }
   [[nodiscard]] SavedGameFailures& savedGameFailures() noexcept override { return savedGames_; }
+  // For tests: asked on the service's thread before opening the profile for reading
+  // ("read profile") and before writing it ("write profile"); an errno it returns makes
+  // that step fail as the system would, 0 lets it run.
+  using FileFaults = std::function<int(std::string_view step)>;
+  void setFileFaults(FileFaults faults);
+  // Why the profile is not kept (it cannot be read, or cannot be written: a full
+  // disk); empty while it is. A second line, when there is one, says how to mend it.
+  [[nodiscard]] std::string problem() const override;
 
  private:
   void post(std::function<void()> job);
@@ -97,6 +108,8 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   void loadBoards();
   [[nodiscard]] bool saveBoards();
   [[nodiscard]] bool signInOnWorker(const StoredPlayer& stored);
+  [[nodiscard]] int injected(std::string_view step) const;
+  void setProblem(std::string reason);
 
   eng::MainThreadQueue& frame_;
   std::filesystem::path folder_;
@@ -109,6 +122,10 @@ class LocalGamesService final : public GamesService, public GamesServiceSwitches
   std::string playerId_;
   std::string displayName_;
   Leaderboards boards_;
+  FileFaults fileFaults_;
+  std::string problem_;
+  // The leaderboard file could not be read: it is never written this run.
+  bool boardsKept_ = false;
 
   std::mutex jobMutex_;
   std::condition_variable jobCv_;

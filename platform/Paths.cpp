@@ -72,6 +72,21 @@ bool makeFolders(const std::filesystem::path& dir) {
   return true;
 }
 
+bool cannotBeRead(int err) noexcept { return err == EACCES || err == EPERM || err == EIO; }
+
+std::string unreadableFileHelp(const std::filesystem::path& file) {
+  struct stat st {};
+  std::string owner;
+  if (::stat(file.c_str(), &st) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    owner = "소유자 uid " + std::to_string(st.st_uid) + ", 권한 " + mode + "; ";
+  }
+  const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  return owner + "고치려면: sudo chown -R " + std::to_string(::geteuid()) + ":" + std::to_string(::getegid()) + " " +
+         folder.string();
+}
+
 std::string_view fileKindName(mode_t mode) noexcept {
   if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a directory";

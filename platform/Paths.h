@@ -45,6 +45,14 @@ enum class FileRead { Ok, TooLarge, Error, NotAFile };
 // "a device", "a symbolic link", "a socket".
 [[nodiscard]] std::string_view fileKindName(mode_t mode) noexcept;
 
+// True for what opening or reading a file that is there gives when the system will
+// not let it be read (EACCES, EPERM, EIO): the file is not damaged, and must be
+// neither set aside nor replaced.
+[[nodiscard]] bool cannotBeRead(int err) noexcept;
+// For the player, on a second line under the reason: who owns `file` and its mode,
+// and how to give the folder back to the user the game runs as ("sudo chown -R").
+[[nodiscard]] std::string unreadableFileHelp(const std::filesystem::path& file);
+
 // Opens `file` (`flags` from open(2), O_CREAT allowed) only when it is a regular file
 // with no other name: never through a symbolic link, never a hard link someone made to
 // another file, never a FIFO or a device (so it never blocks). Close-on-exec; new files

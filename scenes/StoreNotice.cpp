@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/Utf8.h"
+#include "platform/GamesService.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -16,9 +17,9 @@ namespace {
 constexpr int kSortingOrder = 900;
 // Below the counters along the top, clear of the buttons down both sides.
 constexpr eng::Vec2 kAt{0, 168};
-constexpr eng::Vec2 kSize{640, 74};
+constexpr eng::Vec2 kSize{640, 96};
 // The reason is the store's own text; one longer than the strip holds is cut.
-constexpr std::size_t kMaxReasonBytes = 92;
+constexpr std::size_t kMaxReasonBytes = 120;
 
 // Cut at a character boundary.
 std::string shortened(const std::string& reason) {
@@ -38,6 +39,8 @@ class StoreNotice : public eng::Component {
   void update() override {
     eng::KeyValueStore* store = services().store;
     std::string now = store ? store->problem() : std::string();
+    // The profile tells the player's id: told when the record is kept but it is not.
+    if (plat::GamesService* games = services().games; now.empty() && games) now = games->problem();
     if (now == shown_) return;
     // Once per change: the strip and one line for the log.
     if (now.empty())
@@ -45,7 +48,11 @@ class StoreNotice : public eng::Component {
     else
       eng::log("store notice: progress cannot be saved (" + now + "); the notice stays on screen while it lasts");
     shown_ = std::move(now);
-    if (eng::Text* t = reason.get()) t->text = eng::escapeBadBytes(shortened(shown_));
+    // The reason, and under it how to mend it when the store says.
+    const std::size_t cut = shown_.find('\n');
+    std::string lines = shortened(shown_.substr(0, cut));
+    if (cut != std::string::npos) lines += "\n" + shortened(shown_.substr(cut + 1));
+    if (eng::Text* t = reason.get()) t->text = eng::escapeBadBytes(lines);
     if (eng::GameObject* p = panel.get()) p->setActive(!shown_.empty());
   }
 
@@ -63,10 +70,10 @@ eng::GameObject* installStoreNotice(eng::World& w) {
   // A notice, not a dialog: touches go through to the game beneath.
   strip->raycastTarget = false;
   eng::GameObject* p = strip->gameObject();
-  ui::text(p, "storeNoticeTitle", std::string(kStoreNoticeTitle), {0, 14}, {kSize.x - 24, 34}, 24,
+  ui::text(p, "storeNoticeTitle", std::string(kStoreNoticeTitle), {0, 25}, {kSize.x - 24, 34}, 24,
            {1.0f, 0.86f, 0.42f, 1})
       ->bold = true;
-  watch->reason = ui::text(p, "storeNoticeReason", "", {0, -19}, {kSize.x - 24, 26}, 15, {1, 1, 1, 0.9f});
+  watch->reason = ui::text(p, "storeNoticeReason", "", {0, -19}, {kSize.x - 24, 48}, 15, {1, 1, 1, 0.9f});
   watch->panel = p;
   p->setActive(false);
   w.dontDestroyOnLoad(root);

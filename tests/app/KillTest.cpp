@@ -13,6 +13,10 @@
 //   PI_KILL_ROUNDS=1000 build/pi_tests --gtest_filter=GameKillTest.EveryKill*
 // runs more.
 //
+// The games the test starts end only by its SIGKILL: a polite signal from outside (a
+// stray kill of a pid that came round again) is held back, as a game killed politely
+// mid-script would fail the round for a reason that is not the store's.
+//
 // Power cuts (as root, where loop devices and mkfs.ext4 exist; skipped with the
 // reason elsewhere): the data folder is on an ext4 file system of its own, on a loop
 // device over an image in memory. A cut kills the saver and copies the image as the

@@ -230,6 +230,66 @@ TEST_F(FileStoreTest, TruncatedFileKeepsWhatIsWholeAndIsRewrittenAtTheNextSave) 
   EXPECT_EQ(store.previousString("json"), "first");
 }
 
+// A file cut short (a copy that stopped, a disk that filled) whose first slot a kill
+// tore: the slots are found from any header still whole, and every whole copy is
+// read, the newest first and the one before it as the previous generation.
+TEST_F(FileStoreTest, CutShortFileWithATornFirstSlotKeepsEveryWholeCopy) {
+  constexpr std::uint32_t page = FileStore::kPageBytes;
+  auto copy = [](std::uint64_t gen, std::uint32_t slot) {
+    return slotImage(gen, slot, payloadOf({{"json", "save " + std::to_string(gen)}}));
+  };
+  // Slot 0 as a kill mid-write leaves it: a header begun over the old one, or the
+  // old header with a payload that no longer checks.
+  auto tornHeader = [](std::uint32_t) { return std::string("PIK\x01garbage", 11); };
+  auto tornPayload = [&](std::uint32_t slot) {
+    std::string s = copy(9, slot);
+    s[40] ^= 0x55;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t slotBytes;
+    std::function<std::string(std::uint32_t)> slot0;
+    std::uint64_t cutAt;  // bytes kept
+  };
+  const Case cases[] = {
+      {"one-page slots cut after three", page, tornHeader, 3 * page},
+      {"two-page slots cut inside the fourth", 2 * page, tornHeader, 3 * 2 * page + 100},
+      {"three-page slots cut just past the third's copy", 3 * page, tornHeader, 2 * 3 * page + 200},
+      {"two-page slots, first payload torn, cut after three", 2 * page, tornPayload, 3 * 2 * page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fileOf(c.slotBytes, {c.slot0(c.slotBytes), copy(7, c.slotBytes), copy(8, c.slotBytes)});
+    bytes.resize(c.cutAt);
+    const plat::StoreImage image = plat::readStoreImage(bytes);
+    EXPECT_EQ(image.slotBytes, c.slotBytes);
+    std::string found;
+    for (auto& copy : image.copies) found += std::to_string(copy.slot) + ":" + std::to_string(copy.generation) + " ";
+    EXPECT_EQ(found, "2:8 1:7 ");
+    EXPECT_EQ(image.damaged, std::vector<int>{0});
+    EXPECT_FALSE(image.wholeSize);
+
+    writeBytes(file, bytes);
+    for (auto& kept : plat::keptAside(file, "bad")) std::filesystem::remove(kept);
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread);
+      EXPECT_EQ(store.loadResult(), StoreLoad::Recovered);
+      EXPECT_EQ(store.getString("json"), "save 8");
+      EXPECT_EQ(store.previousString("json"), "save 7");
+      EXPECT_TRUE(plat::keptAside(file, "bad").empty());
+      store.setString("json", "save 9");
+      store.flush();
+    }
+    // Rewritten whole: read back as it was saved, nothing passed over.
+    FileStore store(file, kNoSyncThread);
+    EXPECT_EQ(store.loadResult(), StoreLoad::Loaded);
+    EXPECT_EQ(store.getString("json"), "save 9");
+    EXPECT_EQ(store.previousString("json"), "save 8");
+  }
+}
+
 struct BadFile {
   const char* name;
   std::string bytes;
@@ -446,6 +506,53 @@ TEST_F(FileStoreTest, UnwritableStoreIsReadAndKeptNotSetAside) {
   }
 }
 
+// A store the system will not let be read at all (another user's file of mode 0600,
+// as one run under sudo leaves it; a disk giving I/O errors) may hold the player's
+// whole record: it is never set aside and never written over, the game plays on in
+// memory, and the player is told who owns the file and how to give the folder back.
+TEST_F(FileStoreTest, StoreThatCannotBeReadIsKeptAsItIsAndNeverWritten) {
+  struct Case {
+    const char* name;
+    int atOpen;  // refused opening for writing
+    int atRead;  // refused opening for reading
+  };
+  const Case cases[] = {
+      {"another user's file (EACCES)", EACCES, EACCES},
+      {"not permitted (EPERM)", EPERM, EPERM},
+      {"an I/O error at the open", EIO, 0},
+      {"an I/O error opening for reading", EACCES, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    saveRecord(file, "kept");
+    const std::string before = readBytes(file);
+    auto faults = [c](std::string_view step) { return step == "open" ? c.atOpen : step == "read" ? c.atRead : 0; };
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread, faults);
+      EXPECT_EQ(store.loadResult(), StoreLoad::Unreadable);
+      EXPECT_FALSE(store.writable());
+      EXPECT_FALSE(store.hasKey("json"));
+      EXPECT_NE(store.problem().find("prefs.dat cannot be read"), std::string::npos) << store.problem();
+      EXPECT_NE(store.problem().find("sudo chown -R " + std::to_string(::geteuid())), std::string::npos)
+          << store.problem();
+      EXPECT_NE(store.problem().find(dir.path().string()), std::string::npos) << store.problem();
+      EXPECT_NE(store.lastError().find("progress cannot be saved"), std::string::npos) << store.lastError();
+      // A new player's first save must not reach the file.
+      store.setString("json", "a new player");
+      store.flush();
+      store.sync();
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(plat::keptAside(file, "bad").empty());
+    EXPECT_EQ(countLines(log, "kept as it is"), 1);
+    // Once the file is readable again, the record is all there.
+    FileStore mended(file, kNoSyncThread);
+    EXPECT_EQ(mended.getString("json"), "kept");
+  }
+}
+
 TEST_F(FileStoreTest, StoreAtMode0400IsReadAndKept) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: mode bits refuse nothing (the injected EACCES case covers it)";
   saveRecord(file, "kept");
@@ -593,6 +700,64 @@ TEST_F(FileStoreTest, FirstGrowthOnAFullDiskLandsInTheRoomSetAside) {
       &why);
   if (!out) GTEST_SKIP() << why << " (the injected full disk case covers the telling and the retry)";
   EXPECT_EQ(*out, "grew read-back told stopped-lines=1 resumed read-back");
+}
+
+// ---- a whole new file ------------------------------------------------------------
+
+// A whole new file (the first save, a record outgrowing its slots) is made under a
+// temporary name, synced to the disk, and only then given the store's name: at the
+// sync the new file is whole and the old one still in place, and a sync that fails
+// (an I/O error) never replaces the old file.
+TEST_F(FileStoreTest, ANewFileReachesTheDiskBeforeItTakesTheName) {
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  saveRecord(file, "small");
+  const std::string before = readBytes(file);
+  struct Case {
+    const char* name;
+    int syncError;
+    const char* steps;     // the writing steps of the save that grows the file
+    const char* atSync;    // what the two names hold when the sync is asked
+    const char* readBack;  // what the next launch reads
+  };
+  const Case cases[] = {
+      {"the sync lands", 0, "write sync rename reserve ", "new:grown old:small", "grown"},
+      {"the sync fails", EIO, "write sync ", "new:grown old:small", "small"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(file, before);
+    std::string steps, atSync;
+    auto faults = [&](std::string_view step) {
+      steps += std::string(step) + " ";
+      if (step != "sync") return 0;
+      auto json = [](const std::filesystem::path& p) {
+        const std::string bytes = readBytes(p);
+        const plat::StoreImage image = plat::readStoreImage(bytes);
+        if (image.copies.empty()) return std::string("none");
+        auto items = plat::parseStorePayload(image.copies[0].payload);
+        for (auto& [k, v] : *items)
+          if (k == "json") return v.size() > 100 ? std::string("grown") : v;
+        return std::string("no json");
+      };
+      atSync = "new:" + json(temp) + " old:" + json(file);
+      return c.syncError;
+    };
+    eng::LogCapture log;
+    {
+      FileStore store(file, kNoSyncThread, faults);
+      // Larger than a page: the file must grow.
+      store.setString("json", std::string(6000, 'g'));
+      steps.clear();
+      store.flush();
+      EXPECT_EQ(steps, c.steps);
+      EXPECT_EQ(atSync, c.atSync);
+      EXPECT_EQ(store.lastError().empty(), c.syncError == 0) << store.lastError();
+    }
+    FileStore reread(file, kNoSyncThread);
+    const auto json = reread.getString("json");
+    EXPECT_EQ(json && json->size() > 100 ? "grown" : json.value_or("none"), c.readBack);
+  }
 }
 
 // ---- links --------------------------------------------------------------------------

@@ -331,6 +331,59 @@ TEST_F(LocalGamesServiceTest, AProfileThatCannotTellTheIdTakesItFromTheRecord) {
   }
 }
 
+// A profile the system will not let be read (another user's of mode 0600, an I/O
+// error) is kept as it is and never written over, and a profile that cannot be
+// written (a full disk at the first launch) does not stop the sign-in: either way the
+// player signs in, under the record's id where there is one, and is told why.
+TEST_F(LocalGamesServiceTest, AProfileThatCannotBeReadOrWrittenStillSignsInAndSaysWhy) {
+  using Stored = LocalGamesService::StoredPlayer;
+  struct Case {
+    const char* name;
+    bool profile;       // a profile.json is there
+    int readRefusal;    // at opening it for reading
+    int writeRefusal;   // at writing it
+    Stored stored;
+    const char* id;     // the player signed in; a new local id when null
+    const char* told;   // in problem()
+  };
+  const char* theirs = R"({"playerId":"local-00000000000000ee","displayName":"루트"})";
+  const Case cases[] = {
+      {"another user's profile, a record on the device", true, EACCES, 0, {"local-00000000000000ab", "별빛"},
+       "local-00000000000000ab", "profile.json cannot be read (Permission denied)"},
+      {"an I/O error, no record", true, EIO, 0, {}, nullptr, "profile.json cannot be read (Input/output error)"},
+      {"a full disk at the first launch", false, 0, ENOSPC, {}, nullptr,
+       "profile.json: cannot be written (No space left on device)"},
+      {"a full disk, a record on the device", false, 0, ENOSPC, {"local-00000000000000ab", "별빛"},
+       "local-00000000000000ab", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::TempFolder fresh;
+    if (c.profile) writeText(fresh / "profile.json", theirs);
+    LocalGamesService service(eng::mainThread(), fresh.path());
+    service.setStoredPlayer([&] { return c.stored; });
+    service.setFileFaults([&](std::string_view step) {
+      return step == "read profile" ? c.readRefusal : step == "write profile" ? c.writeRefusal : 0;
+    });
+    ASSERT_TRUE(signIn(service));
+    EXPECT_TRUE(service.signedIn());
+    if (c.id != nullptr) {
+      EXPECT_EQ(service.playerId(), c.id);
+    } else {
+      EXPECT_TRUE(isLocalPlayerId(service.playerId())) << service.playerId();
+    }
+    EXPECT_NE(service.playerId(), "local-00000000000000ee");
+    EXPECT_NE(service.problem().find(c.told), std::string::npos) << service.problem();
+    if (c.profile) {
+      EXPECT_EQ(readText(fresh / "profile.json"), theirs) << "the profile was written over";
+      EXPECT_TRUE(plat::keptAside(fresh / "profile.json", "bad").empty());
+      EXPECT_NE(service.problem().find("sudo chown -R"), std::string::npos) << service.problem();
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(fresh / "profile.json"));
+    }
+  }
+}
+
 // Every damaged profile survives, however many launches find one.
 TEST_F(LocalGamesServiceTest, DamagedProfilesAreKeptUnderNamesOfTheirOwn) {
   for (int i = 0; i < LocalGamesService::kKeptAside + 2; ++i) {

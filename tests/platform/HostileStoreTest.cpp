@@ -35,6 +35,7 @@ std::string loadName(StoreLoad l) {
     case StoreLoad::Loaded: return "loaded";
     case StoreLoad::Recovered: return "recovered";
     case StoreLoad::Corrupt: return "set-aside";
+    case StoreLoad::Unreadable: return "unreadable";
   }
   return "?";
 }

@@ -52,6 +52,14 @@ class GameProcess {
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Only the test ends this game, with SIGKILL. A polite signal meant for another
+      // process (pids come round again within minutes on a busy machine) must not end
+      // it in the middle of a script: the mask survives exec, so the game's handlers
+      // never see one.
+      sigset_t polite;
+      sigemptyset(&polite);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&polite, sig);
+      ::sigprocmask(SIG_BLOCK, &polite, nullptr);
       const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (err >= 0) ::dup2(err, 2);
       ::dup2(fds[1], 1);
