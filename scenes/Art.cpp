@@ -392,7 +392,7 @@ eng::Sprite buildEnding(int i) {
       for (int k = 0; k < 5; ++k) c.embed(bossClearPicture(k * 6 + 5, 1), -420.0f + 210.0f * k, 200, 0.9f);
       for (int k = 0; k < 10; ++k) {
         const float side = k < 5 ? -1.0f : 1.0f;
-        c.embed(relic(k), side * (210.0f + 92.0f * static_cast<float>(k % 5)), -40, 0.9f);
+        c.embed(relic(k), side * (205.0f + 86.0f * static_cast<float>(k % 5)), -40, 0.9f);
       }
       c.embed(avatar(30, 0), 0, -10, 1.5f);
       break;
