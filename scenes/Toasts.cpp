@@ -101,7 +101,7 @@ constexpr eng::Vec2 kSize{530, 84};
 // Right of the dimension's pill, left of the story and video buttons.
 constexpr float kTopX = 50;
 constexpr float kTopY = 246;
-constexpr float kBottomY = -312;
+constexpr float kBottomY = -314;
 // How far a notice slides as it comes in.
 constexpr float kSlide = 26;
 
@@ -201,8 +201,8 @@ class Toasts : public eng::Component {
 }  // namespace
 
 eng::RectTransform::Box toastBox(std::string_view scene) {
-  const bool boss = scene == "Boss";
-  const float x = boss ? 0 : kTopX, y = boss ? kBottomY : kTopY;
+  const bool low = scene == "Boss" || scene == "Avata";
+  const float x = low ? 0 : kTopX, y = low ? kBottomY : kTopY;
   return {x - kSize.x * 0.5f, y - kSize.y * 0.5f, x + kSize.x * 0.5f, y + kSize.y * 0.5f};
 }
 

@@ -67,7 +67,8 @@ inline constexpr size_t kToastQueue = 24;
 
 // Where the notice sits in scene `scene`: under the counters along the top, or, in
 // the boss dungeon, whose markers and time bar take the top, along the bottom
-// between the avatar's rock and the fire button. Canvas units.
+// between the avatar's rock and the fire button, and in the wardrobe, whose tabs
+// are at the top, under its lists. Canvas units.
 [[nodiscard]] eng::RectTransform::Box toastBox(std::string_view scene);
 
 // Makes the notices, kept across scene loads (once per game, with the first scene).

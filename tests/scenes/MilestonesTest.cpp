@@ -291,10 +291,12 @@ TEST(Toasts, ANoticeCoversNoButtonOfTheSceneItShowsIn) {
   struct Case {
     const char* scene;
     const char* enter;
+    bool fire = true;  // a play scene, with its fire button
   } cases[] = {
       {"Game", ""},
       {"Stage", "set record.bossCount 30\nset record._Planet 1\ncall LoadScene Stage\nwait-until scene == Stage 5\n"},
       {"Boss", "click bossRoom\nwait-until scene == Boss 3\n"},
+      {"Avata", "call LoadScene Avata\nwait-until scene == Avata 3\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -317,9 +319,11 @@ TEST(Toasts, ANoticeCoversNoButtonOfTheSceneItShowsIn) {
     EXPECT_LE(toast.x1, 640.0f);
     EXPECT_GE(toast.y0, -360.0f);
     EXPECT_LE(toast.y1, 360.0f);
-    eng::GameObject* fire = g.world().find("fireButton");
-    ASSERT_NE(fire, nullptr);
-    EXPECT_FALSE(overlap(toast, fire->getComponent<eng::RectTransform>()->canvasBox())) << "over the fire button";
+    if (c.fire) {
+      eng::GameObject* fire = g.world().find("fireButton");
+      ASSERT_NE(fire, nullptr);
+      EXPECT_FALSE(overlap(toast, fire->getComponent<eng::RectTransform>()->canvasBox())) << "over the fire button";
+    }
     int buttons = 0;
     for (eng::GameObject* o : g.world().objects()) {
       if (o->destroyed() || !o->activeInHierarchy() || !o->getComponent<eng::Button>()) continue;
