@@ -54,8 +54,9 @@ class AudioSource : public Component {
 };
 
 // The game's sound effects. The window synthesises each one (sdl/Sfx.h).
-enum class Sfx : uint8_t { Shot, Hit, Critical, Destroyed, Purchase, Button, BossDefeated, StageCleared, Reward };
-inline constexpr int kSfxKinds = 9;
+// Notice: a milestone's notice comes up (an achievement, a relic, an unlock).
+enum class Sfx : uint8_t { Shot, Hit, Critical, Destroyed, Purchase, Button, BossDefeated, StageCleared, Reward, Notice };
+inline constexpr int kSfxKinds = 10;
 
 // The sound effects a game has asked for, in order, kept in a slot of its world: the
 // game adds cues, the window plays the ones it has not heard yet. While `muted` (the

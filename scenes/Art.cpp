@@ -380,17 +380,21 @@ eng::Sprite buildEnding(int i) {
       for (int k = 0; k < 4; ++k) c.embed(bossBurstFrames()[static_cast<size_t>(k + 1)], 80.0f + 90.0f * k, 120.0f - 60.0f * (k % 2), 1.0f);
       c.embed(avatar(30, 1), -420, -180, 1.8f);
       break;
-    case 1:  // peace returns
-      c.embed(homePlanet(0), 0, -40, 1.4f);
-      c.embed(aura(4), 0, -40, 1.4f);
-      c.embed(pet(0, 5), -300, 120, 1.3f);
-      c.embed(pet(1, 5), 300, 140, 1.3f);
-      c.embed(pet(2, 5), 0, 280, 1.3f);
+    case 1:  // peace returns: the home planet and its pets, whole above the credits' band
+      c.embed(homePlanet(0), 0, 50, 1.0f);
+      c.embed(aura(4), 0, 50, 1.0f);
+      c.embed(pet(0, 5), -380, 80, 1.15f);
+      c.embed(pet(1, 5), 380, 100, 1.15f);
+      c.embed(pet(2, 5), 0, 262, 0.95f);
       break;
-    default:  // the trophies of a long journey
-      for (int k = 0; k < 5; ++k) c.embed(bossClearPicture(k * 6 + 5, 1), -400.0f + 200.0f * k, 140, 1.0f);
-      for (int k = 0; k < 10; ++k) c.embed(relic(k), -450.0f + 100.0f * k, -120, 1.0f);
-      c.embed(avatar(30, 0), 0, -250, 1.5f);
+    default:  // the trophies of a long journey, above the credits' band: the medals
+      // in a row over the last avatar, the relics on both sides of it
+      for (int k = 0; k < 5; ++k) c.embed(bossClearPicture(k * 6 + 5, 1), -420.0f + 210.0f * k, 200, 0.9f);
+      for (int k = 0; k < 10; ++k) {
+        const float side = k < 5 ? -1.0f : 1.0f;
+        c.embed(relic(k), side * (205.0f + 86.0f * static_cast<float>(k % 5)), -40, 0.9f);
+      }
+      c.embed(avatar(30, 0), 0, -10, 1.5f);
       break;
   }
   return c.finish();

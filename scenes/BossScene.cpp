@@ -191,12 +191,52 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
   fireButton(c, g);
 }
 
+// The clear panel's two cards: the avatar and the projectile the win has just
+// unlocked (entry k of the wardrobe opens with the k-th boss), read as the panel
+// opens, after the count has gone up.
+class UnlockCards : public eng::Component {
+ public:
+  eng::Ref<eng::Image> avatar, bullet;
+  eng::Ref<eng::Text> avatarName, bulletName;
+
+  void onEnable() override {
+    const Manager* m = Manager::instance.get();
+    const int k = std::clamp(m ? m->user.bossCount : 1, 1, art::kAvatars - 1);
+    if (eng::Image* i = avatar.get()) i->sprite = art::avatarPortrait(k);
+    if (eng::Image* i = bullet.get()) i->sprite = art::bullet(std::min(k, art::kBulletSkins - 1));
+    if (eng::Text* t = avatarName.get()) t->text = "아바타 " + std::to_string(k);
+    if (eng::Text* t = bulletName.get()) t->text = "탄환 " + std::to_string(std::min(k, art::kBulletSkins - 1));
+  }
+};
+
+// One unlock card: a caption over the picture, the entry's name under it.
+eng::Image* unlockCard(GameObject* parent, const std::string& name, Vec2 at, const std::string& caption,
+                       Vec2 pictureSize, eng::Text*& nameOut) {
+  eng::Image* card = ui::panel(parent, name, at, {170, 236}, 0);
+  card->raycastTarget = false;
+  GameObject* o = card->gameObject();
+  label(o, "caption", caption, {0, 92}, {160, 30}, 20, kGoldText)->bold = true;
+  eng::Image* pic = ui::image(o, "picture", {0, 8}, pictureSize, nullptr);
+  pic->raycastTarget = false;
+  pic->preserveAspect = true;
+  nameOut = label(o, "name", "", {0, -88}, {160, 28}, 19, kWhite);
+  return pic;
+}
+
 void buildPanels(GameObject* c, CsBossManager* g) {
   GameObject* clear = dialog(c, "CelarPanel", {760, 540}, "보스 처치!", 1, kBossTitle);
-  eng::Image* portrait = ui::image(clear, "p", {-150, 20}, {300, 300}, art::bossClearPicture(0, 0));
+  // the boss with its medal on the left, what the win opens on the right
+  eng::Image* portrait = ui::image(clear, "p", {-200, 34}, {272, 272}, art::bossClearPicture(0, 0));
   portrait->raycastTarget = false;
-  eng::Image* badge = ui::image(clear, "b", {200, 20}, {180, 180}, art::bossClearPicture(0, 1));
+  eng::Image* badge = ui::image(clear, "b", {-88, -62}, {108, 108}, art::bossClearPicture(0, 1));
   badge->raycastTarget = false;
+  auto* cards = clear->addComponent<UnlockCards>();
+  eng::Text* avatarName = nullptr;
+  eng::Text* bulletName = nullptr;
+  cards->avatar = unlockCard(clear, "unlockAvatar", {78, 34}, "새 아바타", {140, 140}, avatarName);
+  cards->bullet = unlockCard(clear, "unlockBullet", {262, 34}, "새 탄환", {96, 96}, bulletName);
+  cards->avatarName = avatarName;
+  cards->bulletName = bulletName;
   ui::text(clear, "message", "새 아바타와 탄환이 열렸습니다!", {0, -170}, {680, 40}, 26, kWhite);
   ui::button(clear, "clearButton", {0, -224}, {240, 70}, 1, "확인", ui::op(g, "LoadScene"), 30);
   g->p = portrait;

@@ -20,6 +20,7 @@
 #include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/SettingsPanels.h"
+#include "scenes/Toasts.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -56,7 +57,6 @@ constexpr std::array<PlanetKind, 5> kKinds{{
     {50000, 1500, 0.8f, 22.0f, 0.08f},
     {400000, 10000, 0.7f, 30.0f, 0.1f},
 }};
-const char* const kKindNames[5] = {"암석 행성", "얼음 행성", "바다 행성", "가스 행성", "수정 행성"};
 
 // --- templates ---
 
@@ -165,7 +165,7 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
     pic->raycastTarget = false;
     a->sprites.emplace_back(pic);
     a->oneLineText.emplace_back(
-        ui::text(c, idx("oneLineText", i), std::string(kKindNames[i]) + " 파괴", {0, -14}, {180, 26}, 18, kSoftText)
+        ui::text(c, idx("oneLineText", i), std::string(kPlanetKindNames[i]) + " 파괴", {0, -14}, {180, 26}, 18, kSoftText)
             ->gameObject());
     a->twoLineText.emplace_back(
         ui::text(c, idx("twoLineText", i), kAuraEffectsShort[i], {0, -40}, {180, 26}, 15, kSoftText)->gameObject());
@@ -187,23 +187,6 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
   }
   p->setActive(false);
   g->auraPanel = p;
-}
-
-// Titles of the twenty achievements, from the thresholds they are granted at.
-std::string achievementTitle(int n, const std::array<int32_t, 19>& th) {
-  const std::string v = n <= 19 ? eng::formatGrouped(th[static_cast<size_t>(n - 1)]) : "";
-  switch (n) {
-    case 1: return std::string(kKindNames[0]) + " " + v + "개 파괴";
-    case 6: return std::string(kKindNames[1]) + " " + v + "개 파괴";
-    case 9: return std::string(kKindNames[2]) + " " + v + "개 파괴";
-    case 13: return std::string(kKindNames[3]) + " " + v + "개 파괴";
-    case 16: return std::string(kKindNames[4]) + " " + v + "개 파괴";
-    case 3: case 8: case 11: case 18: return "골드 " + v + " 모으기";
-    case 4: case 14: return "발사 버튼 " + v + "번 누르기";
-    case 5: return "차원이동 " + v + "번";
-    case 20: return "모든 업적 달성";
-    default: return "보스 " + v + "마리 처치";
-  }
 }
 
 void buildAchievementPanel(GameObject* parent, CsGameManager* g) {

@@ -1,4 +1,4 @@
-// The three music tracks: a melody written note by note over a chord progression
+// The music tracks: a melody written note by note over a chord progression
 // that also gives the bass, the pad and the arpeggio their notes.
 #include "scenes/Music.h"
 
@@ -168,10 +168,67 @@ eng::AudioClipPtr stage() {
   return clip;
 }
 
+eng::AudioClipPtr title() {
+  auto clip = std::make_shared<eng::AudioClip>();
+  clip->name = "title";
+  clip->bpm = 84;
+  const Chord F{41, {57, 60, 65}}, C{48, {55, 60, 64}}, Dm{50, {57, 62, 65}}, Bb{46, {53, 58, 62}},
+      Gm{43, {55, 58, 62}}, Am{45, {57, 60, 64}};
+  const std::vector<Chord> bars{F, C, Dm, Bb, F, C, Bb, C, Dm, Am, Bb, F, Gm, C, F, F};
+  // a music box over a soft pad: the melody rises where the story turns
+  clip->voices.push_back(voice(eng::Wave::Sine, 0.22f,
+                               parse("C5:1 F5:1 A5:1.5 G5:.5 | G5:2 E5:1 C5:1 | D5:1 F5:1 A5:1 D6:1 | C6:3 Bb5:1 |"
+                                     "A5:1 F5:1 C6:1.5 A5:.5 | G5:2 C5:1 E5:1 | F5:1 D5:1 Bb5:1.5 A5:.5 | G5:3 R:1 |"
+                                     "A5:1 D6:1 C6:1 A5:1 | E5:2 A5:1 C6:1 | D6:1.5 C6:.5 Bb5:1 F5:1 | A5:3 C5:1 |"
+                                     "D5:1 G5:1 Bb5:1 D6:1 | C6:1.5 Bb5:.5 G5:1 E5:1 | F5:1 A5:1 C6:1 F6:1 | F6:2 R:2",
+                                     0.75f)));
+  std::vector<eng::Note> bass;
+  for (const Chord& c : bars) {
+    bass.push_back({c.bass, 3, 0.7f});
+    bass.push_back({c.bass + 12, 1, 0.45f});
+  }
+  clip->voices.push_back(voice(eng::Wave::Triangle, 0.22f, std::move(bass)));
+  for (int k = 0; k < 3; ++k) clip->voices.push_back(pad(bars, k, 0.09f));
+  clip->voices.push_back(arpeggio(bars, eng::Wave::Triangle, 0.06f));
+  return clip;
+}
+
+eng::AudioClipPtr ending() {
+  auto clip = std::make_shared<eng::AudioClip>();
+  clip->name = "ending";
+  clip->bpm = 76;
+  const Chord C{36, {52, 55, 60}}, G{43, {55, 59, 62}}, Am{45, {57, 60, 64}}, Em{40, {55, 59, 64}},
+      F{41, {57, 60, 65}}, Dm{38, {57, 62, 65}}, Gsus{43, {55, 60, 62}};
+  const std::vector<Chord> bars{C, G, Am, Em, F, C, Dm, G, C, G, Am, Em, F, G, Gsus, C};
+  // a broad hymn: long notes that climb to the high C of the last phrase
+  clip->voices.push_back(voice(eng::Wave::Triangle, 0.25f,
+                               parse("E5:2 G5:1 C6:1 | B5:2 D5:2 | C5:1.5 E5:.5 A5:2 | G5:4 |"
+                                     "A5:1.5 G5:.5 F5:1 A5:1 | G5:2 E5:1 C5:1 | D5:1 F5:1 A5:1.5 G5:.5 | G5:3 R:1 |"
+                                     "E5:1 G5:1 C6:2 | D6:1.5 C6:.5 B5:2 | C6:1 A5:1 E6:2 | D6:2 B5:2 |"
+                                     "C6:1.5 A5:.5 F5:1 A5:1 | B5:1.5 D6:.5 G5:2 | C6:2 D6:1 B5:1 | C6:4",
+                                     0.8f)));
+  std::vector<eng::Note> bass;
+  for (const Chord& c : bars) {
+    bass.push_back({c.bass, 2, 0.8f});
+    bass.push_back({c.bass + 7, 1, 0.55f});
+    bass.push_back({c.bass + 12, 1, 0.5f});
+  }
+  clip->voices.push_back(voice(eng::Wave::Triangle, 0.26f, std::move(bass)));
+  for (int k = 0; k < 3; ++k) clip->voices.push_back(pad(bars, k, 0.1f));
+  // a bell an octave over the hymn on every bar's first beat
+  std::vector<eng::Note> bell;
+  for (const Chord& c : bars) {
+    bell.push_back({c.tones[2] + 24, 1, 0.6f});
+    bell.push_back({-1, 3, 0});
+  }
+  clip->voices.push_back(voice(eng::Wave::Sine, 0.07f, std::move(bell)));
+  return clip;
+}
+
 }  // namespace
 
 eng::AudioClipPtr track(int i) {
-  static const std::array<eng::AudioClipPtr, kTracks> tracks{field(), bossFight(), stage()};
+  static const std::array<eng::AudioClipPtr, kTracks> tracks{field(), bossFight(), stage(), title(), ending()};
   return tracks[static_cast<size_t>(std::clamp(i, 0, kTracks - 1))];
 }
 

@@ -8,6 +8,7 @@
 #include "scenes/Art.h"
 #include "scenes/Music.h"
 #include "scenes/Scenes.h"
+#include "scenes/Toasts.h"
 #include "scenes/UiKit.h"
 #include "startup/CsSplashManager.h"
 
@@ -28,6 +29,29 @@ class FollowParentAlpha : public eng::Component {
   }
 };
 
+// The title theme plays from the emblem on, through the intro pages and the title,
+// until the play scene starts its own track. The record (and with it the music
+// switch) is read during the first frames of this scene, so the switch is followed
+// for as long as the scene lasts.
+class TitleMusic : public eng::Component {
+ public:
+  void update() override {
+    Manager* m = Manager::instance.get();
+    if (!m) return;
+    if (!started_) {
+      m->bgmPlay(music::kTrackTitle);
+      started_ = true;
+    }
+    eng::AudioSource* src = m->audioSource.get();
+    if (src && static_cast<size_t>(music::kTrackTitle) < m->audioClips.size() &&
+        src->clip == m->audioClips[static_cast<size_t>(music::kTrackTitle)])
+      src->mute = m->user.bgm != 0;
+  }
+
+ private:
+  bool started_ = false;
+};
+
 // The emblem of the splash and of the title, and its banner below its centre.
 constexpr eng::Vec2 kLogoAt{0, 30};
 constexpr float kBannerY = -78;
@@ -45,15 +69,18 @@ void buildSplash(eng::World& w) {
   auto* m = mo->addComponent<Manager>();
   m->achievements = defaultAchievementThresholds();
   m->audioSource = mo->addComponent<eng::AudioSource>();
-  for (int i = 0; i < 3; ++i) m->audioClips.push_back(music::track(i));
+  for (int i = 0; i < music::kTracks; ++i) m->audioClips.push_back(music::track(i));
   m->gameVersion = services().settings.gameVersion;
   // The ad bridge comes with the manager and stays as long.
   m->adMob = ads::createAdMobManager(w);
+  // The milestone notices come with the manager and stay as long.
+  installToasts(w);
 
   eng::GameObject* c = ui::canvas(w, "canvas");
   ui::image(c, "background", {0, 0}, {1280, 720}, art::background(4));
 
   auto* ctl = w.createObject("CsSplashManager")->addComponent<CsSplashManager>();
+  ctl->gameObject()->addComponent<TitleMusic>();
   for (int i = 0; i < 3; ++i) {
     eng::Image* page = ui::image(c, "introPages[" + std::to_string(i) + "]", {0, 0}, {1280, 720}, art::introPage(i));
     page->gameObject()->addComponent<eng::Button>()->onClick = ui::op(ctl, "intro", std::to_string(i + 1));

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "combat/CsFont.h"
+#include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
 #include "engine/Physics.h"
 #include "scenes/Art.h"
+#include "scenes/Music.h"
 #include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/SettingsPanels.h"
@@ -215,8 +217,83 @@ void buildOpening(GameObject* parent, CsStageManager* s) {
   s->openingObject = o;
 }
 
+// The ending theme plays from the last kill for as long as the ending shows; the
+// stage's own track comes back when the stage starts again.
+class EndingMusic : public eng::Component {
+ public:
+  void update() override {
+    if (Manager* m = Manager::instance.get()) m->bgmPlay(music::kTrackEnding);
+  }
+};
+
+// How the credits move: two pictures take turns, cross-fading, and slowly breathe
+// in and out; the credit lines rise through the band one after another.
+constexpr float kPictureSeconds = 9.0f;
+constexpr float kFadeSeconds = 1.6f;
+constexpr float kLineSeconds = 4.0f;
+constexpr float kLineFade = 0.6f;
+constexpr float kLineRise = 14.0f;
+constexpr float kDrift = 0.04f;
+
+class CreditsRoll : public eng::Component {
+ public:
+  // the two pictures, the later one drawn over the first
+  eng::Ref<eng::Image> bottom, top;
+  eng::Ref<eng::Text> line;
+  float lineY = 0;
+
+  void onEnable() override {
+    t_ = 0;
+    lines_ = {"1001개의 스테이지를 모두 클리어했습니다. 평화가 돌아왔습니다!"};
+    if (const Manager* m = Manager::instance.get()) {
+      const userInfo& u = m->user;
+      const int64_t planets = u.tPlanet1 + u.tPlanet2 + u.tPlanet3 + u.tPlanet4 + u.tPlanet5;
+      lines_.push_back("쓰러뜨린 보스 " + eng::formatGrouped(u.bossCount) + "마리 · 모은 유물 " +
+                       eng::formatGrouped(u.Relic) + "개 · 부순 행성 " + eng::formatGrouped(planets) + "개");
+    }
+    lines_.push_back("작은 행성의 마지막 수호자, 당신의 이야기였습니다.");
+    lines_.push_back("만든 이들: 플래닛 아이들 팀 · 음악과 그림은 모두 게임이 직접 빚었습니다.");
+    lines_.push_back("함께해 주셔서 감사합니다!");
+    apply();
+  }
+  void update() override {
+    t_ += world().deltaTime();
+    apply();
+  }
+
+ private:
+  void apply() {
+    // the top picture comes up over the one beneath for the last seconds of the
+    // lower one's turn and goes again at the end of its own; both breathe slowly
+    const float cycle = 2 * kPictureSeconds;
+    const float at = std::fmod(t_, cycle);
+    const bool topsTurn = at >= kPictureSeconds;
+    const float in = topsTurn ? at - kPictureSeconds : at;
+    const float blend = std::clamp((in - (kPictureSeconds - kFadeSeconds)) / kFadeSeconds, 0.0f, 1.0f);
+    const float grow = 1.0f + kDrift * 0.5f * (1.0f - std::cos(6.2831853f * t_ / cycle));
+    if (eng::Image* img = bottom.get()) img->gameObject()->localScale = {grow, grow, 1};
+    if (eng::Image* img = top.get()) {
+      img->color.a = topsTurn ? 1.0f - blend : blend;
+      img->gameObject()->localScale = {grow, grow, 1};
+      img->gameObject()->setActive(img->color.a > 0.0f);
+    }
+    eng::Text* t = line.get();
+    if (!t || lines_.empty()) return;
+    const size_t k = static_cast<size_t>(t_ / kLineSeconds) % lines_.size();
+    const float shown = std::fmod(t_, kLineSeconds);
+    const float a = std::clamp(std::min(shown, kLineSeconds - shown) / kLineFade, 0.0f, 1.0f);
+    if (t->text != lines_[k]) t->text = lines_[k];
+    t->color.a = a;
+    t->gameObject()->localPosition.y = lineY - kLineRise * 0.5f + kLineRise * (shown / kLineSeconds);
+  }
+
+  float t_ = 0;
+  std::vector<std::string> lines_;
+};
+
 void buildEnding(GameObject* parent, CsStageManager* s) {
   GameObject* e = ui::node(parent, "endPan", {0, 0}, {1280, 720});
+  e->addComponent<EndingMusic>();
   eng::Image* veil = ui::image(e, "veil", {0, 0}, {1280, 720}, nullptr, {0, 0, 0, 0.25f});
   veil->cornerRadius = 0;
   eng::Text* banner = label(e, "banner", "마지막 몬스터를 쓰러뜨렸습니다!", {0, 250}, {1000, 70}, 44, kGoldText);
@@ -224,17 +301,27 @@ void buildEnding(GameObject* parent, CsStageManager* s) {
   banner->outline = true;
   banner->outlineColor = {0.3f, 0.12f, 0, 1};
 
-  // the credits: the trophies and relics of the whole climb, a closing line and the
-  // end button, which pays once the sinking is over
+  // the credits: the trophies and relics of the whole climb and the peace that
+  // follows, each framed clear of the band below; a closing line that rolls through
+  // the band and the end button, which pays once the sinking is over
   GameObject* credits = ui::node(e, "endingcredit", {0, 0}, {1280, 720});
-  ui::image(credits, "picture", {0, 0}, {1280, 720}, art::endingPicture(2))->raycastTarget = false;
-  eng::Image* band = ui::image(credits, "band", {0, -255}, {1280, 210}, nullptr, {0.02f, 0.02f, 0.08f, 0.78f});
+  auto* roll = credits->addComponent<CreditsRoll>();
+  GameObject* show = ui::node(credits, "pictures", {0, 0}, {1280, 720});
+  for (int i : {2, 1}) {
+    eng::Image* pic = ui::image(show, "picture", {0, 0}, {1280, 720}, art::endingPicture(i));
+    pic->raycastTarget = false;
+    pic->cornerRadius = 0;
+    (i == 2 ? roll->bottom : roll->top) = pic;
+  }
+  eng::Image* band = ui::image(credits, "band", {0, -262}, {1280, 196}, nullptr, {0.02f, 0.02f, 0.08f, 0.8f});
   band->raycastTarget = false;
   band->cornerRadius = 0;
-  eng::Text* title = label(credits, "title", "플래닛 아이들", {0, -182}, {700, 56}, 44, kGoldText);
+  eng::Text* title = label(credits, "title", "플래닛 아이들", {0, -190}, {700, 52}, 40, kGoldText);
   title->bold = true;
-  label(credits, "thanks", "1001개의 스테이지를 모두 클리어했습니다. 평화가 돌아왔습니다!", {0, -228}, {1100, 36}, 24);
-  eng::Button* end = ui::button(credits, "endButton", {0, -300}, {360, 76}, 2, "강화석 500개 받기", ui::op(s, "GameEnd"), 28);
+  eng::Text* thanks = label(credits, "thanks", "", {0, -234}, {1200, 34}, 23);
+  roll->line = thanks;
+  roll->lineY = -234;
+  eng::Button* end = ui::button(credits, "endButton", {0, -306}, {360, 72}, 2, "강화석 500개 받기", ui::op(s, "GameEnd"), 28);
   end->interactable = false;
   s->endButton = end;
   credits->setActive(false);

@@ -114,6 +114,7 @@ const SfxMix& sfxMix(eng::Sfx s) noexcept {
       {1, 0.5, 0.45},    // boss defeated
       {2, 0.12, 0.32},   // stage cleared
       {1, 0.3, 0.34},    // reward
+      {1, 0.4, 0.30},    // notice
   }};
   return mixes[std::min<size_t>(static_cast<size_t>(s), mixes.size() - 1)];
 }
@@ -205,6 +206,19 @@ std::vector<float> renderSfx(eng::Sfx s, int rate) {
         m.tone('s', [n = notes[i]](double) { return midi(n) * 1.006; }, noteLevel(0.05, 0.16, 0.6), at);
         m.tone('t', [n = notes[i]](double) { return midi(n) * 2.0; }, noteLevel(0.02, 0.06, 0.25), at);
       }
+      return m.finish();
+    }
+    case eng::Sfx::Notice: {
+      // a two-note chime, G5 then C6, on a bell's partials, softer than a reward
+      Maker m(rate, 0.7);
+      const int notes[2] = {79, 84};
+      for (int i = 0; i < 2; ++i) {
+        const double at = 0.11 * i;
+        m.tone('s', [n = notes[i]](double) { return midi(n); }, noteLevel(0.06, 0.14), at);
+        m.tone('s', [n = notes[i]](double) { return midi(n) * 2.76; }, noteLevel(0.01, 0.05, 0.2), at);
+        m.tone('t', [n = notes[i]](double) { return midi(n) * 0.5; }, noteLevel(0.06, 0.12, 0.3), at);
+      }
+      m.soften(6000);
       return m.finish();
     }
   }

@@ -83,7 +83,7 @@ constexpr std::array<Leg, 3> kLegs{{
 // hashes from the failure message here.
 constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
     0x8341f74c43c91b80ull,
-    0x6d970004794d8dacull,
+    0x7e9954e83402c7b5ull,
     0x846694c6b5156ac0ull,
 };
 

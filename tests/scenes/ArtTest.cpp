@@ -125,7 +125,7 @@ TEST(ArtCatalogue, IndicesOutsideTheirRangeAreClampedNotOutOfBounds) {
   EXPECT_EQ(&art::avatarIdleClip(99), &art::avatarIdleClip(30));
   EXPECT_EQ(&art::explosionFrames(0), &art::explosionFrames(1));
   EXPECT_EQ(music::track(-1).get(), music::track(0).get());
-  EXPECT_EQ(music::track(3).get(), music::track(2).get());
+  EXPECT_EQ(music::track(music::kTracks).get(), music::track(music::kTracks - 1).get());
 }
 
 TEST(ArtCatalogue, CollectionsArePairwiseDistinctPictures) {

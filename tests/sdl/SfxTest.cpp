@@ -30,7 +30,8 @@ TEST(Sfx, EveryEffectIsAShortCleanSound) {
     double longest;  // seconds
   } cases[] = {{Sfx::Shot, 0.1},          {Sfx::Hit, 0.1},     {Sfx::Critical, 0.2},
                {Sfx::Destroyed, 0.5},     {Sfx::Purchase, 0.3}, {Sfx::Button, 0.06},
-               {Sfx::BossDefeated, 1.7},  {Sfx::StageCleared, 0.45}, {Sfx::Reward, 0.8}};
+               {Sfx::BossDefeated, 1.7},  {Sfx::StageCleared, 0.45}, {Sfx::Reward, 0.8},
+               {Sfx::Notice, 0.75}};
   ASSERT_EQ(std::size(cases), static_cast<size_t>(eng::kSfxKinds));
   for (const Case& c : cases) {
     const std::vector<float> pcm = front::renderSfx(c.s, kRate);
