@@ -219,7 +219,7 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
     item->text = label(r, "text", gold ? eng::formatGrouped(item->t) : "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
     GameObject* open = ui::node(r, "looks[0]", {365, 0}, {100, 60});
     ui::image(open, "badge", {0, 0}, {96, 44}, art::button(96, 44, 4))->raycastTarget = false;
-    label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kSoftText);
+    label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kInkText)->bold = true;
     GameObject* done = ui::node(r, "looks[1]", {365, 0}, {100, 60});
     ui::image(done, "badge", {0, 0}, {96, 44}, art::button(96, 44, 2))->raycastTarget = false;
     ui::image(done, "check", {-30, 2}, {40, 40}, art::icon("check"))->raycastTarget = false;

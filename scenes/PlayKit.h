@@ -29,6 +29,8 @@ using eng::Vec3;
 constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kGoldText{1.0f, 0.86f, 0.4f, 1};
 constexpr eng::Color kSoftText{0.78f, 0.84f, 1.0f, 1};
+// Letters on the light (silver and gold) badges and banners.
+constexpr eng::Color kInkText{0.1f, 0.12f, 0.22f, 1};
 constexpr eng::Color kGreenText{0.6f, 1.0f, 0.55f, 1};
 
 // Collision layers: projectiles meet what they are shot at, never each other.

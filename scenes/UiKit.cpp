@@ -55,7 +55,9 @@ eng::Text* text(eng::GameObject* parent, std::string name, std::string str, eng:
   t->fontSize = fontSize;
   t->color = color;
   t->align = align;
-  t->outline = true;
+  // the dark outline lifts light letters off busy pictures; around dark letters (on a
+  // gold banner or a silver badge) it only thickens and muddies their strokes
+  t->outline = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b > 0.3f;
   t->outlineColor = {0.02f, 0.03f, 0.1f, 0.85f};
   t->outlineWidth = 2;
   return t;

@@ -1,0 +1,111 @@
+// Small letters on the light badges and banners can be read: drawn by the game's own
+// software renderer at 1280 x 720, each text's colour stands at least 4.5 : 1 (the
+// usual bar for small text) against what is drawn behind it, and dark letters carry no
+// dark outline that would muddy their strokes.
+#ifdef PI_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Ui.h"
+#include "sdl/Fonts.h"
+#include "sdl/Letterbox.h"
+#include "sdl/Painter.h"
+#include "sdl/PainterRaster.h"
+#include "stage/CsStageManager.h"
+#include "tests/support/GameFixture.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+front::Fonts& fonts() {
+  static front::Fonts f;
+  return f;
+}
+
+// The relative luminance of a colour of 0..1 channels.
+double luminance(double r, double g, double b) {
+  const auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+
+class TextContrastTest : public GameFixture {
+ protected:
+  TextContrastTest() : target_(1), painter_(target_, fonts()), px_(static_cast<size_t>(kW) * kH) {}
+  void render() {
+    // twice: pictures still being painted on the first frame are in the second
+    for (int i = 0; i < 2; ++i) {
+      target_.begin(px_.data(), kW, kH, kW * 4);
+      painter_.draw(world(), front::letterbox(kW, kH));
+      target_.end();
+      painter_.endFrame();
+    }
+  }
+  // The luminance drawn behind the text (rendered with the text hidden): the median of
+  // the pixels of its box.
+  double behind(eng::Text& t) {
+    const float alpha = t.color.a;
+    t.color.a = 0;
+    render();
+    t.color.a = alpha;
+    const eng::RectTransform::Box box = t.gameObject()->getComponent<eng::RectTransform>()->canvasBox();
+    const front::Viewport vp = front::letterbox(kW, kH);
+    const eng::Vec2 a = vp.toPixels({box.x0, box.y1}), b = vp.toPixels({box.x1, box.y0});
+    std::vector<double> l;
+    for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(kH, static_cast<int>(b.y)); ++y)
+      for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(kW, static_cast<int>(b.x)); ++x) {
+        const uint32_t p = px_[static_cast<size_t>(y) * kW + x];
+        l.push_back(luminance(((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0));
+      }
+    if (l.empty()) return -1;
+    std::nth_element(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(l.size() / 2), l.end());
+    return l[l.size() / 2];
+  }
+  void expectReadable(const std::string& path) {
+    eng::GameObject* o = world().find(path);
+    ASSERT_NE(o, nullptr) << path;
+    eng::Text* t = o->getComponent<eng::Text>();
+    ASSERT_NE(t, nullptr) << path;
+    const double back = behind(*t);
+    ASSERT_GE(back, 0) << path << " is off the screen";
+    const double ink = luminance(t->color.r, t->color.g, t->color.b);
+    EXPECT_GE(contrast(ink, back), 4.5) << path << " (" << t->text << "): ink " << ink << " on " << back;
+    if (ink < back) {
+      EXPECT_FALSE(t->outline) << path << ": dark letters with a dark outline";
+    }
+  }
+
+  front::RasterTarget target_;
+  front::Painter painter_;
+  std::vector<uint32_t> px_;
+};
+
+TEST_F(TextContrastTest, TheFieldsAchievementBadgesCanBeRead) {
+  enterScene("Game", [](userInfo& u) { u.tutorial = 4; });
+  world().find("achievementButton")->getComponent<eng::Button>()->click();
+  frames(30);
+  // the first achievement is in progress, so its badge says so
+  expectReadable("items[0]/looks[0]/caption");
+}
+
+TEST_F(TextContrastTest, TheStagesBannerAndPetCardsCanBeRead) {
+  enterScene("Stage", [](userInfo& u) {
+    u.tutorial = 4;
+    u.bossCount = 30;
+    u._Planet = 1;
+  });
+  frames(10);
+  expectReadable("stageBanner/caption");
+  world().findComponent<CsStageManager>()->PatOpen();
+  frames(30);
+  for (const char* card : {"card0", "card1", "card2"}) expectReadable(std::string("PatPanel/") + card + "/name");
+}
+
+}  // namespace
+#endif
