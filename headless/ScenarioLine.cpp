@@ -165,8 +165,11 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     l.frames = framesFor(*s);
     return l;
   }
+  // thirty days' frames at the run's rate: however short each frame, one line cannot
+  // run for more frames than a wait of thirty days would
+  const int64_t mostFrames = static_cast<int64_t>(kMaxWaitSeconds) * fps;
   if (cmd == "frames") {
-    const int64_t most = static_cast<int64_t>(kMaxWaitSeconds) * fps;
+    const int64_t most = mostFrames;
     auto n = asInt(rest);
     if (!n || *n < 0 || *n > most)
       return refuse("frames takes a count from 0 to " + std::to_string(most) + " (thirty days of game time): " + rest);
@@ -251,9 +254,9 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     int64_t n = 1;
     if (!more.empty()) {
       auto c = asInt(more);
-      const int64_t most = static_cast<int64_t>(kMaxWaitSeconds) * kMaxFps;
-      if (!c || *c < 0 || *c > most || static_cast<double>(*c) * *secs > kMaxWaitSeconds)
-        return refuse("step takes a count of frames up to thirty days of game time: " + rest);
+      if (!c || *c < 0 || *c > mostFrames || static_cast<double>(*c) * *secs > kMaxWaitSeconds)
+        return refuse("step takes a count of frames from 0 to " + std::to_string(mostFrames) +
+                      ", up to thirty days of game time: " + rest);
       n = *c;
     }
     l.kind = K::Step;

@@ -106,6 +106,9 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
       {"step nan", "step takes the seconds of one frame"},
       {"step 0.5 -1", "step takes a count of frames"},
       {"step 1 2592001", "step takes a count of frames"},
+      // frames of no length still count: no more than thirty days' frames at the rate
+      {"step 0 155520001", "step takes a count of frames from 0 to 155520000"},
+      {"step 0 2592000000", "step takes a count of frames from 0 to 155520000"},
       {"touch press 1 2", "touch takes down, move or up"},
       {"touch down 1", "touch takes a canvas point X Y"},
       {"touch down 1 inf", "touch takes a canvas point X Y"},
@@ -120,6 +123,29 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
     std::string error;
     EXPECT_FALSE(scenario::parseLine(c.text, 60, &error));
     EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+  }
+}
+
+TEST(ScenarioLine, AStepsCountIsBoundLikeFramesAtTheRunsRate) {
+  struct Case {
+    int fps;
+    const char* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {60, "step 0 155520000", true},   {60, "step 0 155520001", false},
+      {1, "step 0 2592000", true},      {1, "step 0 2592001", false},
+      {1000, "step 0 2592000000", true}, {1000, "step 0 2592000001", false},
+      {1000, "step 0.5 5184000", true}, {1000, "step 0.5 5184001", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fps) + " fps: " + c.text);
+    std::string error;
+    const auto l = scenario::parseLine(c.text, c.fps, &error);
+    EXPECT_EQ(l.has_value(), c.taken) << error;
+    if (l) {
+      EXPECT_LE(l->frames, static_cast<int64_t>(scenario::kMaxWaitSeconds) * c.fps);
+    }
   }
 }
 
