@@ -235,12 +235,18 @@ void savePlacement(const std::filesystem::path& file, const front::WindowPlaceme
 }
 #endif
 
-// Writes `text` to `path` as given (never through a symbolic link).
-bool writeOut(const std::string& path, const std::string& text) {
-  const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+// Writes `text` to `path` as given (as host::openOutputFile opens it). False with the
+// reason in `*why`.
+bool writeOut(const std::string& path, const std::string& text, std::string* why) {
+  const int fd = host::openOutputFile(path, why);
   if (fd < 0) return false;
-  const bool ok = plat::writeAll(fd, text);
-  return ::close(fd) == 0 && ok;
+  const bool written = plat::writeAll(fd, text);
+  int err = errno;
+  const bool closed = ::close(fd) == 0;
+  if (written && !closed) err = errno;
+  if (written && closed) return true;
+  *why = std::strerror(err);
+  return false;
 }
 
 int replay(const Args& a) {
@@ -310,8 +316,8 @@ int replay(const Args& a) {
       ending.frame = game->world().frameCount();
       ending.scene = game->world().sceneName();
     }
-    if (!writeOut(*a.toScript, scenario::scriptOfRecording(rec->recording(), *a.replay, ending))) {
-      std::fprintf(stderr, "planet-idle: %s cannot be written: %s\n", a.toScript->c_str(), std::strerror(errno));
+    if (!writeOut(*a.toScript, scenario::scriptOfRecording(rec->recording(), *a.replay, ending), &why)) {
+      std::fprintf(stderr, "planet-idle: %s cannot be written: %s\n", a.toScript->c_str(), why.c_str());
       return 2;
     }
     std::printf("script written to %s\n", a.toScript->c_str());

@@ -131,6 +131,39 @@ TEST_F(ReplayTest, RecordingsThatCannotBeReplayedHereAreRefusedWithTheirReason) 
   }
 }
 
+TEST_F(ReplayTest, AnOutputThatIsALinkIsRefusedAndWhatItLinksToKeepsItsBytes) {
+  writeBytes(dir / "s.txt", "wait 0.1\n");
+  ASSERT_EQ(run("--headless --script " + path("s.txt") + " --data-dir " + path("d") + " --record " + path("r.rec")).status, 0);
+  struct Case {
+    const char* name;
+    bool hard;
+    std::string args;
+    const char* says;
+  };
+  const std::string replay = "--replay " + path("r.rec") + " --data-dir " + path("d2") + " --to-script " + path("target.txt");
+  const std::string record = "--headless --script " + path("s.txt") + " --data-dir " + path("d3") + " --record " + path("target.txt");
+  const Case cases[] = {
+      {"a recording over a hard link", true, record, "a file with other names (a hard link)"},
+      {"a script over a hard link", true, replay, "a file with other names (a hard link)"},
+      {"a recording over a symbolic link", false, record, "a symbolic link"},
+      {"a script over a symbolic link", false, replay, "a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "target.txt");
+    writeBytes(dir / "precious", "the other name's bytes");
+    if (c.hard)
+      fs::create_hard_link(dir / "precious", dir / "target.txt");
+    else
+      fs::create_symlink(dir / "precious", dir / "target.txt");
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string(path("target.txt")) + " cannot be written: " + c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("left as it was"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir / "precious"), "the other name's bytes");
+  }
+}
+
 TEST_F(ReplayTest, TheOptionsAreCheckedBeforeAnythingStarts) {
   struct Case {
     const char* args;
