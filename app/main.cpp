@@ -401,6 +401,12 @@ int main(int argc, char** argv) {
   // stops, and the store syncs as it closes.
   std::signal(SIGINT, [](int) { plat::requestQuit(); });
   std::signal(SIGTERM, [](int) { plat::requestQuit(); });
+  // a launcher that blocked them would keep them from the game: they are its way out
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGINT);
+  sigaddset(&ours, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &ours, nullptr);
   if (argc > 1 && std::strcmp(argv[1], "--simulate") == 0) {
     try {
       return sim::simulateMain(argc, argv, 2, std::cout, std::cerr);

@@ -147,11 +147,18 @@ Exit Runner::runLine(const std::string& text, int line) {
   return runLine(*parsed, line);
 }
 
+Exit Runner::endedBySignal(int line) {
+  pendingFrames_ = 0;
+  waiting_.reset();
+  return fail(line, "ended by a signal; the game closes with its record kept", Exit::CannotRun);
+}
+
 Exit Runner::runLine(const Line& parsed, int line) {
   if (const Exit e = beginLine(parsed, line); e != Exit::Ok) return e;
   advance(std::exchange(pendingFrames_, 0), pendingDt_);
-  while (waiting_)
+  while (waiting_ && !plat::quitRequested())
     if (auto e = waitStep(); e && *e != Exit::Ok) return *e;
+  if (plat::quitRequested()) return endedBySignal(line);
   return Exit::Ok;
 }
 
@@ -301,6 +308,9 @@ void Runner::start(std::istream& script, const std::string& name) {
 
 std::optional<Exit> Runner::step() {
   for (;;) {
+    // a signal ends the run between two frames, in the middle of a line that takes
+    // time too: the rest of a wait is not counted down, a wait-until does not fail
+    if (nextLine_ > 0 && plat::quitRequested()) return endedBySignal(static_cast<int>(nextLine_));
     if (pendingFrames_ > 0) {
       --pendingFrames_;
       advance(1, pendingDt_);
@@ -312,9 +322,6 @@ std::optional<Exit> Runner::step() {
       if (*e != Exit::Ok) return e;
       continue;
     }
-    // the line before has ended
-    if (nextLine_ > 0 && plat::quitRequested())
-      return fail(static_cast<int>(nextLine_), "ended by a signal; the game closes with its record kept", Exit::CannotRun);
     if (nextLine_ >= lines_.size()) return Exit::Ok;
     const size_t at = nextLine_++;
     if (const Exit e = beginLine(lines_[at], static_cast<int>(at) + 1); e != Exit::Ok) return e;
