@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "headless/Scenario.h"
 #include "headless/ScenarioLine.h"
+#include "headless/WholeLines.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "host/Recorder.h"
@@ -203,7 +204,9 @@ int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args&
     host->boot();
     return host.get();
   };
-  scenario::Runner runner(*host, a.fps, std::cout, std::cerr, std::move(hooks));
+  // the `print` and `dump` lines reach standard output whole, each in one write
+  headless::WholeLinesOut out(STDOUT_FILENO);
+  scenario::Runner runner(*host, a.fps, out, std::cerr, std::move(hooks));
   return static_cast<int>(runner.run(in, *a.script));
 }
 

@@ -279,7 +279,8 @@ Exit Runner::beginLine(const Line& l, int line) {
       out_ << read(l.target).show() << '\n' << std::flush;
       return Exit::Ok;
     case K::Dump:
-      out_ << dumpJson() << "\n";
+      // at once and whole: nothing logged after this line may reach the output first
+      out_ << dumpJson() << '\n' << std::flush;
       return Exit::Ok;
     case K::Screenshot:
       if (!hooks_.frontEnd) {
