@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Utf8.h"
@@ -158,9 +160,9 @@ std::string inputName(const eng::InputEvent& e) {
 }  // namespace
 
 std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) {
-  std::vector<uint8_t> bytes;
+  int fd = -1;
   std::string kind;
-  switch (plat::readRegularFile(path, rec::kMaxFileBytes, bytes, &kind)) {
+  switch (plat::openRegularFile(path, rec::kMaxFileBytes, &fd, &kind)) {
     case plat::FileRead::Ok: break;
     case plat::FileRead::Error:
       if (why) *why = std::strerror(errno);
@@ -172,7 +174,21 @@ std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) 
       if (why) *why = "larger than a recording can be";
       return nullptr;
   }
-  auto r = rec::decode(bytes, why);
+  // read a piece at a time: a file that is no recording is refused by its first bytes
+  auto r = rec::read(
+      [fd](char* into, size_t n) -> std::ptrdiff_t {
+        size_t got = 0;
+        while (got < n) {
+          const ssize_t k = ::read(fd, into + got, n - got);
+          if (k < 0 && errno == EINTR) continue;
+          if (k < 0) return -1;
+          if (k == 0) break;
+          got += static_cast<size_t>(k);
+        }
+        return static_cast<std::ptrdiff_t>(got);
+      },
+      why);
+  ::close(fd);
   if (!r) return nullptr;
   return std::make_shared<Replay>(std::move(*r));
 }

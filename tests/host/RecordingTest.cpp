@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -327,6 +328,63 @@ TEST(Recording, SizesAndNumbersPastTheirBoundsAreRefusedEvenWithAGoodChecksum) {
     EXPECT_FALSE(decodeText(host::rec::encode(r), &why)) << b.name;
     EXPECT_NE(why.find(b.reason), std::string::npos) << b.name << ": " << why;
   }
+}
+
+// A reader that takes the file a piece at a time reads no further than what refuses
+// it: a file that is no recording is refused by its first bytes, not after a
+// gigabyte; a block longer than a block can be by its length, before its payload.
+TEST(Recording, AStreamIsRefusedByItsFirstBytesAndReadNoFurther) {
+  const std::string whole = host::rec::encode(sample());
+  std::string overlong = whole;
+  // the header block's length, four bytes after its kind
+  overlong[11] = '\xff';
+  overlong[12] = '\xff';
+  overlong[13] = '\xff';
+  overlong[14] = '\x7f';
+  struct Case {
+    const char* name;
+    std::string start;
+    size_t most;  // bytes the reader may take
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no magic", "not a recording at all", 8, "no PIREC magic"},
+      {"another format", std::string(host::rec::kMagic) + std::string("\x09\x00", 2), 10, "a recording of format 9"},
+      {"a block past its bound", overlong.substr(0, 15), 15, "is past the bound of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // the start, then as much as a reader could want
+    const std::string file = c.start + std::string(64u << 20, 'x');
+    size_t taken = 0;
+    std::string why;
+    const auto r = host::rec::read(
+        [&](char* into, size_t n) -> std::ptrdiff_t {
+          const size_t k = std::min(n, file.size() - taken);
+          std::memcpy(into, file.data() + taken, k);
+          taken += k;
+          return static_cast<std::ptrdiff_t>(k);
+        },
+        &why);
+    EXPECT_FALSE(r);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_LE(taken, c.most);
+  }
+  // a read that fails says so; a whole file read in pieces of one byte is read whole
+  std::string why;
+  EXPECT_FALSE(host::rec::read([](char*, size_t) -> std::ptrdiff_t { return errno = EIO, -1; }, &why));
+  EXPECT_NE(why.find("cannot be read: " + std::string(std::strerror(EIO))), std::string::npos) << why;
+  size_t at = 0;
+  const auto back = host::rec::read(
+      [&](char* into, size_t n) -> std::ptrdiff_t {
+        size_t k = 0;
+        for (; k < n && at < whole.size(); ++k) into[k] = whole[at++];
+        return static_cast<std::ptrdiff_t>(k);
+      },
+      &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->items.size(), sample().items.size());
+  EXPECT_EQ(back->end.stateHash, 0xfeedull);
 }
 
 TEST(Recording, AnotherBuildOrOtherTablesAreNamed) {
