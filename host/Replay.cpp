@@ -492,7 +492,12 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
   };
   auto whole = [&](const nlohmann::json& o, const char* key, int64_t lo, int64_t hi) -> int64_t {
     auto f = o.find(key);
-    if (f == o.end() || !f->is_number_integer() || f->get<int64_t>() < lo || f->get<int64_t>() > hi) {
+    // a number past 2^63 - 1 is held unsigned: taken as a signed one it would come
+    // back negative
+    const bool inRange = f != o.end() && f->is_number_integer() &&
+                         (f->is_number_unsigned() ? f->get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                                  : f->get<int64_t>() >= lo && f->get<int64_t>() <= hi);
+    if (!inRange) {
       if (fault.empty()) fault = std::string(key) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
       return 0;
     }
@@ -506,6 +511,7 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
     return 0;
   };
   constexpr int64_t kMost = INT64_MAX;
+  constexpr int64_t kLeast = INT64_MIN;
   using K = rec::Item::Kind;
   switch (it.kind) {
     case K::SignIn:
@@ -540,8 +546,8 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
         };
         le.playerId = str("id");
         le.displayName = str("name");
-        le.score = whole(o, "score", -kMost, kMost);
-        le.unixTime = whole(o, "time", -kMost, kMost);
+        le.score = whole(o, "score", kLeast, kMost);
+        le.unixTime = whole(o, "time", kLeast, kMost);
         it.entries.push_back(std::move(le));
       }
       break;

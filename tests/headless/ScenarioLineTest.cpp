@@ -52,6 +52,14 @@ TEST(ScenarioLine, ReadsEachCommandWithItsArguments) {
       {"scroll 10 20 -60", K::Scroll, "", "", 0},
       {"store json \"{\\\"gold\\\":5}\"", K::Store, "json", "\"{\\\"gold\\\":5}\"", 0},
       {"answer signin {\"ok\":true}", K::Answer, "signin", "{\"ok\":true}", 0},
+      // a name in quotes is its text (spaces, quotes and line breaks of a recording's names)
+      {"click \"a b\\n\\\"c\\\"\"", K::Click, "a b\n\"c\"", "", 0},
+      {"click a \"b\"", K::Click, "a \"b\"", "", 0},
+      {"call \"Load it\" \" 1 \"", K::Call, "Load it", " 1 ", 0},
+      {"call LoadScene \"Boss\" x", K::Call, "LoadScene", "\"Boss\" x", 0},
+      {"service \"a b\" \"c\\nd\"", K::Service, "a b", "c\nd", 0},
+      {"set \"record.a b\" 5", K::Set, "record.a b", "5", 0},
+      {"store \"a key\" \"v\"", K::Store, "a key", "\"v\"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -117,6 +125,11 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
       {"store json", "store takes a key and a \"quoted text\""},
       {"store json 5", "store takes a key and a \"quoted text\""},
       {"answer signin", "answer takes a kind and the answer as JSON"},
+      {"click \"\"", "click needs the name of a button"},
+      {"call \"\" 1", "call needs an operation"},
+      {"service \"a\" \"b\" c", "unknown service switch"},
+      {"service \"a\" \"\"", "unknown service switch"},
+      {"set \"record\" 5", "set takes record.FIELD VALUE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

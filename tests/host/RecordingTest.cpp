@@ -19,6 +19,7 @@
 
 #include "headless/RecordingScript.h"
 #include "headless/Scenario.h"
+#include "headless/ScenarioLine.h"
 #include "host/GameHost.h"
 #include "host/Recorder.h"
 #include "host/RecordingFile.h"
@@ -385,6 +386,136 @@ TEST(Recording, AStreamIsRefusedByItsFirstBytesAndReadNoFurther) {
   ASSERT_TRUE(back) << why;
   EXPECT_EQ(back->items.size(), sample().items.size());
   EXPECT_EQ(back->end.stateHash, 0xfeedull);
+}
+
+// What a script line does, as the runner hands it to the game, and what a recorded
+// input is: one text for both, so the two lists compare.
+std::string acted(const char* what, const std::string& name, const std::string& value = {}) {
+  return std::string(what) + "|" + name + "|" + value;
+}
+
+std::string actedByInput(const eng::InputEvent& e) {
+  using K = eng::InputEvent::Kind;
+  switch (e.kind) {
+    case K::Click: return acted("click", e.name);
+    case K::Press: return acted("down", e.name);
+    case K::Release: return acted("up", e.name);
+    case K::Call: return acted("call", e.name, e.value);
+    case K::Set: return acted("set", e.name, e.value);
+    case K::Service: return acted("service", e.name, e.value);
+    default: return acted("other", "");
+  }
+}
+
+std::optional<std::string> actedByLine(const scenario::Line& l) {
+  using K = scenario::Line::Kind;
+  switch (l.kind) {
+    case K::Click: return acted("click", l.target);
+    case K::Down: return acted("down", l.target);
+    case K::Up: return acted("up", l.target);
+    case K::Call: return acted("call", l.target, l.argument);
+    case K::Set: return acted("set", l.target, l.value.kind == scenario::Value::Kind::Text ? l.value.s : l.argument);
+    case K::Service: return acted("service", l.target, l.argument);
+    case K::Store: return acted("store", l.target, l.value.s);
+    default: return std::nullopt;
+  }
+}
+
+// A recording whose names, keys and values hold line breaks, quotes, spaces and
+// script commands of their own: its script reads back as exactly those values, each
+// where it was, and runs no line the recording did not hold (a screenshot of a
+// path of the recording's choosing was one).
+TEST(Recording, TheScriptOfARecordingReadsBackExactlyWhatItHolds) {
+  using host::rec::Item;
+  host::rec::Recording r;
+  r.header.build = "1.0.0+abc\nscreenshot /tmp/pwn-build.png";
+  r.header.seed = 7;
+  r.header.fps = 60;
+  r.header.tables = {{"xml_boss\nscreenshot /tmp/pwn-table.png", "documents\rclick exitButton", 1}};
+  const std::string nasty = "a \"b\" \\c\\\nscreenshot /tmp/pwn-value.png\t\\";
+  r.header.store = {{"json", nasty, std::nullopt},
+                    {"a key\nscreenshot /tmp/pwn-key.png", std::string("v"), std::nullopt},
+                    {"\"quoted\"", std::string(""), std::nullopt},
+                    {"", std::string("the game never reads a key of no name"), std::nullopt}};
+  auto frames = [&](float dt, uint32_t n) {
+    Item it;
+    it.kind = Item::Kind::Frame;
+    it.dt = dt;
+    it.repeat = n;
+    r.items.push_back(it);
+  };
+  using K = eng::InputEvent::Kind;
+  const std::vector<eng::InputEvent> inputs{
+      {K::Click, {}, 0, "closeButton\nscreenshot /tmp/pwn-click.png"},
+      {K::Press, {}, 0, "  spaced  "},
+      {K::Release, {}, 0, "\"fireButton\""},
+      {K::Click, {}, 0, "reinforcePanel/closeButton"},
+      {K::Call, {}, 0, "Load\nscreenshot /tmp/pwn-call.png", "a b\nscreenshot /tmp/pwn-arg.png"},
+      {K::Call, {}, 0, "intro", "1"},
+      {K::Call, {}, 0, "LoadScene", " \"Boss\" "},
+      {K::Call, {}, 0, "CloudSave", ""},
+      {K::Set, {}, 0, "record.userName", nasty},
+      {K::Set, {}, 0, "record.a b\nscreenshot /tmp/pwn-set.png", "5"},
+      {K::Service, {}, 0, "rewarded", "ready\nscreenshot /tmp/pwn-service.png"},
+      {K::Service, {}, 0, "video watch", "x"},
+      // written as comments: what the recorded run could not act on, and the games
+      // service's own switches, whose answers follow
+      {K::Set, {}, 0, "nodot\nscreenshot pwn-nodot", "v"},
+      {K::Click, {}, 0, ""},
+      {K::Call, {}, 0, "", "screenshot /tmp/pwn-empty.png"},
+      {K::Service, {}, 0, "signin", "fail\nscreenshot /tmp/pwn-switch.png"},
+  };
+  frames(1.0f / 60.0f, 3);
+  for (const eng::InputEvent& e : inputs) {
+    Item it;
+    it.kind = Item::Kind::Input;
+    it.input = e;
+    r.items.push_back(it);
+  }
+  Item problem;
+  problem.kind = Item::Kind::StoreProblem;
+  problem.text = "disk full\nscreenshot /tmp/pwn-answer.png";
+  r.items.push_back(problem);
+  // more frames than one line may run, of no length and of the longest
+  frames(0.0f, 0xFFFFFFFFu);
+  frames(1.0f, 3000000);
+  frames(1.0f / 60.0f, 1);
+  r.end = {3ull + 0xFFFFFFFFull + 3000000 + 1, 0x1234};
+
+  const std::string script = scenario::scriptOfRecording(r, "bug\nscreenshot /tmp/pwn-name.png.rec", {4, "Splash"});
+  std::istringstream lines(script);
+  std::string text;
+  int number = 0;
+  std::vector<std::string> stored, did;
+  uint64_t frameCount = 0;
+  std::vector<std::string> answers;
+  while (std::getline(lines, text)) {
+    ++number;
+    SCOPED_TRACE("line " + std::to_string(number) + ": " + text);
+    std::string error;
+    const auto l = scenario::parseLine(text, r.header.fps, &error);
+    ASSERT_TRUE(l) << error;
+    EXPECT_NE(l->kind, scenario::Line::Kind::Screenshot);
+    if (l->kind == scenario::Line::Kind::Frames || l->kind == scenario::Line::Kind::Step)
+      frameCount += static_cast<uint64_t>(l->frames);
+    if (l->kind == scenario::Line::Kind::Answer) {
+      std::string why;
+      const auto a = host::parseAnswer(l->target, l->argument, &why);
+      ASSERT_TRUE(a) << why;
+      answers.push_back(a->text);
+    }
+    // the script's own first switch: the outside answers as the recording says
+    if (l->kind == scenario::Line::Kind::Service && l->target == "outside") continue;
+    if (auto a = actedByLine(*l)) (l->kind == scenario::Line::Kind::Store ? stored : did).push_back(*a);
+  }
+  EXPECT_EQ(frameCount, r.end.frames);
+  EXPECT_EQ(answers, std::vector<std::string>{problem.text});
+  EXPECT_EQ(stored, (std::vector<std::string>{acted("store", "json", nasty),
+                                               acted("store", "a key\nscreenshot /tmp/pwn-key.png", "v"),
+                                               acted("store", "\"quoted\"", "")}));
+  std::vector<std::string> want;
+  for (size_t i = 0; i < 12; ++i) want.push_back(actedByInput(inputs[i]));
+  EXPECT_EQ(did, want) << script.substr(0, 4000);
 }
 
 TEST(Recording, AnotherBuildOrOtherTablesAreNamed) {
