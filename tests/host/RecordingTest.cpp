@@ -518,6 +518,88 @@ TEST(Recording, TheScriptOfARecordingReadsBackExactlyWhatItHolds) {
   EXPECT_EQ(did, want) << script.substr(0, 4000);
 }
 
+// A player's frames grow and shrink: each step comes back to the bit, a step
+// shorter than the one before (written as a negative distance from it) as well as a
+// longer one, whether near the one before or far from it; and every number of an
+// answer comes back with its sign, through the file and through a script's answer.
+TEST(Recording, NegativeNumbersComeBackNegative) {
+  const std::vector<float> steps{0.0167f, 0.0166f, 0.0167f, 0.1f, 0.001f, 0.00099f, 0.0f, 1.0f, 0.5f, 0.016666668f};
+  std::string bytes;
+  host::Recorder recorder([&bytes](std::string_view b) {
+    bytes.append(b);
+    return true;
+  });
+  recorder.start(sample().header);
+  for (const float dt : steps) recorder.frame(dt);
+  recorder.close({steps.size(), 1});
+  std::string why;
+  const auto rec = decodeText(bytes, &why);
+  ASSERT_TRUE(rec) << why;
+  std::vector<float> back;
+  for (const host::rec::Item& it : rec->items)
+    for (uint32_t i = 0; it.kind == host::rec::Item::Kind::Frame && i < it.repeat; ++i) back.push_back(it.dt);
+  EXPECT_EQ(back, steps);
+
+  const std::vector<int64_t> numbers{INT64_MIN, INT64_MIN + 1, -1700000000, -1, 0, 1, INT64_MAX};
+  host::rec::Recording r = sample();
+  host::rec::Item& board = r.items[6];
+  board.entries.clear();
+  for (const int64_t n : numbers) board.entries.push_back({1, "p", "n", n, -n - 1});
+  const auto file = decodeText(host::rec::encode(r), &why);
+  ASSERT_TRUE(file) << why;
+  const auto answer = host::parseAnswer("board", host::answerJson(board), &why);
+  ASSERT_TRUE(answer) << why;
+  for (const auto* got : {&file->items[6], &*answer}) {
+    ASSERT_EQ(got->entries.size(), numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      EXPECT_EQ(got->entries[i].score, numbers[i]);
+      EXPECT_EQ(got->entries[i].unixTime, -numbers[i] - 1);
+    }
+  }
+  // a number past what a score can be is refused, not read back as another
+  for (const char* score : {"9223372036854775808", "18446744073709551615", "-9223372036854775809", "1.5"}) {
+    const std::string json = std::string(R"({"board":"b","entries":[{"rank":1,"id":"p","name":"n","score":)") + score +
+                             R"(,"time":0}]})";
+    EXPECT_FALSE(host::parseAnswer("board", json, &why)) << score;
+  }
+}
+
+// Blocks reach the file as a minute of frames passes (and as the items pass their
+// bytes), not only at the end: a game that dies leaves the frames it played.
+TEST(Recording, AGameThatDiesLeavesTheFramesItPlayed) {
+  struct Case {
+    const char* name;
+    uint64_t frames;
+    size_t inputBytes;  // a set of this many bytes every frame
+    uint64_t atLeast;   // frames the file holds without its end block
+  };
+  const Case cases[] = {
+      {"two minutes and a bit", 2 * 3600 + 100, 0, 2 * 3600},
+      {"a second of big inputs", 60, 8000, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    host::Recorder recorder([&bytes](std::string_view b) {
+      bytes.append(b);
+      return true;
+    });
+    recorder.start(sample().header);
+    for (uint64_t f = 0; f < c.frames; ++f) {
+      if (c.inputBytes > 0) recorder.input({eng::InputEvent::Kind::Set, {}, 0, "record.userName", std::string(c.inputBytes, 'a')});
+      // a player's frames, each a little other than the one before
+      recorder.frame(f % 2 == 0 ? 0.0167f : 0.0166f);
+    }
+    // the game dies here: no end block
+    std::string why;
+    EXPECT_FALSE(decodeText(bytes, &why));
+    const std::string said = "cut short: no end block after frame ";
+    ASSERT_EQ(why.rfind(said, 0), 0u) << why;
+    EXPECT_GE(std::stoull(why.substr(said.size())), c.atLeast) << why;
+    EXPECT_EQ(recorder.bytesWritten(), bytes.size());
+  }
+}
+
 TEST(Recording, AnotherBuildOrOtherTablesAreNamed) {
   const host::rec::Header here = sample().header;
   host::rec::Header other = here;
