@@ -37,16 +37,19 @@ fs::path freshDir(const std::string& name) {
   return d;
 }
 
-// A scenario of the suite up to its first relaunch (a recording covers one launch).
-std::string scenarioUpToRelaunch(const std::string& file) {
+// A scenario of the suite up to its first line that starts with `stop`.
+std::string scenarioUpTo(const std::string& file, const std::string& stop) {
   std::ifstream in(std::string(PI_SOURCE_DIR) + "/scenarios/" + file);
   std::string text, line;
   while (std::getline(in, line)) {
-    if (line.rfind("relaunch", 0) == 0) break;
+    if (line.rfind(stop, 0) == 0) break;
     text += line + "\n";
   }
   return text;
 }
+
+// The same up to its first relaunch (a recording covers one launch).
+std::string scenarioUpToRelaunch(const std::string& file) { return scenarioUpTo(file, "relaunch"); }
 
 struct Recorded {
   std::string bytes;
@@ -167,35 +170,58 @@ TEST(Recording, AReplayFromTheFileAloneEndsInTheRecordedStateAndSoDoesItsScript)
 
 TEST(Recording, ARunWithOtherAnswersEndsElsewhereOrSaysWhereItLeftTheRecording) {
   // the hash is no constant: a load that fails instead of bringing the record back
-  // ends in another state; a video event the local network does not tell again is
-  // named (the overlay runs in the world and is checked, not fed)
+  // ends in another state, and so does a board of other scores (the rows far down
+  // the dump); a video event the local network does not tell again is named (the
+  // overlay runs in the world and is checked, not fed), and so is an input that
+  // finds nothing and a board the game shows that is not the recorded one
+  using host::rec::Item;
+  enum class Hash { Same, Other, Either };
   struct Spoil {
     const char* name;
-    const char* script;
-    host::rec::Item::Kind kind;
-    std::function<void(host::rec::Item&)> change;
-    bool sameHash;
+    std::string script;
+    std::function<bool(const Item&)> find;
+    std::function<void(host::rec::Recording&, size_t)> change;
+    Hash hash;
     const char* says;
   };
+  const auto kind = [](Item::Kind k) { return [k](const Item& i) { return i.kind == k; }; };
+  const auto click = [](const Item& i) { return i.kind == Item::Kind::Input && i.input.kind == eng::InputEvent::Kind::Click; };
+  const std::string settings = scenarioUpToRelaunch("settings_panels.txt");
   const std::vector<Spoil> spoils{
-      {"a failed cloud read", "cloud_roundtrip.txt", host::rec::Item::Kind::CloudRead,
-       [](host::rec::Item& it) { it.status = static_cast<uint8_t>(plat::SavedGameStatus::IoError); }, false, ""},
-      {"another video event", "ads_close_early.txt", host::rec::Item::Kind::Video,
-       [](host::rec::Item& it) { it.text = "rewarded failed to load"; }, true,
+      {"a failed cloud read", scenarioUpToRelaunch("cloud_roundtrip.txt"), kind(Item::Kind::CloudRead),
+       [](auto& r, size_t i) { r.items[i].status = static_cast<uint8_t>(plat::SavedGameStatus::IoError); }, Hash::Other, ""},
+      {"another video event", scenarioUpToRelaunch("ads_close_early.txt"), kind(Item::Kind::Video),
+       [](auto& r, size_t i) { r.items[i].text = "rewarded failed to load"; }, Hash::Same,
        "the video services told rewarded loaded; the recording has rewarded failed to load"},
+      {"a click on nothing", settings, click, [](auto& r, size_t i) { r.items[i].input.name = "noSuchButton"; },
+       Hash::Either, "click noSuchButton found nothing to act on"},
+      {"another board", settings, kind(Item::Kind::Scores),
+       [](auto& r, size_t i) { r.items[i].text = "another_board"; }, Hash::Either, "; the recording showed another_board"},
+      {"no board left", settings, kind(Item::Kind::Scores),
+       [](auto& r, size_t) { std::erase_if(r.items, [](const Item& i) { return i.kind == Item::Kind::Scores; }); },
+       Hash::Either, "the game shows the board leaderboard_bosses; the recording has no board left to show"},
+      // the run ends with the board on screen
+      {"other scores on the board", scenarioUpTo("settings_panels.txt", "back"), kind(Item::Kind::Scores),
+       [](auto& r, size_t i) {
+         ASSERT_FALSE(r.items[i].entries.empty());
+         r.items[i].entries[0].score += 1000;
+       },
+       Hash::Other, ""},
   };
   for (const Spoil& sp : spoils) {
     SCOPED_TRACE(sp.name);
-    const Recorded r = record(scenarioUpToRelaunch(sp.script), 11);
+    const Recorded r = record(sp.script, 11);
     ASSERT_TRUE(r.error.empty()) << r.error;
     std::string why;
     auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()), &why);
     ASSERT_TRUE(rec) << why;
-    auto it = std::find_if(rec->items.begin(), rec->items.end(), [&](const host::rec::Item& i) { return i.kind == sp.kind; });
+    auto it = std::find_if(rec->items.begin(), rec->items.end(), sp.find);
     ASSERT_NE(it, rec->items.end());
-    sp.change(*it);
+    sp.change(*rec, static_cast<size_t>(it - rec->items.begin()));
     const Replayed p = replay(*rec);
-    EXPECT_EQ(p.hash == rec->end.stateHash, sp.sameHash);
+    if (sp.hash != Hash::Either) {
+      EXPECT_EQ(p.hash == rec->end.stateHash, sp.hash == Hash::Same);
+    }
     EXPECT_NE(p.divergence.find(sp.says), std::string::npos) << p.divergence;
   }
 }
