@@ -570,7 +570,7 @@ TEST(Recording, NegativeNumbersComeBackNegative) {
   host::rec::Recording r = sample();
   host::rec::Item& board = r.items[6];
   board.entries.clear();
-  for (const int64_t n : numbers) board.entries.push_back({1, "p", "n", n, -n - 1});
+  for (const int64_t n : numbers) board.entries.push_back({1, "p", "n", n, ~n});
   const auto file = decodeText(host::rec::encode(r), &why);
   ASSERT_TRUE(file) << why;
   const auto answer = host::parseAnswer("board", host::answerJson(board), &why);
@@ -579,7 +579,7 @@ TEST(Recording, NegativeNumbersComeBackNegative) {
     ASSERT_EQ(got->entries.size(), numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
       EXPECT_EQ(got->entries[i].score, numbers[i]);
-      EXPECT_EQ(got->entries[i].unixTime, -numbers[i] - 1);
+      EXPECT_EQ(got->entries[i].unixTime, ~numbers[i]);
     }
   }
   // a number past what a score can be is refused, not read back as another
