@@ -64,7 +64,8 @@ void Runner::advance(int64_t frames, float dt) {
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
-  err_ << scriptName_ << ":" << line << ": " << msg << "\n";
+  // one piece, so that a log line from another thread never lands inside it
+  err_ << (scriptName_ + ":" + std::to_string(line) + ": " + msg + "\n") << std::flush;
   return code;
 }
 
