@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "headless/Scenario.h"
 #include "headless/ScenarioLine.h"
+#include "headless/WholeLines.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
 #include "host/Recorder.h"
@@ -209,7 +210,9 @@ int runScript(std::unique_ptr<GameHost>& host, const HostOptions& o, const Args&
     host->boot();
     return host.get();
   };
-  scenario::Runner runner(*host, a.fps, std::cout, std::cerr, std::move(hooks));
+  // the `print` and `dump` lines reach standard output whole, each in one write
+  headless::WholeLinesOut out(STDOUT_FILENO);
+  scenario::Runner runner(*host, a.fps, out, std::cerr, std::move(hooks));
   return static_cast<int>(runner.run(in, *a.script));
 }
 
@@ -267,12 +270,18 @@ bool waitForTheFolder(std::unique_ptr<GameHost>& host, const HostOptions& o, fro
 }
 #endif
 
-// Writes `text` to `path` as given (never through a symbolic link).
-bool writeOut(const std::string& path, const std::string& text) {
-  const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+// Writes `text` to `path` as given (as host::openOutputFile opens it). False with the
+// reason in `*why`.
+bool writeOut(const std::string& path, const std::string& text, std::string* why) {
+  const int fd = host::openOutputFile(path, why);
   if (fd < 0) return false;
-  const bool ok = plat::writeAll(fd, text);
-  return ::close(fd) == 0 && ok;
+  const bool written = plat::writeAll(fd, text);
+  int err = errno;
+  const bool closed = ::close(fd) == 0;
+  if (written && !closed) err = errno;
+  if (written && closed) return true;
+  *why = std::strerror(err);
+  return false;
 }
 
 int replay(const Args& a) {
@@ -342,8 +351,8 @@ int replay(const Args& a) {
       ending.frame = game->world().frameCount();
       ending.scene = game->world().sceneName();
     }
-    if (!writeOut(*a.toScript, scenario::scriptOfRecording(rec->recording(), *a.replay, ending))) {
-      std::fprintf(stderr, "planet-idle: %s cannot be written: %s\n", a.toScript->c_str(), std::strerror(errno));
+    if (!writeOut(*a.toScript, scenario::scriptOfRecording(rec->recording(), *a.replay, ending), &why)) {
+      std::fprintf(stderr, "planet-idle: %s cannot be written: %s\n", a.toScript->c_str(), why.c_str());
       return 2;
     }
     std::printf("script written to %s\n", a.toScript->c_str());
@@ -441,6 +450,12 @@ int main(int argc, char** argv) {
   // stops, and the store syncs as it closes.
   std::signal(SIGINT, [](int) { plat::requestQuit(); });
   std::signal(SIGTERM, [](int) { plat::requestQuit(); });
+  // a launcher that blocked them would keep them from the game: they are its way out
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGINT);
+  sigaddset(&ours, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &ours, nullptr);
   if (argc > 1 && std::strcmp(argv[1], "--simulate") == 0) {
     try {
       return sim::simulateMain(argc, argv, 2, std::cout, std::cerr);

@@ -20,7 +20,11 @@ struct ScriptEnding {
 // steps (`frames N` at the recorded rate, `step S N` otherwise), and at the end
 // `expect frame`, `expect scene` and `expect hash` with the recorded hash. The
 // switches of the games service (`service signin`, `service cloud`) are left as
-// comments: the answers they shaped are in the script.
+// comments: the answers they shaped are in the script. The recording is outside
+// input: each name, key and value reads back exactly as recorded (quoted when it is
+// no plain word; in a comment, controls show as \xNN), so no text of the recording
+// can make a line of its own, and an input no line can name (it named nothing in
+// the recorded run either) stays a comment.
 [[nodiscard]] std::string scriptOfRecording(const host::rec::Recording& r, const std::string& recordingName,
                                             const ScriptEnding& ending);
 

@@ -64,7 +64,8 @@ void Runner::advance(int64_t frames, float dt) {
 }
 
 Exit Runner::fail(int line, const std::string& msg, Exit code) {
-  err_ << scriptName_ << ":" << line << ": " << msg << "\n";
+  // one piece, so that a log line from another thread never lands inside it
+  err_ << (scriptName_ + ":" + std::to_string(line) + ": " + msg + "\n") << std::flush;
   return code;
 }
 
@@ -147,11 +148,18 @@ Exit Runner::runLine(const std::string& text, int line) {
   return runLine(*parsed, line);
 }
 
+Exit Runner::endedBySignal(int line) {
+  pendingFrames_ = 0;
+  waiting_.reset();
+  return fail(line, "ended by a signal; the game closes with its record kept", Exit::CannotRun);
+}
+
 Exit Runner::runLine(const Line& parsed, int line) {
   if (const Exit e = beginLine(parsed, line); e != Exit::Ok) return e;
   advance(std::exchange(pendingFrames_, 0), pendingDt_);
-  while (waiting_)
+  while (waiting_ && !plat::quitRequested())
     if (auto e = waitStep(); e && *e != Exit::Ok) return *e;
+  if (plat::quitRequested()) return endedBySignal(line);
   return Exit::Ok;
 }
 
@@ -272,7 +280,8 @@ Exit Runner::beginLine(const Line& l, int line) {
       out_ << read(l.target).show() << '\n' << std::flush;
       return Exit::Ok;
     case K::Dump:
-      out_ << dumpJson() << "\n";
+      // at once and whole: nothing logged after this line may reach the output first
+      out_ << dumpJson() << '\n' << std::flush;
       return Exit::Ok;
     case K::Screenshot:
       if (!hooks_.frontEnd) {
@@ -301,6 +310,9 @@ void Runner::start(std::istream& script, const std::string& name) {
 
 std::optional<Exit> Runner::step() {
   for (;;) {
+    // a signal ends the run between two frames, in the middle of a line that takes
+    // time too: the rest of a wait is not counted down, a wait-until does not fail
+    if (nextLine_ > 0 && plat::quitRequested()) return endedBySignal(static_cast<int>(nextLine_));
     if (pendingFrames_ > 0) {
       --pendingFrames_;
       advance(1, pendingDt_);
@@ -312,9 +324,6 @@ std::optional<Exit> Runner::step() {
       if (*e != Exit::Ok) return e;
       continue;
     }
-    // the line before has ended
-    if (nextLine_ > 0 && plat::quitRequested())
-      return fail(static_cast<int>(nextLine_), "ended by a signal; the game closes with its record kept", Exit::CannotRun);
     if (nextLine_ >= lines_.size()) return Exit::Ok;
     const size_t at = nextLine_++;
     if (const Exit e = beginLine(lines_[at], static_cast<int>(at) + 1); e != Exit::Ok) return e;

@@ -39,7 +39,8 @@ class Runner {
   // ended or failed.
   void start(std::istream& script, const std::string& scriptName);
   std::optional<Exit> step();
-  // Runs one line to its end (tests); `line` counts for messages.
+  // Runs one line to its end (tests, the simulator); `line` counts for messages. A
+  // signal ends it between two frames, as it ends a whole run.
   Exit runLine(const std::string& text, int line);
   // The same for a line parsed at this runner's frame rate (a caller that gives one
   // line again and again parses it once).
@@ -69,6 +70,8 @@ class Runner {
   // it does not hold yet and a frame ran.
   std::optional<Exit> waitStep();
   Exit fail(int line, const std::string& msg, Exit code);
+  // Ends the run on a signal (Ctrl-C, a polite kill) at `line`, whatever it waits for.
+  Exit endedBySignal(int line);
   // Whether the comparison holds now; `seen` is the left side as shown.
   bool evaluate(const Comparison& c, const Value& rhs, std::string& seen);
 

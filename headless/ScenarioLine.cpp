@@ -49,6 +49,32 @@ std::string secondsRange() {
   return "from 0 to " + std::to_string(static_cast<int64_t>(kMaxWaitSeconds)) + " (thirty days of game time)";
 }
 
+// The text of a "quoted text" that starts `s` (\n, \t and \X for X), and where it ends
+// (one past its closing quote); nothing when `s` holds no closed one.
+std::optional<std::pair<std::string, size_t>> leadingQuoted(std::string_view s) {
+  if (s.empty() || s.front() != '"') return std::nullopt;
+  std::string text;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') return std::pair<std::string, size_t>(std::move(text), i + 1);
+    if (c == '\\' && i + 1 < s.size()) {
+      const char n = s[++i];
+      text += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+    } else {
+      text += c;
+    }
+  }
+  return std::nullopt;
+}
+
+// `s` as a name: a "quoted text" that is all of it gives its text (a name with
+// spaces, quotes or line breaks, as a script made from a recording writes it);
+// anything else is the name as written.
+std::string nameOf(const std::string& s) {
+  if (auto q = leadingQuoted(s); q && q->second == s.size()) return std::move(q->first);
+  return s;
+}
+
 Value numberOrText(const std::string& s) {
   if (auto i = asInt(s)) return Value::integer(*i);
   if (auto d = asReal(s)) return Value::real(*d);
@@ -156,6 +182,12 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     return std::pair<std::string, std::string>(s.substr(0, at),
                                                at == std::string::npos ? "" : trim(std::string_view(s).substr(at)));
   };
+  // The same for a name: a "quoted text" followed by a space or the end is one word.
+  auto splitName = [&split](const std::string& s) {
+    if (auto q = leadingQuoted(s); q && (q->second == s.size() || s[q->second] == ' ' || s[q->second] == '\t'))
+      return std::pair<std::string, std::string>(std::move(q->first), trim(std::string_view(s).substr(q->second)));
+    return split(s);
+  };
 
   if (cmd == "wait") {
     auto s = asSeconds(rest);
@@ -165,8 +197,11 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     l.frames = framesFor(*s);
     return l;
   }
+  // thirty days' frames at the run's rate: however short each frame, one line cannot
+  // run for more frames than a wait of thirty days would
+  const int64_t mostFrames = static_cast<int64_t>(kMaxWaitSeconds) * fps;
   if (cmd == "frames") {
-    const int64_t most = static_cast<int64_t>(kMaxWaitSeconds) * fps;
+    const int64_t most = mostFrames;
     auto n = asInt(rest);
     if (!n || *n < 0 || *n > most)
       return refuse("frames takes a count from 0 to " + std::to_string(most) + " (thirty days of game time): " + rest);
@@ -205,26 +240,28 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     return l;
   }
   if (cmd == "click" || cmd == "down" || cmd == "up") {
-    if (rest.empty()) return refuse(cmd + " needs the name of a button");
+    l.target = nameOf(rest);
+    if (l.target.empty()) return refuse(cmd + " needs the name of a button");
     l.kind = cmd == "click" ? K::Click : cmd == "down" ? K::Down : K::Up;
-    l.target = rest;
     return l;
   }
   if (cmd == "call") {
-    std::tie(l.target, l.argument) = split(rest);
+    std::tie(l.target, l.argument) = splitName(rest);
     if (l.target.empty()) return refuse("call needs an operation");
+    l.argument = nameOf(l.argument);
     l.kind = K::Call;
     return l;
   }
   if (cmd == "service") {
-    std::tie(l.target, l.argument) = split(rest);
-    if (l.target.empty() || l.argument.empty() || l.argument.find_first_of(" \t") != std::string::npos)
-      return refuse("unknown service switch: " + rest);
+    std::string more;
+    std::tie(l.target, more) = splitName(rest);
+    std::tie(l.argument, more) = splitName(more);
+    if (l.target.empty() || l.argument.empty() || !more.empty()) return refuse("unknown service switch: " + rest);
     l.kind = K::Service;
     return l;
   }
   if (cmd == "set") {
-    std::tie(l.target, l.argument) = split(rest);
+    std::tie(l.target, l.argument) = splitName(rest);
     const auto dot = l.target.find('.');
     if (dot == std::string::npos || dot == 0) return refuse("set takes record.FIELD VALUE");
     l.kind = K::Set;
@@ -251,9 +288,9 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     int64_t n = 1;
     if (!more.empty()) {
       auto c = asInt(more);
-      const int64_t most = static_cast<int64_t>(kMaxWaitSeconds) * kMaxFps;
-      if (!c || *c < 0 || *c > most || static_cast<double>(*c) * *secs > kMaxWaitSeconds)
-        return refuse("step takes a count of frames up to thirty days of game time: " + rest);
+      if (!c || *c < 0 || *c > mostFrames || static_cast<double>(*c) * *secs > kMaxWaitSeconds)
+        return refuse("step takes a count of frames from 0 to " + std::to_string(mostFrames) +
+                      ", up to thirty days of game time: " + rest);
       n = *c;
     }
     l.kind = K::Step;
@@ -287,7 +324,7 @@ std::optional<Line> parseLine(std::string_view raw, int fps, std::string* error)
     return l;
   }
   if (cmd == "store") {
-    std::tie(l.target, l.argument) = split(rest);
+    std::tie(l.target, l.argument) = splitName(rest);
     if (l.target.empty() || l.argument.empty()) return refuse("store takes a key and a \"quoted text\"");
     l.kind = K::Store;
     l.value = parseLiteral(l.argument);

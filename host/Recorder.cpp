@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/StdBit.h"
@@ -19,12 +20,36 @@ constexpr size_t kBlockBytes = 64u << 10;
 constexpr uint64_t kBlockFrames = 3600;
 }  // namespace
 
-std::shared_ptr<Recorder> Recorder::open(const std::string& path, std::string* why) {
-  const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+int openOutputFile(const std::string& path, std::string* why) {
+  // no O_TRUNC: the checks come first, and a file they refuse is left as it was
+  const int fd = plat::openOwnFile(path, O_WRONLY | O_CREAT);
   if (fd < 0) {
-    if (why) *why = std::string(std::strerror(errno)) + (errno == ELOOP ? " (a symbolic link is never written through)" : "");
-    return nullptr;
+    const int err = errno;
+    struct stat st {};
+    std::string reason = std::strerror(err);
+    if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+      reason = "a file with other names (a hard link), left as it was: writing here would write there";
+    else if (err == ELOOP)
+      reason = "a symbolic link, left as it was: a link is never written through";
+    else if (err != EISDIR && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      reason = std::string(plat::fileKindName(st.st_mode)) + ", not a regular file; left as it was";
+    if (why) *why = reason;
+    errno = err;
+    return -1;
   }
+  if (::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (why) *why = std::strerror(err);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+std::shared_ptr<Recorder> Recorder::open(const std::string& path, std::string* why) {
+  const int fd = openOutputFile(path, why);
+  if (fd < 0) return nullptr;
   auto r = std::make_shared<Recorder>([fd](std::string_view bytes) { return plat::writeAll(fd, bytes); });
   r->fd_ = fd;
   r->path_ = path;

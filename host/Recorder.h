@@ -17,10 +17,16 @@
 
 namespace host {
 
+// Opens `path` as given to write an output of the game's (a recording, a script): a
+// new file, or a plain file of this one name, emptied only once it is known to be
+// one. Never through a symbolic link, never a file with other names (a hard link:
+// writing here would write there), never a FIFO or a device; what is refused keeps
+// its bytes. -1 with the reason, naming what stands there, in `*why`.
+[[nodiscard]] int openOutputFile(const std::string& path, std::string* why);
+
 class Recorder {
  public:
-  // Opens `path` as given for writing (a new file, or one that was there emptied;
-  // never through a symbolic link). Null with the reason in `*why`.
+  // Opens `path` as openOutputFile() does. Null with the reason in `*why`.
   static std::shared_ptr<Recorder> open(const std::string& path, std::string* why);
   // A recorder that hands its blocks to `sink` (tests).
   explicit Recorder(std::function<bool(std::string_view)> sink);

@@ -1,7 +1,9 @@
 // Writing and reading the file of a recorded game.
 #include "host/RecordingFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -444,47 +446,71 @@ std::string encode(const Recording& r) {
   return s + endBlock(r.end);
 }
 
-std::optional<Recording> decode(std::span<const uint8_t> bytes, std::string* why) {
+std::optional<Recording> read(const ByteSource& source, std::string* why) {
   std::string scratch;
   if (!why) why = &scratch;
-  const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto refuse = [&](const std::string& reason) -> std::optional<Recording> {
     *why = reason;
     return std::nullopt;
   };
-  if (file.size() > kMaxFileBytes) return refuse("larger than a recording can be (" + std::to_string(file.size()) + " bytes)");
-  if (file.size() < kMagic.size() || file.substr(0, kMagic.size()) != kMagic) return refuse("not a recording of this game (no PIREC magic)");
-  if (file.size() < kMagic.size() + 2) return refuse("cut short: it ends before its format version");
-  const uint16_t version = static_cast<uint16_t>(static_cast<uint8_t>(file[8]) | (static_cast<uint8_t>(file[9]) << 8));
-  if (version != kFormatVersion)
-    return refuse("a recording of format " + std::to_string(version) + "; this build reads format " +
+  // bytes taken so far; `into` holds what came of the `n` asked for (fewer at the end)
+  uint64_t taken = 0;
+  bool readFailed = false;
+  auto take = [&](size_t n, std::string& into) {
+    into.resize(n);
+    const std::ptrdiff_t got = n == 0 ? 0 : source(into.data(), n);
+    if (got < 0) {
+      readFailed = true;
+      *why = std::string("cannot be read: ") + std::strerror(errno);
+      into.clear();
+      return false;
+    }
+    into.resize(static_cast<size_t>(got));
+    taken += static_cast<uint64_t>(got);
+    return true;
+  };
+  std::string start;
+  if (!take(kMagic.size(), start)) return std::nullopt;
+  if (start != kMagic) return refuse("not a recording of this game (no PIREC magic)");
+  std::string version;
+  if (!take(2, version)) return std::nullopt;
+  if (version.size() < 2) return refuse("cut short: it ends before its format version");
+  const uint16_t format = static_cast<uint16_t>(static_cast<uint8_t>(version[0]) | (static_cast<uint8_t>(version[1]) << 8));
+  if (format != kFormatVersion)
+    return refuse("a recording of format " + std::to_string(format) + "; this build reads format " +
                   std::to_string(kFormatVersion));
   Recording r;
-  size_t at = kMagic.size() + 2;
   int index = 0;
   bool header = false, ended = false;
   uint64_t frames = 0;
   float dt = 0;
-  while (at < file.size()) {
+  // one block at a time, kind and length first, then its payload and checksum
+  std::string whole, rest;
+  for (;;) {
+    const uint64_t at = taken;
+    if (!take(5, whole)) return std::nullopt;
+    if (whole.empty()) break;
     ++index;
     const std::string where = "block " + std::to_string(index) + " at byte " + std::to_string(at);
     if (ended) return refuse(where + ": bytes after the end block (the file was altered)");
-    if (file.size() - at < 5) return refuse("cut short: " + where + " ends inside its kind and length");
-    const char kind = file[at];
+    if (whole.size() < 5) return refuse("cut short: " + where + " ends inside its kind and length");
+    const char kind = whole[0];
     uint64_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= static_cast<uint64_t>(static_cast<uint8_t>(file[at + 1 + static_cast<size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i) length |= static_cast<uint64_t>(static_cast<uint8_t>(whole[1 + static_cast<size_t>(i)])) << (8 * i);
     if (kind != 'H' && kind != 'I' && kind != 'E') return refuse(where + ": unknown block kind (the file was altered)");
     if (length > kMaxBlockBytes)
       return refuse(where + " (" + blockName(kind) + "): a length of " + std::to_string(length) + " bytes is past the bound of " +
                     std::to_string(kMaxBlockBytes));
-    if (file.size() - at - 5 < length + 4)
+    if (!take(static_cast<size_t>(length) + 4, rest)) return std::nullopt;
+    if (rest.size() < length + 4)
       return refuse("cut short: " + where + " (" + blockName(kind) + ") needs " + std::to_string(length + 9) + " bytes, " +
-                    std::to_string(file.size() - at) + " are left");
-    const std::string_view whole = file.substr(at, 5 + static_cast<size_t>(length));
+                    std::to_string(5 + rest.size()) + " are left");
+    if (taken > kMaxFileBytes) return refuse("larger than a recording can be (more than " + std::to_string(kMaxFileBytes) + " bytes)");
+    whole.append(rest, 0, static_cast<size_t>(length));
     uint32_t stored = 0;
-    for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(static_cast<uint8_t>(file[at + whole.size() + static_cast<size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(static_cast<uint8_t>(rest[static_cast<size_t>(length) + static_cast<size_t>(i)])) << (8 * i);
     if (eng::crc32(whole) != stored) return refuse(where + " (" + blockName(kind) + ") fails its checksum: the file was altered");
-    Cursor c(whole.substr(5), why);
+    Cursor c(std::string_view(whole).substr(5), why);
     if (kind == 'H') {
       if (header) return refuse(where + ": a second header");
       header = true;
@@ -501,13 +527,28 @@ std::optional<Recording> decode(std::span<const uint8_t> bytes, std::string* why
       if (!c.atEnd()) return refuse(where + " (end): bytes past its end");
       ended = true;
     }
-    at += whole.size() + 4;
   }
   if (!header) return refuse("cut short: no header");
   if (!ended) return refuse("cut short: no end block after frame " + std::to_string(frames) + " (the game did not close the recording)");
   if (r.end.frames != frames)
     return refuse("the end block counts " + std::to_string(r.end.frames) + " frames, the file holds " + std::to_string(frames));
   return r;
+}
+
+std::optional<Recording> decode(std::span<const uint8_t> bytes, std::string* why) {
+  if (bytes.size() > kMaxFileBytes) {
+    if (why) *why = "larger than a recording can be (" + std::to_string(bytes.size()) + " bytes)";
+    return std::nullopt;
+  }
+  size_t at = 0;
+  return read(
+      [&](char* into, size_t n) -> std::ptrdiff_t {
+        const size_t k = std::min(n, bytes.size() - at);
+        if (k > 0) std::memcpy(into, bytes.data() + at, k);
+        at += k;
+        return static_cast<std::ptrdiff_t>(k);
+      },
+      why);
 }
 
 std::string mismatch(const Header& recorded, const Header& here) {

@@ -21,7 +21,9 @@
 // A recording is outside input: the reader checks every size, count and number and
 // refuses a file that is cut short, altered, or of another format with the reason.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -122,6 +124,17 @@ void encodeItem(const Item& item, float& previousDt, std::string& out);
 
 // A whole file in one piece (tests).
 [[nodiscard]] std::string encode(const Recording& r);
+
+// Where a reader takes a file's bytes from, in order: fills `into` with up to `n`
+// bytes and gives how many came (fewer only at the end of the file), or -1 with
+// errno set when they cannot be read.
+using ByteSource = std::function<std::ptrdiff_t(char* into, size_t n)>;
+
+// Reads a recording from `source` a block at a time: the magic and the format are
+// checked before anything else is read, and no more than a block is held besides
+// what it decoded. Empty with the reason in `*why` as for decode(), or for a read
+// that failed.
+[[nodiscard]] std::optional<Recording> read(const ByteSource& source, std::string* why);
 
 // Reads a whole file. Empty with the reason in `*why` for anything that is not one
 // whole, unaltered recording of this format: a wrong magic, another format version,

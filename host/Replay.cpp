@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Utf8.h"
@@ -158,9 +160,9 @@ std::string inputName(const eng::InputEvent& e) {
 }  // namespace
 
 std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) {
-  std::vector<uint8_t> bytes;
+  int fd = -1;
   std::string kind;
-  switch (plat::readRegularFile(path, rec::kMaxFileBytes, bytes, &kind)) {
+  switch (plat::openRegularFile(path, rec::kMaxFileBytes, &fd, &kind)) {
     case plat::FileRead::Ok: break;
     case plat::FileRead::Error:
       if (why) *why = std::strerror(errno);
@@ -172,7 +174,21 @@ std::shared_ptr<Replay> Replay::load(const std::string& path, std::string* why) 
       if (why) *why = "larger than a recording can be";
       return nullptr;
   }
-  auto r = rec::decode(bytes, why);
+  // read a piece at a time: a file that is no recording is refused by its first bytes
+  auto r = rec::read(
+      [fd](char* into, size_t n) -> std::ptrdiff_t {
+        size_t got = 0;
+        while (got < n) {
+          const ssize_t k = ::read(fd, into + got, n - got);
+          if (k < 0 && errno == EINTR) continue;
+          if (k < 0) return -1;
+          if (k == 0) break;
+          got += static_cast<size_t>(k);
+        }
+        return static_cast<std::ptrdiff_t>(got);
+      },
+      why);
+  ::close(fd);
   if (!r) return nullptr;
   return std::make_shared<Replay>(std::move(*r));
 }
@@ -476,7 +492,12 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
   };
   auto whole = [&](const nlohmann::json& o, const char* key, int64_t lo, int64_t hi) -> int64_t {
     auto f = o.find(key);
-    if (f == o.end() || !f->is_number_integer() || f->get<int64_t>() < lo || f->get<int64_t>() > hi) {
+    // a number past 2^63 - 1 is held unsigned: taken as a signed one it would come
+    // back negative
+    const bool inRange = f != o.end() && f->is_number_integer() &&
+                         (f->is_number_unsigned() ? f->get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                                  : f->get<int64_t>() >= lo && f->get<int64_t>() <= hi);
+    if (!inRange) {
       if (fault.empty()) fault = std::string(key) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
       return 0;
     }
@@ -490,6 +511,7 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
     return 0;
   };
   constexpr int64_t kMost = INT64_MAX;
+  constexpr int64_t kLeast = INT64_MIN;
   using K = rec::Item::Kind;
   switch (it.kind) {
     case K::SignIn:
@@ -524,8 +546,8 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
         };
         le.playerId = str("id");
         le.displayName = str("name");
-        le.score = whole(o, "score", -kMost, kMost);
-        le.unixTime = whole(o, "time", -kMost, kMost);
+        le.score = whole(o, "score", kLeast, kMost);
+        le.unixTime = whole(o, "time", kLeast, kMost);
         it.entries.push_back(std::move(le));
       }
       break;

@@ -74,7 +74,8 @@ class ScriptedOutside {
 class Replay {
  public:
   // Reads and checks a whole recording (at most rec::kMaxFileBytes, a regular file
-  // opened as given). Null with the reason in `*why`.
+  // opened as given), a block at a time: a file that is no recording is refused by
+  // its first bytes. Null with the reason in `*why`.
   static std::shared_ptr<Replay> load(const std::string& path, std::string* why);
   explicit Replay(rec::Recording recording);
   ~Replay();

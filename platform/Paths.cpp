@@ -131,8 +131,7 @@ int createOwnFile(const std::filesystem::path& file) {
   return openOwnFile(file, O_RDWR | O_CREAT | O_EXCL);
 }
 
-FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::vector<std::uint8_t>& out,
-                         std::string* kind) {
+FileRead openRegularFile(const std::filesystem::path& file, std::size_t maxBytes, int* fdOut, std::string* kind) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return FileRead::Error;
   if (!S_ISREG(st.st_mode)) {
@@ -147,6 +146,14 @@ FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes
     ::close(fd);
     return FileRead::NotAFile;
   }
+  *fdOut = fd;
+  return FileRead::Ok;
+}
+
+FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::vector<std::uint8_t>& out,
+                         std::string* kind) {
+  int fd = -1;
+  if (const FileRead opened = openRegularFile(file, maxBytes, &fd, kind); opened != FileRead::Ok) return opened;
   out.clear();
   std::array<std::uint8_t, 65536> buf{};
   for (;;) {

@@ -36,6 +36,10 @@ namespace plat {
 enum class FileRead { Ok, TooLarge, Error, NotAFile };
 [[nodiscard]] FileRead readRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
                                        std::vector<std::uint8_t>& out, std::string* kind);
+// The same checks with nothing read yet, for a reader that takes the file a piece at
+// a time: Ok with `*fd` open for reading (the caller closes it).
+[[nodiscard]] FileRead openRegularFile(const std::filesystem::path& file, std::size_t maxBytes, int* fd,
+                                       std::string* kind);
 
 // Writes every byte to `fd`, going on after an interrupted or partial write. False
 // (with errno set; EIO for a write that wrote nothing) when the rest cannot be written.

@@ -27,6 +27,7 @@
 #include "engine/Ui.h"
 #include "headless/Scenario.h"
 #include "host/GameHost.h"
+#include "platform/AppExit.h"
 #include "collection/CsAuraPanel.h"
 #include "stage/CsStageManager.h"
 #include "stage/CsStageMonster.h"
@@ -477,7 +478,13 @@ Result simulate(const Options& o) {
   const auto t0 = std::chrono::steady_clock::now();
   std::ostringstream quiet;
   Game g(o, quiet);
-  if (!g.start(r.error)) return r;
+  if (!g.start(r.error)) {
+    if (plat::quitRequested()) {
+      r.error.clear();
+      r.endedBySignal = true;
+    }
+    return r;
+  }
   Milestones seen(g.auraThresholds());
   const double limit = o.hours * 3600.0;
   double nextSample = 0;
@@ -497,7 +504,16 @@ Result simulate(const Options& o) {
       r.reached = o.until.kind == Until::Kind::Hours;
       break;
     }
+    // between two tenths of a second: what was played so far is still the result
+    if (plat::quitRequested()) {
+      r.endedBySignal = true;
+      break;
+    }
     if (!g.step()) {
+      if (plat::quitRequested()) {
+        r.endedBySignal = true;
+        break;
+      }
       r.error = "the bot's command failed: " + g.errors();
       break;
     }
@@ -644,6 +660,11 @@ int simulateMain(int argc, char** argv, int first, std::ostream& out, std::ostre
       err << "planet-idle --simulate: cannot write " << o.csv->string() << "\n";
       return 2;
     }
+  }
+  // what was played is shown and kept, but no stop and no window can be judged
+  if (r.endedBySignal) {
+    err << "planet-idle --simulate: ended by a signal after " << clockText(r.gameSeconds) << " of game time\n";
+    return 2;
   }
   if (checkWindows) {
     const std::vector<std::string> problems = windowProblems(r, pacingWindows());

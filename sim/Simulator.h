@@ -62,6 +62,7 @@ struct Result {
   double gameSeconds = 0;
   double wallSeconds = 0;
   bool reached = false;  // the stop the options asked for was reached
+  bool endedBySignal = false;  // Ctrl-C or a polite kill stopped the run first
   std::string error;     // the game could not be run
 };
 

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/RecordingFile.h"
 #include "tests/support/GameProcess.h"
@@ -129,6 +132,68 @@ TEST_F(ReplayTest, RecordingsThatCannotBeReplayedHereAreRefusedWithTheirReason) 
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(r.out.find("matches"), std::string::npos) << c.name;
   }
+}
+
+TEST_F(ReplayTest, AnOutputThatIsALinkIsRefusedAndWhatItLinksToKeepsItsBytes) {
+  writeBytes(dir / "s.txt", "wait 0.1\n");
+  ASSERT_EQ(run("--headless --script " + path("s.txt") + " --data-dir " + path("d") + " --record " + path("r.rec")).status, 0);
+  struct Case {
+    const char* name;
+    bool hard;
+    std::string args;
+    const char* says;
+  };
+  const std::string replay = "--replay " + path("r.rec") + " --data-dir " + path("d2") + " --to-script " + path("target.txt");
+  const std::string record = "--headless --script " + path("s.txt") + " --data-dir " + path("d3") + " --record " + path("target.txt");
+  const Case cases[] = {
+      {"a recording over a hard link", true, record, "a file with other names (a hard link)"},
+      {"a script over a hard link", true, replay, "a file with other names (a hard link)"},
+      {"a recording over a symbolic link", false, record, "a symbolic link"},
+      {"a script over a symbolic link", false, replay, "a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "target.txt");
+    writeBytes(dir / "precious", "the other name's bytes");
+    if (c.hard)
+      fs::create_hard_link(dir / "precious", dir / "target.txt");
+    else
+      fs::create_symlink(dir / "precious", dir / "target.txt");
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string(path("target.txt")) + " cannot be written: " + c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("left as it was"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir / "precious"), "the other name's bytes");
+  }
+}
+
+// Both streams in one file, as `2>&1` gives them: each dump is a whole line of JSON
+// that came before what was logged after it (the recording's closing line), however
+// long the line.
+TEST_F(ReplayTest, DumpLinesReachTheOutputWholeBeforeLaterLogLines) {
+  std::string longName;
+  for (int i = 0; i < 3000; ++i) longName += "가";
+  writeBytes(dir / "s.txt", "wait 0.1\nset record.userName \"" + longName + "\"\ndump\nwait 0.1\ndump\n");
+  const std::string cmd = std::string(PI_GAME_BINARY) + " --headless --script " + path("s.txt") + " --data-dir " +
+                          path("d") + " --seed 3 --record " + path("r.rec") + " >" + path("both.txt") + " 2>&1 </dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::istringstream both(readBytes(dir / "both.txt"));
+  std::vector<std::string> dumps;
+  std::string line;
+  bool closed = false;
+  while (std::getline(both, line)) {
+    if (line.rfind("recording " + path("r.rec") + ": ", 0) == 0) closed = true;
+    if (line.find("\"frame\":") == std::string::npos) continue;
+    EXPECT_FALSE(closed) << "a dump after the recording's last line";
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not a whole line of JSON: " << line.substr(0, 200);
+    if (!j.is_discarded()) {
+      EXPECT_EQ(j["record"]["userName"], longName);
+    }
+    dumps.push_back(line);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(dumps.size(), 2u);
 }
 
 TEST_F(ReplayTest, TheOptionsAreCheckedBeforeAnythingStarts) {

@@ -52,6 +52,14 @@ TEST(ScenarioLine, ReadsEachCommandWithItsArguments) {
       {"scroll 10 20 -60", K::Scroll, "", "", 0},
       {"store json \"{\\\"gold\\\":5}\"", K::Store, "json", "\"{\\\"gold\\\":5}\"", 0},
       {"answer signin {\"ok\":true}", K::Answer, "signin", "{\"ok\":true}", 0},
+      // a name in quotes is its text (spaces, quotes and line breaks of a recording's names)
+      {"click \"a b\\n\\\"c\\\"\"", K::Click, "a b\n\"c\"", "", 0},
+      {"click a \"b\"", K::Click, "a \"b\"", "", 0},
+      {"call \"Load it\" \" 1 \"", K::Call, "Load it", " 1 ", 0},
+      {"call LoadScene \"Boss\" x", K::Call, "LoadScene", "\"Boss\" x", 0},
+      {"service \"a b\" \"c\\nd\"", K::Service, "a b", "c\nd", 0},
+      {"set \"record.a b\" 5", K::Set, "record.a b", "5", 0},
+      {"store \"a key\" \"v\"", K::Store, "a key", "\"v\"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -106,6 +114,9 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
       {"step nan", "step takes the seconds of one frame"},
       {"step 0.5 -1", "step takes a count of frames"},
       {"step 1 2592001", "step takes a count of frames"},
+      // frames of no length still count: no more than thirty days' frames at the rate
+      {"step 0 155520001", "step takes a count of frames from 0 to 155520000"},
+      {"step 0 2592000000", "step takes a count of frames from 0 to 155520000"},
       {"touch press 1 2", "touch takes down, move or up"},
       {"touch down 1", "touch takes a canvas point X Y"},
       {"touch down 1 inf", "touch takes a canvas point X Y"},
@@ -114,12 +125,40 @@ TEST(ScenarioLine, RefusesMalformedLinesSayingWhy) {
       {"store json", "store takes a key and a \"quoted text\""},
       {"store json 5", "store takes a key and a \"quoted text\""},
       {"answer signin", "answer takes a kind and the answer as JSON"},
+      {"click \"\"", "click needs the name of a button"},
+      {"call \"\" 1", "call needs an operation"},
+      {"service \"a\" \"b\" c", "unknown service switch"},
+      {"service \"a\" \"\"", "unknown service switch"},
+      {"set \"record\" 5", "set takes record.FIELD VALUE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string error;
     EXPECT_FALSE(scenario::parseLine(c.text, 60, &error));
     EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+  }
+}
+
+TEST(ScenarioLine, AStepsCountIsBoundLikeFramesAtTheRunsRate) {
+  struct Case {
+    int fps;
+    const char* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {60, "step 0 155520000", true},   {60, "step 0 155520001", false},
+      {1, "step 0 2592000", true},      {1, "step 0 2592001", false},
+      {1000, "step 0 2592000000", true}, {1000, "step 0 2592000001", false},
+      {1000, "step 0.5 5184000", true}, {1000, "step 0.5 5184001", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fps) + " fps: " + c.text);
+    std::string error;
+    const auto l = scenario::parseLine(c.text, c.fps, &error);
+    EXPECT_EQ(l.has_value(), c.taken) << error;
+    if (l) {
+      EXPECT_LE(l->frames, static_cast<int64_t>(scenario::kMaxWaitSeconds) * c.fps);
+    }
   }
 }
 

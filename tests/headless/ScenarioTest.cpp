@@ -6,6 +6,7 @@
 
 #include "engine/Ui.h"
 #include "headless/Scenario.h"
+#include "platform/AppExit.h"
 #include "tests/support/GameFixture.h"
 
 using scenario::Value;
@@ -270,5 +271,66 @@ TEST_F(RunnerTest, SteppingRunsOneFramePerStepWithTheSameOutcome) {
     EXPECT_EQ(e, c.exit);
     EXPECT_EQ(whole, c.exit);
     EXPECT_EQ(stepErr.str(), wholeErr);
+  }
+}
+
+// A headless front end on which a signal (as Ctrl-C's handler does) comes as the
+// game draws a given frame.
+class SignalAtFrame final : public host::FrontEnd {
+ public:
+  explicit SignalAtFrame(uint64_t frame) : frame_(frame) {}
+  bool pumpInput(eng::World&) override { return true; }
+  float frameSeconds() override { return 1.0f / 60.0f; }
+  void present(eng::World& w) override {
+    if (w.frameCount() == frame_) plat::requestQuit();
+  }
+  bool screenshot(eng::World&, const std::string&) override { return false; }
+
+ private:
+  uint64_t frame_;
+};
+
+// A signal in the middle of a line that takes time ends the run after the frame it
+// came in: the rest of the wait is not counted down and a wait-until is no failed
+// expectation; the same whether the script runs whole, a line at a time, or a frame
+// a step.
+TEST_F(RunnerTest, ASignalEndsALongLineAfterTheFrameItCameIn) {
+  const char* const lines[] = {
+      "wait 2592000",
+      "frames 155520000",
+      "step 0 155520000",
+      "step 1 2592000",
+      "wait-until scene == Nowhere 2592000",
+  };
+  constexpr uint64_t kAt = 5;
+  enum class Way { Whole, Line, Steps };
+  for (const char* line : lines) {
+    for (const Way way : {Way::Whole, Way::Line, Way::Steps}) {
+      SCOPED_TRACE(std::string(line) + (way == Way::Whole ? " (whole)" : way == Way::Line ? " (a line)" : " (steps)"));
+      TearDown();
+      SetUp();
+      plat::clearQuitRequest();
+      SignalAtFrame frontEnd(kAt);
+      std::ostringstream stepErr;
+      scenario::Runner r(*host, 60, out, stepErr, {&frontEnd, {}});
+      const std::string script = std::string("expect scene == Splash\n") + line + "\nexpect frame == 0\n";
+      std::optional<scenario::Exit> e;
+      if (way == Way::Line) {
+        e = r.runLine(line, 2);
+      } else if (way == Way::Whole) {
+        std::istringstream in(script);
+        e = r.run(in, "test");
+      } else {
+        std::istringstream in(script);
+        r.start(in, "test");
+        // the step after the frame of the signal gives the exit
+        for (uint64_t steps = 0; !(e = r.step()) && steps <= kAt; ++steps) {
+        }
+      }
+      plat::clearQuitRequest();
+      EXPECT_EQ(e, scenario::Exit::CannotRun);
+      EXPECT_EQ(host->world().frameCount(), kAt);
+      EXPECT_NE(stepErr.str().find(":2: ended by a signal"), std::string::npos) << stepErr.str();
+    }
   }
 }
