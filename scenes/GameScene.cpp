@@ -339,6 +339,10 @@ void buildHud(GameObject* c, CsGameManager* g) {
   fireButton(c, g);
 }
 
+// Where the field's numbers may be drawn: below the top bar and the buff marks, above
+// the bottom row, left of the right column and the fire button.
+constexpr eng::RectTransform::Box kFieldNumberArea{-462, -280, 464, 226};
+
 // Floating numbers live in their own layer under the buttons.
 void buildNumbers(eng::World& w, CsGameManager* g) {
   GameObject* c = ui::canvas(w, "hudCanvas", 0);
@@ -348,6 +352,7 @@ void buildNumbers(eng::World& w, CsGameManager* g) {
   g->parentRectTrans = form;
   g->hudSpread = kNumberSpread;
   g->hudRows = kNumberRows;
+  g->hudArea = kFieldNumberArea;
 }
 
 // --- the world ---
@@ -384,14 +389,23 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
                            {feet.x + 0.55f, feet.y + 0.74f, 0}};
   places(w, "bulletPoints", muzzles, g->bulletPoints);
-  // planets come in over the upper edge through the gap between the currencies and
-  // the buttons of the top right, one lane at different heights, so that they and
-  // their numbers fly clear of the head-up display all the way to the home planet
-  const Vec3 spawns[7] = {{5.5f, 5.5f, 0}, {5.7f, 5.65f, 0}, {5.9f, 5.8f, 0}, {6.1f, 5.95f, 0},
-                          {6.3f, 6.1f, 0}, {6.5f, 6.25f, 0}, {6.7f, 6.4f, 0}};
+  // planets appear in the open sky at the upper right, below the top bar and left of
+  // the right column, where the shots aimed at them reach: however strong the attack,
+  // a planet is seen from its first frame, and a kill at its very entry happens in
+  // view, clear of the head-up display. The points lie on one ray from the gun, so
+  // that every shot crosses each of them and a planet is hit as soon as it comes.
+  const Vec3 gun{(muzzles[0].x + muzzles[1].x + muzzles[2].x) / 3, (muzzles[0].y + muzzles[1].y + muzzles[2].y) / 3, 0};
+  constexpr float kRaySlope = 0.42f;
+  Vec3 spawns[7];
+  for (size_t i = 0; i < 7; ++i) {
+    // nearest first, half a unit apart
+    const float x = 3.2f + 0.5f * static_cast<float>(i);
+    spawns[i] = {x, gun.y + kRaySlope * (x - gun.x), 0};
+  }
   places(w, "spawnPoints", spawns, g->spawnPoints);
-  // and head for the home planet
-  const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};
+  // and head for the home planet's upper side, high enough over the bottom row that
+  // the largest planet passes it whole
+  const Vec3 recalls[4] = {{-6.5f, -3.5f, 0}, {-6.9f, -3.7f, 0}, {-6.2f, -3.55f, 0}, {-7.1f, -3.4f, 0}};
   places(w, "recallPoints", recalls, g->recallPoints);
 
   // parents of the pools
