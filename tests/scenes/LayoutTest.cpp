@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ struct NumberAt {
   int spawn;
   int32_t marker;
 };
+
+void PrintTo(const NumberAt& c, std::ostream* os) { *os << c.where; }
 
 class FieldNumberTest : public FieldFixture, public ::testing::WithParamInterface<NumberAt> {};
 
