@@ -2,6 +2,7 @@
 // the templates of planets, explosions, hit sparks, avatars and projectiles, the
 // head-up display, the upgrade, aura, achievement and dimension panels, the dialogs,
 // the tutorial and the loading indicators, all wired to the field's controller.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -60,6 +61,38 @@ const char* const kKindNames[5] = {"암석 행성", "얼음 행성", "바다 행
 
 // --- templates ---
 
+// A planet comes out of the open sky: each time it is sent off, its picture grows
+// from a third of its size and fades in over a fifth of a second, so that it arrives
+// rather than pops up. Only the look changes: it can be hit from its first frame.
+class Arrival : public eng::Component {
+ public:
+  static constexpr float kSeconds = 0.2f;
+  static constexpr float kFirstScale = 0.35f;
+  eng::Ref<eng::SpriteRenderer> picture;
+
+  void onEnable() override {
+    age_ = 0;
+    show(0);
+  }
+  void update() override {
+    if (age_ >= kSeconds) return;
+    age_ += world().deltaTime();
+    show(std::min(age_ / kSeconds, 1.0f));
+  }
+
+ private:
+  void show(float t) {
+    eng::SpriteRenderer* r = picture.get();
+    if (!r) return;
+    // fast at first, gently at the end
+    const float e = 1.0f - (1.0f - t) * (1.0f - t);
+    const float k = kFirstScale + (1.0f - kFirstScale) * e;
+    r->gameObject()->localScale = {k, k, 1};
+    r->color.a = e;
+  }
+  float age_ = 0;
+};
+
 eng::Prefab planetTemplate(int kind) {
   return {"planet" + std::to_string(kind), [kind](eng::World& w, GameObject* parent) {
             GameObject* o = w.createObject("planet" + std::to_string(kind), parent);
@@ -83,6 +116,7 @@ eng::Prefab planetTemplate(int kind) {
             sr->sprite = art::planet(kind, 3);
             sr->sortingOrder = kOrderPlanet;
             p->planetSprite = sr;
+            o->addComponent<Arrival>()->picture = sr;
             return o;
           }};
 }

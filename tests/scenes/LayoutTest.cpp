@@ -349,3 +349,35 @@ TEST_P(BuffMarkLookTest, TheThreeMarksShowTheBuffIcons) {
 INSTANTIATE_TEST_SUITE_P(Scenes, BuffMarkLookTest, ::testing::Values("Game", "Boss", "Stage"));
 
 }  // namespace
+
+namespace {
+
+// A planet sent off grows and fades in over a fifth of a second, its body whole to
+// the shots from its first frame; a planet used again arrives again.
+TEST_F(FieldLayoutTest, APlanetArrivesInTheOpenSkyAndIsWholeAFifthOfASecondLater) {
+  play();
+  eng::GameObject* p = nullptr;
+  for (int i = 0; i < 120 && !p; ++i) {
+    frames(1);
+    for (eng::GameObject* o : world().findAll("planet1", false))
+      if (o->sceneId() == world().sceneId()) p = o;
+  }
+  ASSERT_NE(p, nullptr);
+  const eng::GameObject* pic = p->find("planetSprite");
+  ASSERT_NE(pic, nullptr);
+  const auto* sr = pic->getComponent<eng::SpriteRenderer>();
+  for (int use = 0; use < 2; ++use) {
+    EXPECT_LT(pic->localScale.x, 0.7f) << "use " << use;
+    EXPECT_LT(sr->color.a, 0.6f) << "use " << use;
+    EXPECT_EQ(p->getComponent<eng::Collider>()->radius, art::planetRadius(1));
+    seconds(0.25f);
+    EXPECT_EQ(pic->localScale.x, 1.0f) << "use " << use;
+    EXPECT_EQ(sr->color.a, 1.0f) << "use " << use;
+    // back to its pool and sent off again
+    p->getComponent<CsPlanet>()->OnSetActive();
+    p->setActive(true);
+    frames(1);
+  }
+}
+
+}  // namespace
