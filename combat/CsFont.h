@@ -18,9 +18,9 @@ class CsFont : public eng::Component {
   float criticalSize = 0;
 
   static constexpr float kShowSeconds = 0.5f;
-  // The number stays fully opaque for this part of its life, then fades to nothing,
-  // fast at first.
-  static constexpr float kSolidPart = 0.2f;
+  // The number stays fully opaque for this part of its life, long enough to read
+  // nine or ten digits, then fades to nothing, fast at first.
+  static constexpr float kSolidPart = 0.4f;
 
   void onEnable() override;
   void update() override;

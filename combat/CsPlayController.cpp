@@ -94,6 +94,7 @@ void CsPlayController::returnEffect(eng::GameObject* e) {
 
 void CsPlayController::returnText(eng::Text* t) {
   if (!t) return;
+  releaseSlot(t);
   hud_texts.emplace_back(t);
   t->gameObject()->setActive(false);
 }
@@ -190,17 +191,83 @@ eng::Vec2 CsPlayController::numberOffset() {
   return {dx, -hudSpread.y + step * static_cast<float>(row)};
 }
 
-void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
+eng::RectTransform::Box CsPlayController::numberBox(const eng::Text& t, eng::Vec2 centre) {
+  // a bold digit is drawn at most 0.6 of the size wide, a comma or a sign 0.5, and a
+  // line at most 1.25 of it high, so that the box holds the text in any font we ship
+  float em = 0;
+  for (char c : t.text) em += c >= '0' && c <= '9' ? 0.6f : 0.5f;
+  const float rim = t.outline ? t.outlineWidth + 1.0f : 1.0f;
+  const float w = t.fontSize * em + 2.0f * rim;
+  const float h = t.fontSize * 1.25f + 2.0f * rim;
+  float rw = w;
+  if (const auto* rt = t.gameObject()->getComponent<eng::RectTransform>()) rw = rt->size.x;
+  float x0 = centre.x - w * 0.5f;
+  if (t.align == eng::Align::Left) x0 = centre.x - rw * 0.5f;
+  if (t.align == eng::Align::Right) x0 = centre.x + rw * 0.5f - w;
+  return {x0, centre.y - h * 0.5f, x0 + w, centre.y + h * 0.5f};
+}
+
+int CsPlayController::slotOf(const eng::Text* t) const noexcept {
+  if (!t) return -1;
+  for (size_t i = 0; i < slotHolders_.size(); ++i)
+    if (slotHolders_[i].get() == t) return static_cast<int>(i);
+  return -1;
+}
+
+void CsPlayController::releaseSlot(const eng::Text* t) noexcept {
+  const int i = slotOf(t);
+  if (i >= 0) slotHolders_[static_cast<size_t>(i)] = {};
+}
+
+bool CsPlayController::placeNumber(eng::Text& t) {
+  eng::GameObject* o = t.gameObject();
+  const eng::Vec2 hit{o->localPosition.x, o->localPosition.y};
+  if (!hudSlots.empty()) {
+    slotHolders_.resize(hudSlots.size());
+    int best = -1;
+    float bestD = 0;
+    for (size_t i = 0; i < hudSlots.size(); ++i) {
+      if (slotHolders_[i]) continue;
+      const float dx = hudSlots[i].x - hit.x, dy = hudSlots[i].y - hit.y;
+      const float d = dx * dx + dy * dy;
+      if (best < 0 || d < bestD) {
+        best = static_cast<int>(i);
+        bestD = d;
+      }
+    }
+    if (best < 0) return false;
+    slotHolders_[static_cast<size_t>(best)] = &t;
+    const eng::Vec2 at = hudSlots[static_cast<size_t>(best)];
+    o->localPosition = {at.x, at.y, 0};
+    return true;
+  }
+  const eng::Vec2 off = numberOffset();
+  eng::Vec2 at{hit.x + off.x, hit.y + off.y};
+  if (hudArea) {
+    const eng::RectTransform::Box& a = *hudArea;
+    const eng::RectTransform::Box b = numberBox(t, at);
+    // a number wider than the area is centred on it
+    if (b.x1 - b.x0 > a.x1 - a.x0) at.x += (a.x0 + a.x1) * 0.5f - (b.x0 + b.x1) * 0.5f;
+    else if (b.x0 < a.x0) at.x += a.x0 - b.x0;
+    else if (b.x1 > a.x1) at.x -= b.x1 - a.x1;
+    if (b.y1 - b.y0 > a.y1 - a.y0) at.y += (a.y0 + a.y1) * 0.5f - (b.y0 + b.y1) * 0.5f;
+    else if (b.y0 < a.y0) at.y += a.y0 - b.y0;
+    else if (b.y1 > a.y1) at.y -= b.y1 - a.y1;
+  }
+  o->localPosition = {at.x, at.y, 0};
+  return true;
+}
+
+void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) { showNumber(position, d, t, true); }
+
+eng::Text* CsPlayController::showNumber(eng::Vec3 position, int64_t d, int32_t t, bool laidOut) {
   // every hit is heard, whether or not a number is free to show it
   eng::playSound(world(), isCriticalMarker(t) ? eng::Sfx::Critical : eng::Sfx::Hit);
   eng::Text* text = takeFront(hud_texts);
-  if (!text) return;
+  if (!text) return nullptr;
   eng::GameObject* o = text->gameObject();
   myRectTrans = o->getComponent<eng::RectTransform>();
   placeOverWorld(o, position);
-  const eng::Vec2 off = numberOffset();
-  o->localPosition.x += off.x;
-  o->localPosition.y += off.y;
   text->text = eng::formatGrouped(d);
   text->outline = true;
   text->outlineColor = hudOutline(t);
@@ -208,7 +275,13 @@ void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
     const float size = isCriticalMarker(t) && f->criticalSize > 0.0f ? f->criticalSize : f->size;
     if (size > 0.0f) text->fontSize = size;
   }
+  // with no free place the number is left out; the text goes back to the pool's end
+  if (laidOut && !placeNumber(*text)) {
+    hud_texts.emplace_back(text);
+    return nullptr;
+  }
   o->setActive(true);
+  return text;
 }
 
 void CsPlayController::onApplicationPause(bool paused) {

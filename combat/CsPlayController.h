@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,15 @@ class CsPlayController : public eng::Component {
   // of hits does not pile them up. A number never takes the row of the one before.
   eng::Vec2 hudSpread{0, 0};
   int hudRows = 1;
+  // Where the numbers may be drawn, in the local space of `parentRectTrans`: a number
+  // is moved, as little as it takes, until all of its text lies inside, so that none
+  // is cut by the window's edge or drawn over the head-up display. Unset: anywhere.
+  std::optional<eng::RectTransform::Box> hudArea;
+  // Fixed places for the numbers (their centres, in the same space), none of them
+  // overlapping another: a number takes the free place nearest its hit and is left
+  // out when every place holds one, so that a stream of hits never piles numbers on
+  // each other or on what they hit. Empty: numbers are shown over their hits.
+  std::vector<eng::Vec2> hudSlots;
 
   // Hold fire is on; seconds since the last shot; seconds of holding since then.
   bool press = false;
@@ -104,6 +114,12 @@ class CsPlayController : public eng::Component {
   // Places a floating number's rectangle over a world position (stays at (0, 0) when
   // the conversion fails).
   void placeOverWorld(eng::GameObject* textObject, eng::Vec3 position) const;
+  // The part of its rectangle's local space that a number's text covers when drawn,
+  // its rectangle centred at `centre`: digits and commas of the text's size with its
+  // outline, a little more than any font draws them, where its alignment puts them.
+  [[nodiscard]] static eng::RectTransform::Box numberBox(const eng::Text& t, eng::Vec2 centre);
+  // The place of `hudSlots` that the shown number `t` holds, or -1.
+  [[nodiscard]] int slotOf(const eng::Text* t) const noexcept;
 
   void onApplicationPause(bool paused) override;
 
@@ -125,8 +141,19 @@ class CsPlayController : public eng::Component {
   [[nodiscard]] eng::Vec2 numberOffset();
   // An index read from the record, or 0 when it lies outside a list of `size` entries.
   [[nodiscard]] static size_t indexOr0(int64_t i, size_t size) noexcept;
+  // Hud_On's work: the number shown over its hit, laid out by `hudSlots` or
+  // `hudArea` unless the caller puts it somewhere itself; the text shown, or null
+  // when none is free (or no place is).
+  eng::Text* showNumber(eng::Vec3 position, int64_t d, int32_t t, bool laidOut);
+  // A number gives back its place of `hudSlots`.
+  void releaseSlot(const eng::Text* t) noexcept;
 
  private:
+  // Puts a number's rectangle where it is shown: in a free place of `hudSlots` (false
+  // when none is free), or moved from its hit by the spread and kept inside `hudArea`.
+  bool placeNumber(eng::Text& t);
   PlayRole role_;
   int lastRow_ = -1;
+  // Which number holds each place of `hudSlots` (null: free).
+  std::vector<eng::Ref<eng::Text>> slotHolders_;
 };

@@ -2,6 +2,7 @@
 // the templates of planets, explosions, hit sparks, avatars and projectiles, the
 // head-up display, the upgrade, aura, achievement and dimension panels, the dialogs,
 // the tutorial and the loading indicators, all wired to the field's controller.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -60,6 +61,38 @@ constexpr std::array<PlanetKind, 5> kKinds{{
 
 // --- templates ---
 
+// A planet comes out of the open sky: each time it is sent off, its picture grows
+// from a third of its size and fades in over a fifth of a second, so that it arrives
+// rather than pops up. Only the look changes: it can be hit from its first frame.
+class Arrival : public eng::Component {
+ public:
+  static constexpr float kSeconds = 0.2f;
+  static constexpr float kFirstScale = 0.35f;
+  eng::Ref<eng::SpriteRenderer> picture;
+
+  void onEnable() override {
+    age_ = 0;
+    show(0);
+  }
+  void update() override {
+    if (age_ >= kSeconds) return;
+    age_ += world().deltaTime();
+    show(std::min(age_ / kSeconds, 1.0f));
+  }
+
+ private:
+  void show(float t) {
+    eng::SpriteRenderer* r = picture.get();
+    if (!r) return;
+    // fast at first, gently at the end
+    const float e = 1.0f - (1.0f - t) * (1.0f - t);
+    const float k = kFirstScale + (1.0f - kFirstScale) * e;
+    r->gameObject()->localScale = {k, k, 1};
+    r->color.a = e;
+  }
+  float age_ = 0;
+};
+
 eng::Prefab planetTemplate(int kind) {
   return {"planet" + std::to_string(kind), [kind](eng::World& w, GameObject* parent) {
             GameObject* o = w.createObject("planet" + std::to_string(kind), parent);
@@ -83,6 +116,7 @@ eng::Prefab planetTemplate(int kind) {
             sr->sprite = art::planet(kind, 3);
             sr->sortingOrder = kOrderPlanet;
             p->planetSprite = sr;
+            o->addComponent<Arrival>()->picture = sr;
             return o;
           }};
 }
@@ -322,6 +356,10 @@ void buildHud(GameObject* c, CsGameManager* g) {
   fireButton(c, g);
 }
 
+// Where the field's numbers may be drawn: below the top bar and the buff marks, above
+// the bottom row, left of the right column and the fire button.
+constexpr eng::RectTransform::Box kFieldNumberArea{-462, -280, 464, 226};
+
 // Floating numbers live in their own layer under the buttons.
 void buildNumbers(eng::World& w, CsGameManager* g) {
   GameObject* c = ui::canvas(w, "hudCanvas", 0);
@@ -331,6 +369,7 @@ void buildNumbers(eng::World& w, CsGameManager* g) {
   g->parentRectTrans = form;
   g->hudSpread = kNumberSpread;
   g->hudRows = kNumberRows;
+  g->hudArea = kFieldNumberArea;
 }
 
 // --- the world ---
@@ -367,14 +406,23 @@ void buildWorld(eng::World& w, CsGameManager* g) {
   const Vec3 muzzles[3] = {{feet.x + 0.62f, feet.y + 0.62f, 0}, {feet.x + 0.7f, feet.y + 0.5f, 0},
                            {feet.x + 0.55f, feet.y + 0.74f, 0}};
   places(w, "bulletPoints", muzzles, g->bulletPoints);
-  // planets come in over the upper edge through the gap between the currencies and
-  // the buttons of the top right, one lane at different heights, so that they and
-  // their numbers fly clear of the head-up display all the way to the home planet
-  const Vec3 spawns[7] = {{5.5f, 5.5f, 0}, {5.7f, 5.65f, 0}, {5.9f, 5.8f, 0}, {6.1f, 5.95f, 0},
-                          {6.3f, 6.1f, 0}, {6.5f, 6.25f, 0}, {6.7f, 6.4f, 0}};
+  // planets appear in the open sky at the upper right, below the top bar and left of
+  // the right column, where the shots aimed at them reach: however strong the attack,
+  // a planet is seen from its first frame, and a kill at its very entry happens in
+  // view, clear of the head-up display. The points lie on one ray from the gun, so
+  // that every shot crosses each of them and a planet is hit as soon as it comes.
+  const Vec3 gun{(muzzles[0].x + muzzles[1].x + muzzles[2].x) / 3, (muzzles[0].y + muzzles[1].y + muzzles[2].y) / 3, 0};
+  constexpr float kRaySlope = 0.42f;
+  Vec3 spawns[7];
+  for (size_t i = 0; i < 7; ++i) {
+    // nearest first, half a unit apart
+    const float x = 3.2f + 0.5f * static_cast<float>(i);
+    spawns[i] = {x, gun.y + kRaySlope * (x - gun.x), 0};
+  }
   places(w, "spawnPoints", spawns, g->spawnPoints);
-  // and head for the home planet
-  const Vec3 recalls[4] = {{-6.9f, -4.1f, 0}, {-7.3f, -4.6f, 0}, {-6.5f, -4.4f, 0}, {-7.1f, -3.8f, 0}};
+  // and head for the home planet's upper side, high enough over the bottom row that
+  // the largest planet passes it whole
+  const Vec3 recalls[4] = {{-6.5f, -3.5f, 0}, {-6.9f, -3.7f, 0}, {-6.2f, -3.55f, 0}, {-7.1f, -3.4f, 0}};
   places(w, "recallPoints", recalls, g->recallPoints);
 
   // parents of the pools

@@ -230,7 +230,8 @@ void fireButton(GameObject* parent, eng::Component* controller) {
 
 void floatingNumbers(GameObject* form, const std::function<void(CsFont&)>& link) {
   for (int i = 0; i < 60; ++i) {
-    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {300, 56}, kNumberSize, kWhite);
+    // as wide as the longest critical hit, so that none is broken over two lines
+    eng::Text* t = ui::text(form, "hudText", "", {0, 0}, {kNumberWidth, 56}, kNumberSize, kWhite);
     t->bold = true;
     t->outline = true;
     t->outlineWidth = 3;

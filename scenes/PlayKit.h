@@ -156,6 +156,7 @@ constexpr float kNumberSize = 28;
 constexpr float kCriticalNumberSize = 38;
 constexpr eng::Vec2 kNumberSpread{70, 88};
 constexpr int kNumberRows = 5;
+constexpr float kNumberWidth = 420;
 
 // The sixty hidden floating numbers under `form`; `link` ties each to the controller.
 void floatingNumbers(eng::GameObject* form, const std::function<void(CsFont&)>& link);

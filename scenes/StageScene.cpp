@@ -383,6 +383,11 @@ void buildHud(GameObject* c, CsStageManager* s) {
   fireButton(c, s);
 }
 
+// The rows of the hit numbers: the centre of the top one, how far apart, how many.
+constexpr Vec2 kStageNumberColumn{-88, 236};
+constexpr float kStageNumberStep = 58;
+constexpr int kStageNumberRows = 5;
+
 // Floating numbers and the monster's health bar share one layer under the buttons,
 // so that the bar's local position is also a place for a number.
 void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
@@ -409,6 +414,11 @@ void buildNumbers(eng::World& w, CsStageManager* s, CsStageMonster* m) {
   s->parentRectTrans = form;
   s->hudSpread = kNumberSpread;
   s->hudRows = kNumberRows;
+  // the hits go to a column of rows in the open sky left of the monster, above the
+  // shots: the monster and its bar stay in sight under held fire, and every number
+  // shown has a row of its own to be read in; when all rows are taken a hit shows none
+  for (int i = 0; i < kStageNumberRows; ++i)
+    s->hudSlots.push_back({kStageNumberColumn.x, kStageNumberColumn.y - kStageNumberStep * static_cast<float>(i)});
 }
 
 // --- the world ---

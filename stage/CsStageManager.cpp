@@ -231,12 +231,12 @@ void CsStageManager::attack() {
 eng::Color CsStageManager::strikeOutline() noexcept { return {1.0f, 69.0f / 255.0f, 0.0f, 1.0f}; }
 
 void CsStageManager::Hud_On(eng::Vec3 position, int64_t d, int32_t t) {
-  // the text the shared placement is about to take
-  eng::Text* text = nullptr;
-  for (auto& r : hud_texts)
-    if ((text = r.get())) break;
-  CsPlayController::Hud_On(position, d, t);
-  if (t != 3 || !text) return;
+  if (t != 3) {
+    CsPlayController::Hud_On(position, d, t);
+    return;
+  }
+  eng::Text* text = showNumber(position, d, t, false);
+  if (!text) return;
   // the strike is given the health bar's own place: it is not a world point
   text->gameObject()->localPosition = {position.x, position.y + 50.0f, 0.0f};
   text->outlineColor = strikeOutline();

@@ -82,9 +82,9 @@ constexpr std::array<Leg, 3> kLegs{{
 // run the test, check that the new behaviour is the one wanted, and copy the new
 // hashes from the failure message here.
 constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
-    0x8341f74c43c91b80ull,
-    0x7e9954e83402c7b5ull,
-    0x846694c6b5156ac0ull,
+    0xdeee629d59c82024ull,
+    0x8765cb6774cc04ecull,
+    0x4ca457184269ed91ull,
 };
 
 // The state hash of the dump: the same one a replay of a recording checks
