@@ -97,27 +97,24 @@ void Manager::LoadUserInfo() {
   auto* st = services().store;
   if (!st) return;
   const std::optional<std::string> text = st->getString("json");
+  StoredRecordChoice c = chooseStoredRecord(text, st->previousString("json"));
+  for (auto& n : c.notes) eng::log("record: " + n);
+  if (c.from == 0) {
+    user = std::move(*c.record);
+    return;
+  }
   if (text) {
-    UserInfoParse p = parseUserInfo(*text);
-    for (auto& n : p.notes) eng::log("record: " + n);
-    if (p.record) {
-      user = std::move(*p.record);
-      return;
-    }
     // An unreadable record is never thrown away: it stays under its own key.
-    eng::log("record: the stored record cannot be read (" + p.error + "); kept as \"json.unreadable\"");
+    eng::log("record: the stored record cannot be read (" + c.newestProblem + "); kept as \"json.unreadable\"");
     st->setString("json.unreadable", *text);
   } else {
     eng::log("record: the store marks a record but holds no text under \"json\"");
   }
-  if (auto prev = st->previousString("json")) {
-    UserInfoParse p = parseUserInfo(*prev);
-    if (p.record) {
-      eng::log("record: recovered the previous stored record");
-      user = std::move(*p.record);
-      SaveUserInfo();
-      return;
-    }
+  if (c.from == 1) {
+    eng::log("record: recovered the previous stored record");
+    user = std::move(*c.record);
+    SaveUserInfo();
+    return;
   }
   eng::log("record: no readable record; starting a fresh one");
   user = userInfo{};

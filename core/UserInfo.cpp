@@ -531,3 +531,26 @@ bool userInfoSet(userInfo& record, std::string_view path, std::string_view value
           },
       });
 }
+
+StoredRecordChoice chooseStoredRecord(const std::optional<std::string>& newest,
+                                      const std::optional<std::string>& previous) {
+  StoredRecordChoice c;
+  const std::optional<std::string>* texts[2] = {&newest, &previous};
+  std::string* problems[2] = {&c.newestProblem, &c.previousProblem};
+  for (int i = 0; i < 2; ++i) {
+    if (!*texts[i]) {
+      *problems[i] = "no record";
+      continue;
+    }
+    UserInfoParse p = parseUserInfo(**texts[i]);
+    if (!p.record) {
+      *problems[i] = p.error;
+      continue;
+    }
+    c.record = std::move(p.record);
+    c.notes = std::move(p.notes);
+    c.from = i;
+    return c;
+  }
+  return c;
+}

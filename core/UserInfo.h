@@ -176,6 +176,22 @@ struct UserInfoParse {
 //   number, a number for a string, an object) refuses the whole text.
 [[nodiscard]] UserInfoParse parseUserInfo(std::string_view text);
 
+// Which of the store's two newest texts of the record a game plays: the newest when it
+// reads, else the one before it; neither, and a new player starts. The game's start and
+// the save tool choose through this one rule.
+struct StoredRecordChoice {
+  // Empty when neither text reads.
+  std::optional<userInfo> record;
+  // 0: the newest text was read; 1: the one before it; -1: neither.
+  int from = -1;
+  // Why each text was passed over ("no record", or the reader's error); empty for the one read.
+  std::string newestProblem, previousProblem;
+  // The reader's notes on the text that was read.
+  std::vector<std::string> notes;
+};
+[[nodiscard]] StoredRecordChoice chooseStoredRecord(const std::optional<std::string>& newest,
+                                                    const std::optional<std::string>& previous);
+
 // Scenario access by path: "gold", "NowStage", "achievements[3]", or "achievements"
 // for the whole list as a JSON array. Integers are plain decimal, floats the
 // shortest text that reads back to the same float ("600", "0.1"), strings raw.

@@ -127,27 +127,25 @@ std::optional<StoredRecord> storedRecord(const std::filesystem::path& dir, std::
   }
   StoredRecord s;
   s.storedId = entryOf(image.copies.front().payload, kIdKey);
-  std::string newestWhy;
   // the game reads the newest generation and, failing that, the one before it only
-  for (size_t i = 0; i < image.copies.size() && i < 2; ++i) {
-    const auto& copy = image.copies[i];
-    const auto text = entryOf(copy.payload, kRecordKey);
-    std::string problem;
-    if (!text) {
-      problem = "holds no record";
-    } else if (UserInfoParse p = parseUserInfo(*text); p.record) {
-      s.text = *text;
-      s.record = std::move(*p.record);
-      s.generation = copy.generation;
-      s.passedOver = newestWhy;
-      return s;
-    } else {
-      problem = "holds a record that cannot be read (" + p.error + ")";
-    }
-    const std::string said = "generation " + std::to_string(copy.generation) + " " + problem;
-    if (i == 0) newestWhy = said;
-    why = why.empty() ? said : why + "; " + said;
+  std::optional<std::string> texts[2];
+  for (size_t i = 0; i < image.copies.size() && i < 2; ++i) texts[i] = entryOf(image.copies[i].payload, kRecordKey);
+  StoredRecordChoice c = chooseStoredRecord(texts[0], texts[1]);
+  const auto said = [&](size_t i, const std::string& problem) {
+    const std::string what = problem == "no record" ? "holds no record"
+                                                    : "holds a record that cannot be read (" + problem + ")";
+    return "generation " + std::to_string(image.copies[i].generation) + " " + what;
+  };
+  if (c.from >= 0) {
+    const size_t i = static_cast<size_t>(c.from);
+    s.text = *texts[i];
+    s.record = std::move(*c.record);
+    s.generation = image.copies[i].generation;
+    if (c.from == 1) s.passedOver = said(0, c.newestProblem);
+    return s;
   }
+  why = said(0, c.newestProblem);
+  if (image.copies.size() > 1) why += "; " + said(1, c.previousProblem);
   why = file.string() + ": " + why + "; a game would start a new player here";
   return std::nullopt;
 }
