@@ -10,8 +10,10 @@ PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config zlib1g-dev
                nlohmann-json3-dev libpugixml-dev)
 # What the tests and benchmarks need on top (clang for the sanitized run; Mesa's
 # drivers, which draw OpenGL on the CPU, for the test that holds the software renderer
-# to the accelerated one without a display).
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libgl1-mesa-dri)
+# to the accelerated one without a display; an X server of its own with a window
+# manager and xdotool, for the tests of the window's place and full screen).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libgl1-mesa-dri
+               xvfb openbox xdotool)
 
 # ensure_packages NAME...: installs what is missing of the play packages and the named
 # ones. Recommended packages are never installed: only what the packages need (the

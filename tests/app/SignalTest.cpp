@@ -80,6 +80,8 @@ bool readALine(int fd) {
 // The exit status, or -1 when the child has not ended within `seconds` (a bound
 // far past what the run takes; then it is killed).
 int waitFor(pid_t pid, double seconds) {
+  // no child (a failed fork): kill(-1) would reach every process of the user
+  if (pid <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
