@@ -42,6 +42,7 @@
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -344,9 +345,15 @@ std::string powerCutRounds(const fs::path& work, const fs::path& saver, const fs
     bool afterRewrite = false;
     if (round > 0) {
       if (auto why = padByAPage(data / "prefs.dat"); !why.empty()) return "FAIL " + at + why;
+      struct stat padded {};
+      ::stat((data / "prefs.dat").c_str(), &padded);
       GameProcess rewrite(rewriter, data, work / "rewriter-err.txt");
       if (rewrite.wait(std::chrono::seconds(30)) != 0 || rewrite.lines().size() != 1)
         return "FAIL " + at + "the game that rewrites the file did not run to its end\n" + rewrite.errors();
+      // A new file took the name: the save did rewrite it, so the cut tests that.
+      struct stat after {};
+      if (::stat((data / "prefs.dat").c_str(), &after) != 0 || after.st_ino == padded.st_ino)
+        return "FAIL " + at + "the save did not rewrite the padded file\n" + rewrite.errors();
       if (auto why = cutPower(); !why.empty()) return "FAIL " + at + why;
       // It quit after its save: nothing of it may be lost.
       readBack = rewrite.lines()[0];
