@@ -215,7 +215,7 @@ int check(const Args& a, std::ostream& out, std::ostream& err, std::optional<use
   return 0;
 }
 
-int import(const Args& a, std::ostream& out, std::ostream& err) {
+int import(const Args& a, std::ostream& out, std::ostream& err, const plat::StoreFaults& faults) {
   std::optional<userInfo> record;
   if (const int rc = check(a, out, err, &record); rc != 0) return rc;
   std::string why;
@@ -230,7 +230,14 @@ int import(const Args& a, std::ostream& out, std::ostream& err) {
     return 2;
   }
   // the store writes a new generation; the one before stays in the file as the backup
-  plat::FileStore store(dir / plat::FileStore::kFileName);
+  plat::FileStore store(dir / plat::FileStore::kFileName, {}, faults);
+  // The record may well be in there: told as the game tells it, and never written over.
+  if (store.loadResult() == plat::StoreLoad::Unreadable) {
+    std::string why = store.problem();
+    if (const auto cut = why.find('\n'); cut != std::string::npos) why.replace(cut, 1, "; ");
+    err << "planet-idle save: " << why << "; nothing written\n";
+    return 1;
+  }
   if (store.loadResult() == plat::StoreLoad::Corrupt) out << "the store could not be read and was set aside\n";
   store.setString(kRecordKey, userInfoToJson(*record));
   store.flush();
@@ -241,7 +248,8 @@ int import(const Args& a, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err) {
+int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err,
+             const plat::StoreFaults& faults) {
   Args a;
   for (int i = first; i < argc; ++i) {
     const std::string s = argv[i];
@@ -269,7 +277,7 @@ int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& 
   if (a.command == "generations") return generations(a, out, err);
   if (a.command == "export") return exportRecord(a, err);
   if (a.command == "check") return check(a, out, err);
-  if (a.command == "import") return import(a, out, err);
+  if (a.command == "import") return import(a, out, err, faults);
   err << kUsage;
   return 2;
 }

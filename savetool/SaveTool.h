@@ -5,10 +5,14 @@
 #pragma once
 #include <iosfwd>
 
+#include "platform/FileStore.h"
+
 namespace savetool {
 
 // The command line after "save"; returns the exit code: 0 done, 1 the file or the
 // store was refused (the reason on `err`), 2 a usage error or a running game.
-int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err);
+// `faults` reaches the store the tool opens (tests).
+int saveMain(int argc, char** argv, int first, std::ostream& out, std::ostream& err,
+             const plat::StoreFaults& faults = {});
 
 }  // namespace savetool
