@@ -135,16 +135,22 @@ void Recorder::close(const rec::End& end) {
 
 // --- the store ---
 
-std::string RecordingStore::problem() const {
-  std::string p = inner_.problem();
-  if (p != last_) {
-    last_ = p;
+namespace {
+// A problem told to the game is written down when it differs from the last one told.
+std::string noted(Recorder& recorder, rec::Item::Kind kind, std::string problem, std::string& last) {
+  if (problem != last) {
+    last = problem;
     rec::Item it;
-    it.kind = rec::Item::Kind::StoreProblem;
-    it.text = p;
-    recorder_.answer(std::move(it));
+    it.kind = kind;
+    it.text = problem;
+    recorder.answer(std::move(it));
   }
-  return p;
+  return problem;
+}
+}  // namespace
+
+std::string RecordingStore::problem() const {
+  return noted(recorder_, rec::Item::Kind::StoreProblem, inner_.problem(), last_);
 }
 
 // --- the games service ---
@@ -177,6 +183,10 @@ void RecordingGamesService::reportScore(std::string_view leaderboardId, std::int
     recorder_.answer(std::move(it));
     if (done) done(ok);
   });
+}
+
+std::string RecordingGamesService::problem() const {
+  return noted(recorder_, rec::Item::Kind::GamesProblem, inner_.problem(), lastProblem_);
 }
 
 std::vector<plat::LeaderboardEntry> RecordingGamesService::scores(std::string_view leaderboardId) const {

@@ -94,6 +94,8 @@ class RecordingGamesService final : public plat::GamesService {
   [[nodiscard]] std::vector<plat::LeaderboardEntry> scores(std::string_view leaderboardId) const override;
   [[nodiscard]] plat::SavedGames* savedGames() noexcept override { return inner_.savedGames() ? &saved_ : nullptr; }
   void waitIdle() override { inner_.waitIdle(); }
+  // A change of it is an answer from outside, as the store's is.
+  [[nodiscard]] std::string problem() const override;
 
  private:
   class Saved final : public plat::SavedGames {
@@ -115,6 +117,7 @@ class RecordingGamesService final : public plat::GamesService {
   bool signedIn_ = false;
   std::string playerId_;
   std::string displayName_;
+  mutable std::string lastProblem_;
 };
 
 // The video services with each event they deliver told to `note` as it is

@@ -30,6 +30,7 @@ enum Tag : uint8_t {
   kStoreProblem = 0x26,
   kOpenUrl = 0x27,
   kVideo = 0x28,
+  kGamesProblem = 0x29,
 };
 
 constexpr uint8_t kLastInputKind = static_cast<uint8_t>(eng::InputEvent::Kind::Save);
@@ -296,9 +297,10 @@ bool readItem(Cursor& c, float& dt, std::vector<Item>& out, uint64_t& frames) {
       }
       break;
     case kStoreProblem:
+    case kGamesProblem:
     case kVideo:
-      it.kind = tag == kVideo ? Item::Kind::Video : Item::Kind::StoreProblem;
-      it.text = c.text(4096, tag == kVideo ? "a video event" : "the store's problem");
+      it.kind = tag == kVideo ? Item::Kind::Video : tag == kGamesProblem ? Item::Kind::GamesProblem : Item::Kind::StoreProblem;
+      it.text = c.text(4096, tag == kVideo ? "a video event" : tag == kGamesProblem ? "the games service's problem" : "the store's problem");
       break;
     default: return c.fail("an item of unknown kind " + std::to_string(tag));
   }
@@ -421,8 +423,9 @@ void encodeItem(const Item& it, float& previousDt, std::string& out) {
         putText(out, std::string_view(reinterpret_cast<const char*>(it.bytes.data()), it.bytes.size()));
       return;
     case Item::Kind::StoreProblem:
+    case Item::Kind::GamesProblem:
     case Item::Kind::Video:
-      putU8(out, it.kind == Item::Kind::Video ? kVideo : kStoreProblem);
+      putU8(out, it.kind == Item::Kind::Video ? kVideo : it.kind == Item::Kind::GamesProblem ? kGamesProblem : kStoreProblem);
       putText(out, it.text);
       return;
   }

@@ -88,6 +88,7 @@ struct Item {
     StoreProblem,  // text
     OpenUrl,       // ok
     Video,         // text: the event of the video services ("rewarded loaded", "placement finished")
+    GamesProblem,  // text: why the games service keeps nothing of the player here (its profile)
   };
   Kind kind = Kind::Frame;
   float dt = 0;

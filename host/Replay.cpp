@@ -31,6 +31,7 @@ struct ReplayState {
   std::deque<bool> urls;
   std::deque<std::string> videoEvents;
   std::string storeProblem;
+  std::string gamesProblem;
   bool signedIn = false;
   std::string playerId;
   std::string displayName;
@@ -116,6 +117,7 @@ class ReplayGames final : public plat::GamesService {
     return it.entries;
   }
   [[nodiscard]] plat::SavedGames* savedGames() noexcept override { return &saved_; }
+  [[nodiscard]] std::string problem() const override { return state_->gamesProblem; }
 
  private:
   class Saved final : public plat::SavedGames {
@@ -245,6 +247,7 @@ void ScriptedOutside::answer(const rec::Item& item, eng::MainThreadQueue& q) {
     case rec::Item::Kind::Scores: st->boards.push_back(item); break;
     case rec::Item::Kind::OpenUrl: st->urls.push_back(item.ok); break;
     case rec::Item::Kind::StoreProblem: st->storeProblem = item.text; break;
+    case rec::Item::Kind::GamesProblem: st->gamesProblem = item.text; break;
     case rec::Item::Kind::Video: st->videoEvents.push_back(item.text); break;
     case rec::Item::Kind::SignIn:
       reply(st->signIns, "sign-in", [st, it = item](const auto& done) {
@@ -367,7 +370,7 @@ bool Replay::step(GameHost& game, FrontEnd* frontEnd) {
 
 namespace {
 
-constexpr std::array<std::pair<rec::Item::Kind, std::string_view>, 8> kAnswerKinds{{
+constexpr std::array<std::pair<rec::Item::Kind, std::string_view>, 9> kAnswerKinds{{
     {rec::Item::Kind::SignIn, "signin"},
     {rec::Item::Kind::Score, "score"},
     {rec::Item::Kind::Scores, "board"},
@@ -375,6 +378,7 @@ constexpr std::array<std::pair<rec::Item::Kind, std::string_view>, 8> kAnswerKin
     {rec::Item::Kind::CloudCommit, "cloud-write"},
     {rec::Item::Kind::CloudRead, "cloud-read"},
     {rec::Item::Kind::StoreProblem, "store-problem"},
+    {rec::Item::Kind::GamesProblem, "games-problem"},
     {rec::Item::Kind::OpenUrl, "url"},
 }};
 
@@ -448,7 +452,8 @@ std::string answerJson(const rec::Item& it) {
       j["status"] = statusName(it.status);
       j["bytes"] = hexOf(it.bytes);
       break;
-    case K::StoreProblem: j["text"] = it.text; break;
+    case K::StoreProblem:
+    case K::GamesProblem: j["text"] = it.text; break;
     case K::Video:
     case K::Frame:
     case K::Input: break;
@@ -569,7 +574,8 @@ std::optional<rec::Item> parseAnswer(const std::string& kind, const std::string&
       }
       break;
     }
-    case K::StoreProblem: it.text = text("text", 4096); break;
+    case K::StoreProblem:
+    case K::GamesProblem: it.text = text("text", 4096); break;
     case K::Video:
     case K::Frame:
     case K::Input: break;

@@ -47,9 +47,10 @@ class ScriptedOutside {
   // Video events expected that have not come.
   [[nodiscard]] size_t videoEventsAhead() const noexcept;
 
-  // Hands over an answer: one to a question (a board, the browser, the store's
-  // problem) waits for the question; one to a request goes to `queue` for the oldest
-  // request of its kind, and says so in divergence() when there is none.
+  // Hands over an answer: one to a question (a board, the browser, the store's or
+  // the games service's problem) waits for the question; one to a request goes to
+  // `queue` for the oldest request of its kind, and says so in divergence() when
+  // there is none.
   void answer(const rec::Item& item, eng::MainThreadQueue& queue);
   // The frame that divergence messages name.
   void setFrame(uint64_t frame) noexcept;

@@ -338,6 +338,13 @@ int import(const Args& a, std::ostream& out, std::ostream& err, const plat::Stor
 
   // the store writes a new generation; the one before stays in the file as the backup
   plat::FileStore store(file, {}, faults);
+  // The record may well be in there: told as the game tells it, and never written over.
+  if (store.loadResult() == plat::StoreLoad::Unreadable) {
+    std::string unreadable = store.problem();
+    if (const auto cut = unreadable.find('\n'); cut != std::string::npos) unreadable.replace(cut, 1, "; ");
+    err << "planet-idle save: " << unreadable << "; nothing written\n";
+    return 1;
+  }
   if (!store.writable()) {
     err << "planet-idle save: " << (dir / store.problem()).string() << "; nothing written\n";
     return 1;

@@ -25,7 +25,16 @@
 // it. It must read back a whole record, no newer than the save in flight and no
 // older than one reported 1.5 s before the cut (the store syncs once a second). The
 // next round plays on from that disk. The cut falls between two of the device's
-// writes, never inside one. 10 rounds here;
+// writes, never inside one.
+//
+// A save that outgrows the file, or finds it of an unsound size, writes a whole new
+// file and renames it over the old one. After round 0 (which makes the file) every
+// round first pads prefs.dat by a page, so that the next game's one save rewrites
+// it; that game quits, and the power is cut just after: a clean quit has nothing
+// left to sync after such a save (and the next saves, whose syncs would cover the
+// new file too, never come), so the rewritten file is whole after the cut only if
+// the store synced it before the rename. The next saver must start from exactly
+// that record. 10 rounds here;
 //   PI_POWER_CUT_ROUNDS=200 build/pi_tests --gtest_filter=GameKillTest.PowerCut*
 // runs more.
 #include <fcntl.h>
@@ -33,6 +42,7 @@
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -227,7 +237,9 @@ class LoopDisk {
     if (!why.empty()) return why;
     // No lazy initialisation and rare timed commits: nothing writes to the device on
     // its own while a cut is copied.
-    if (::mount(name_.c_str(), at.c_str(), "ext4", 0, "commit=60,noinit_itable") != 0) {
+    // Nor does ext4 start writing a file out when it is renamed over another (its
+    // guess at a replace by rename): only the store's own syncs make bytes durable.
+    if (::mount(name_.c_str(), at.c_str(), "ext4", 0, "commit=60,noinit_itable,noauto_da_alloc") != 0) {
       why = "cannot mount ext4 from " + name_ + ": " + std::strerror(errno);
       unmount();
       return why;
@@ -271,23 +283,36 @@ std::string copyImage(const fs::path& from, const fs::path& to) {
   return why;
 }
 
+// Makes the file one page longer than its slots (the game then rewrites it whole).
+std::string padByAPage(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  static const char page[4096] = {};
+  std::string why = fd < 0 ? "cannot open " + file.string() + " to pad it: " + std::strerror(errno) : "";
+  if (why.empty() && ::write(fd, page, sizeof page) != static_cast<ssize_t>(sizeof page))
+    why = "cannot pad " + file.string() + ": " + std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return why;
+}
+
 struct PowerCutReport {
   std::string failure;  // empty when every round held
   int rounds = 0;
+  int rewritesCut = 0;        // cuts just after a game rewrote the file and quit
   int durabilityChecked = 0;  // cuts late enough for a save to have been synced
   int savesLostMost = 0;      // completed saves a cut took back, at most
   long savesLost = 0;
   [[nodiscard]] std::string text() const {
     return failure.empty() ? "OK " + std::to_string(rounds) + " " + std::to_string(durabilityChecked) + " " +
-                                 std::to_string(savesLostMost) + " " + std::to_string(savesLost)
+                                 std::to_string(savesLostMost) + " " + std::to_string(savesLost) + " " +
+                                 std::to_string(rewritesCut)
                            : "FAIL " + failure;
   }
 };
 
 // Runs in a mount namespace of its own (see inOwnMounts): the disk, the saver, the
 // cuts and the relaunches. "SKIP why" when the machine has no such disk to give.
-std::string powerCutRounds(const fs::path& work, const fs::path& saver, const fs::path& check, int rounds,
-                           std::uint32_t seed) {
+std::string powerCutRounds(const fs::path& work, const fs::path& saver, const fs::path& rewriter,
+                           const fs::path& check, int rounds, std::uint32_t seed) {
   using Clock = GameProcess::Clock;
   fs::path images[2] = {work / "disk-a.img", work / "disk-b.img"};
   { std::ofstream(images[0], std::ios::binary); }
@@ -305,8 +330,36 @@ std::string powerCutRounds(const fs::path& work, const fs::path& saver, const fs
   PowerCutReport report;
   std::string readBack = "missing";  // what the last relaunch read
   int current = 0;
+  // The power goes: the disk as the device holds it now is what the next game finds.
+  const auto cutPower = [&]() -> std::string {
+    const int other = 1 - current;
+    if (auto why = copyImage(images[current], images[other]); !why.empty()) return why;
+    disk.unmount();
+    if (auto why = disk.mount(images[other], mnt); !why.empty()) return "after the cut, " + why;
+    current = other;
+    return {};
+  };
   for (int round = 0; round < rounds; ++round) {
     const std::string at = "round " + std::to_string(round) + ": ";
+    // Set when this round's cut came after a game rewrote the file and quit.
+    bool afterRewrite = false;
+    if (round > 0) {
+      if (auto why = padByAPage(data / "prefs.dat"); !why.empty()) return "FAIL " + at + why;
+      struct stat padded {};
+      ::stat((data / "prefs.dat").c_str(), &padded);
+      GameProcess rewrite(rewriter, data, work / "rewriter-err.txt");
+      if (rewrite.wait(std::chrono::seconds(30)) != 0 || rewrite.lines().size() != 1)
+        return "FAIL " + at + "the game that rewrites the file did not run to its end\n" + rewrite.errors();
+      // A new file took the name: the save did rewrite it, so the cut tests that.
+      struct stat after {};
+      if (::stat((data / "prefs.dat").c_str(), &after) != 0 || after.st_ino == padded.st_ino)
+        return "FAIL " + at + "the save did not rewrite the padded file\n" + rewrite.errors();
+      if (auto why = cutPower(); !why.empty()) return "FAIL " + at + why;
+      // It quit after its save: nothing of it may be lost.
+      readBack = rewrite.lines()[0];
+      afterRewrite = true;
+      ++report.rewritesCut;
+    }
     GameProcess game(saver, data, work / "saver-err.txt");
     if (!game.waitForLines(2, std::chrono::seconds(30)))
       return "FAIL " + at + "the saver never came to its saves\n" + game.errors();
@@ -316,14 +369,17 @@ std::string powerCutRounds(const fs::path& work, const fs::path& saver, const fs
     game.pumpFor(delay);
     const auto cut = Clock::now();
     if (!game.kill()) return "FAIL " + at + "the saver ended before the cut\n" + game.errors();
-    const int other = 1 - current;
-    if (auto why = copyImage(images[current], images[other]); !why.empty()) return "FAIL " + at + why;
-    disk.unmount();
-    if (auto why = disk.mount(images[other], mnt); !why.empty()) return "FAIL " + at + "after the cut, " + why;
-    current = other;
+    if (auto why = cutPower(); !why.empty()) return "FAIL " + at + why;
 
     const std::vector<std::string> lines = game.lines();
-    if (lines[0] != readBack) return "FAIL " + at + "the saver started from another record than the relaunch read";
+    if (lines[0] != readBack) {
+      if (!afterRewrite) return "FAIL " + at + "the saver started from another record than the relaunch read";
+      std::string seen;
+      const auto found = lines[0] == "missing" ? std::nullopt : recordFromLine(lines[0], &seen);
+      return "FAIL " + at + "a game rewrote the file, quit, and the power went: the next game read " +
+             (found ? describe(*found) : lines[0] == "missing" ? std::string("no record") : seen) +
+             " instead of that save\n" + game.errors();
+    }
     // The records this round may have left: what it started from, its first save,
     // then save k as line k + 1.
     std::vector<std::optional<userInfo>> saved;
@@ -375,6 +431,9 @@ TEST_F(GameKillTest, PowerCutsLeaveAWholeRecordNoOlderThanTheLastSync) {
   std::ofstream(saver) << saverScript("print store.json\nset record.userName \"" + std::string(16000, 'x') +
                                           "\"\nsave\nprint store.json\n",
                                       60000, 0);
+  // Its one save rewrites the padded file.
+  const fs::path rewriter = dir_ / "rewriter.txt";
+  std::ofstream(rewriter) << "set record.gold 7000000\nsave\nprint store.json\n";
   const fs::path check = dir_ / "check.txt";
   std::ofstream(check) << "print store.json\n";
   // The images live in memory where there is room, so that the device's own
@@ -388,20 +447,22 @@ TEST_F(GameKillTest, PowerCutsLeaveAWholeRecordNoOlderThanTheLastSync) {
   const auto start = std::chrono::steady_clock::now();
   std::string refused;
   const auto out = plat::testing::inOwnMounts(
-      [&] { return powerCutRounds(work, saver, check, rounds, 20240611); }, &refused);
+      [&] { return powerCutRounds(work, saver, rewriter, check, rounds, 20240611); }, &refused);
   fs::remove_all(work);
   if (!out) GTEST_SKIP() << "power cuts need a mount namespace: " << refused;
   if (out->rfind("SKIP ", 0) == 0) GTEST_SKIP() << "power cuts need an ext4 disk on a loop device: " << out->substr(5);
   ASSERT_EQ(out->rfind("OK ", 0), 0u) << *out;
-  int done = 0, checked = 0, most = 0;
+  int done = 0, checked = 0, most = 0, rewrites = 0;
   long lost = 0;
-  std::sscanf(out->c_str(), "OK %d %d %d %ld", &done, &checked, &most, &lost);
+  std::sscanf(out->c_str(), "OK %d %d %d %ld %d", &done, &checked, &most, &lost, &rewrites);
   EXPECT_EQ(done, rounds);
+  EXPECT_EQ(rewrites, rounds - 1);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("power_cuts", done);
-  std::printf("power-cut test: %d cuts, %d late enough to need a synced save, completed saves lost to a cut: "
-              "%.0f on average, %d at most, %.1f s\n",
-              done, checked, done > 0 ? static_cast<double>(lost) / done : 0.0, most, seconds);
+  std::printf("power-cut test: %d cuts of a saver, %d late enough to need a synced save, completed saves lost to "
+              "a cut: %.0f on average, %d at most; %d cuts after a game rewrote the file and quit, none lost; "
+              "no record torn; %.1f s\n",
+              done, checked, done > 0 ? static_cast<double>(lost) / done : 0.0, most, rewrites, seconds);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "host/RecordingFile.h"
 #include "host/Replay.h"
 #include "host/StateDump.h"
+#include "platform/LocalGamesService.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ struct Recorded {
   std::string error;
 };
 
-Recorded record(const std::string& script, uint64_t seed, std::function<int(std::string_view)> storeFaults = {}) {
+Recorded record(const std::string& script, uint64_t seed, std::function<int(std::string_view)> storeFaults = {},
+                std::function<int(std::string_view)> profileFaults = {}) {
   Recorded r;
   const fs::path dir = freshDir("rec");
   {
@@ -72,6 +74,14 @@ Recorded record(const std::string& script, uint64_t seed, std::function<int(std:
       return true;
     });
     GameHost game(o);
+    if (profileFaults) {
+      auto* local = dynamic_cast<plat::LocalGamesService*>(&game.games());
+      if (local == nullptr) {
+        r.error = "no local games service to fail the profile of";
+        return r;
+      }
+      local->setFileFaults(std::move(profileFaults));
+    }
     game.boot();
     std::ostringstream out, err;
     scenario::Runner runner(game, 60, out, err);
@@ -114,12 +124,14 @@ Replayed replay(const host::rec::Recording& rec) {
 
 // What each run exercises: the cloud's three steps with the bytes of a record,
 // a failed sign-in, the leaderboard and the browser, the video overlay's answers,
-// touches and the wheel on the canvas, a full disk under the store.
+// touches and the wheel on the canvas, a full disk under the store, a profile that
+// cannot be written.
 struct Case {
   const char* name;
   std::string script;
   std::function<int(std::string_view)> storeFaults;
   host::rec::Item::Kind mustHold = host::rec::Item::Kind::Frame;
+  std::function<int(std::string_view)> profileFaults = {};
 };
 
 std::vector<Case> cases() {
@@ -130,6 +142,9 @@ std::vector<Case> cases() {
       {"ads", scenarioUpToRelaunch("ads_close_early.txt"), {}, host::rec::Item::Kind::Video},
       {"full disk", "wait 1\nset record.gold 5\nsave\nwait 1\nexpect active(storeNoticePanel) == true\n",
        [](std::string_view step) { return step != "open" ? ENOSPC : 0; }, host::rec::Item::Kind::StoreProblem},
+      {"profile cannot be written", "wait 1\nexpect active(storeNoticePanel) == true\n", {},
+       host::rec::Item::Kind::GamesProblem,
+       [](std::string_view step) { return step == "write profile" ? ENOSPC : 0; }},
       {"touches",
        "wait 0.1\nset record.tutorial 4\nwait 1.3\nclick introPages[0]\nclick introPages[1]\nclick introPages[2]\n"
        "wait-until scene == Game 3\nwait 0.1\ntouch down 640 650\nstep 0.0123 40\ntouch move 600 640\n"
@@ -141,7 +156,7 @@ std::vector<Case> cases() {
 TEST(Recording, AReplayFromTheFileAloneEndsInTheRecordedStateAndSoDoesItsScript) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const Recorded r = record(c.script, 11, c.storeFaults);
+    const Recorded r = record(c.script, 11, c.storeFaults, c.profileFaults);
     ASSERT_TRUE(r.error.empty()) << r.error;
     std::string why;
     const auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()), &why);

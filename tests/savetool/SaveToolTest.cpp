@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,27 @@ TEST_F(SaveToolTest, BadFilesAreRefusedWithTheReasonAndNothingIsWritten) {
   EXPECT_TRUE(read(path("prefs.dat")) == before) << "the store's file changed";
   EXPECT_EQ(run({"frobnicate"}), 2);
   EXPECT_EQ(run({"export", "--format", "xml", "--out", path("x"), "--data-dir", dir()}), 2);
+}
+
+// A store the system will not let be read (another user's file of mode 0600) is no
+// damaged one: the import says why and how to give the folder back, and leaves it.
+TEST_F(SaveToolTest, AStoreThatCannotBeReadIsToldAndNeitherSetAsideNorWritten) {
+  ASSERT_EQ(run({"export", "--format", "json", "--out", path("rec.json"), "--data-dir", dir()}), 0) << err;
+  const std::string before = read(path("prefs.dat"));
+  // Refused for writing, then for reading: what such a file gets from the system.
+  const plat::StoreFaults unreadable = [](std::string_view step) {
+    return step == "open" || step == "read" ? EACCES : 0;
+  };
+  EXPECT_EQ(run({"import", path("rec.json"), "--data-dir", dir()}, unreadable), 1);
+  EXPECT_NE(err.find("prefs.dat cannot be read (" + std::string(std::strerror(EACCES)) + ")"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("sudo chown -R " + std::to_string(::geteuid())), std::string::npos) << err;
+  EXPECT_NE(err.find(dir()), std::string::npos) << err;
+  EXPECT_NE(err.find("nothing written"), std::string::npos) << err;
+  EXPECT_EQ(out.find("imported"), std::string::npos) << out;
+  EXPECT_EQ(read(path("prefs.dat")), before);
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("prefs.dat.bad"), std::string::npos) << e.path();
 }
 
 TEST_F(SaveToolTest, WhileAGameRunsOnTheFolderNothingIsWritten) {
