@@ -448,9 +448,11 @@ int run(const Args& a) {
 int main(int argc, char** argv) {
   // Ctrl-C or a polite kill ends the game the way its exit button does: the loop
   // stops, and the store syncs as it closes.
-  std::signal(SIGINT, [](int) { plat::requestQuit(); });
-  std::signal(SIGTERM, [](int) { plat::requestQuit(); });
-  // a launcher that blocked them would keep them from the game: they are its way out
+  // A signal the launcher set to be ignored stays ignored, as programs do for a
+  // background job's interrupt (a launcher asks that on purpose); one it merely left
+  // blocked would keep the game's way out from it, and is let through.
+  for (const int sig : {SIGINT, SIGTERM})
+    if (std::signal(sig, [](int) { plat::requestQuit(); }) == SIG_IGN) std::signal(sig, SIG_IGN);
   sigset_t ours;
   sigemptyset(&ours);
   sigaddset(&ours, SIGINT);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cerrno>
 #include <chrono>
@@ -54,12 +55,9 @@ class GameProcess {
     if (pid_ == 0) {
       // Only the test ends this game, with SIGKILL. A polite signal meant for another
       // process (pids come round again within minutes on a busy machine) must not end
-      // it in the middle of a script: the mask survives exec, so the game's handlers
-      // never see one.
-      sigset_t polite;
-      sigemptyset(&polite);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&polite, sig);
-      ::sigprocmask(SIG_BLOCK, &polite, nullptr);
+      // it in the middle of a script: ignored signals stay ignored across exec, and
+      // the game leaves a signal its launcher ignores ignored.
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_IGN);
       const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (err >= 0) ::dup2(err, 2);
       ::dup2(fds[1], 1);
