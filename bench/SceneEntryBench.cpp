@@ -2,7 +2,9 @@
 // into its splash, then loads the scene, and every frame from then on is timed
 // (the scene's building, its frame and the window's drawing) until its pictures
 // have all been shown. Reports the longest of those frames and how many frames
-// passed before the first one with every picture in it. renderer:0 is the game's
+// passed before the first one with every picture in it, the longest the screen
+// kept one picture (screen_held_ms) and how many frames it showed with a picture or
+// a text missing (shown_lacking). renderer:0 is the game's
 // software renderer, renderer:1 OpenGL. Skips without a display.
 //
 //   Xvfb :99 -noreset -screen 0 1280x720x24 &
@@ -39,8 +41,8 @@ void BM_SceneEntryFrames(benchmark::State& state) {
   }
   const char* scene = kScenes[state.range(0)];
   const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-entry-" + std::to_string(getpid()));
-  double longest = 0, splashLongest = 0;
-  int untilFull = 0;
+  double longest = 0, splashLongest = 0, held = 0;
+  int untilFull = 0, lacking = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
     GameHost host(benchHostOptions(dir));
@@ -73,8 +75,17 @@ void BM_SceneEntryFrames(benchmark::State& state) {
     host.world().loadScene(scene);
     int frames = 0;
     bool full = false;
+    double sinceShown = 0;
     for (; frames < 300 && !(full && frames >= 30); ++frames) {
-      longest = std::max(longest, timed());
+      const double ms = timed();
+      longest = std::max(longest, ms);
+      // how long the screen kept one picture, and pictures shown with something missing
+      sinceShown += ms;
+      if (window->shownLast()) {
+        held = std::max(held, sinceShown);
+        sinceShown = 0;
+        if (window->painter().missing() > 0) ++lacking;
+      }
       if (!full && window->painter().leftOut() == 0) {
         full = true;
         untilFull = std::max(untilFull, frames + 1);
@@ -85,6 +96,8 @@ void BM_SceneEntryFrames(benchmark::State& state) {
   state.counters["longest_ms"] = longest;
   state.counters["splash_longest_ms"] = splashLongest;
   state.counters["frames_to_full"] = untilFull;
+  state.counters["screen_held_ms"] = held;
+  state.counters["shown_lacking"] = lacking;
   state.SetLabel(std::string(scene) + (state.range(1) == 0 ? ", software" : ", opengl"));
 }
 double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }

@@ -181,6 +181,19 @@ const Picture* Painter::picture(const eng::Sprite& sprite) {
   return pic;
 }
 
+const Picture* Painter::pictureOf(const eng::GameObject* o, const eng::Sprite& sprite) {
+  const int before = leftOut_;
+  const Picture* pic = picture(sprite);
+  const bool shown = leftOut_ == before;
+  if (!shown) ++missing_;
+  note(o, false, shown);
+  return pic;
+}
+
+void Painter::note(const eng::GameObject* o, bool text, bool shown) {
+  if (drawnLog_) drawnLog_->push_back({o, text, shown});
+}
+
 void Painter::preload(const eng::World& world) {
   collectPainted();
   forEachSprite(world, [&](const eng::Sprite& s) {
@@ -273,6 +286,8 @@ void Painter::draw(const eng::World& world, const Viewport& viewport) {
   if (vp_.w <= 0 || vp_.h <= 0) return;
   clipSet_ = false;
   leftOut_ = 0;
+  missing_ = 0;
+  if (drawnLog_) drawnLog_->clear();
   collectPainted();
   drawWorld(world);
 
@@ -316,7 +331,7 @@ void Painter::drawWorld(const eng::World& world) {
   const float right = left + static_cast<float>(vp_.w), bottom = top + static_cast<float>(vp_.h);
   for (const Item& it : items) {
     const eng::SpriteDesc& d = *it.sr->sprite;
-    const Picture* pic = picture(it.sr->sprite);
+    const Picture* pic = pictureOf(it.obj, it.sr->sprite);
     if (!pic) continue;
     const eng::Vec2 sc = it.obj->worldScale();
     const eng::Vec2 s = cam.worldToScreen(it.obj->worldPosition());
@@ -408,7 +423,7 @@ void Painter::drawImage(const eng::GameObject* o, const eng::Image& img, Color t
     drawPanel(r, radius, c);
     return;
   }
-  const Picture* pic = picture(img.sprite);
+  const Picture* pic = pictureOf(o, img.sprite);
   if (!pic) return;
   const int tw = pic->width(), th = pic->height();
   if (tw <= 0 || th <= 0) return;
@@ -480,6 +495,9 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   const TextImage& img =
       texts_.get(&t, key, toRgba8(c), key.outline > 0 ? toRgba8(oc) : 0, timeLeft(), &postponed);
   if (postponed) ++leftOut_;
+  // a text with no picture yet is missing from the frame; one kept from before shows
+  if (postponed && img.empty()) ++missing_;
+  note(o, true, !(postponed && img.empty()));
   if (img.empty()) return;
 
   const eng::Vec2 sc = o->worldScale();

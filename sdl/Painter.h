@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 
@@ -78,6 +79,20 @@ class Painter {
   // Pictures the last draw left out because they were still being painted, and
   // texts it showed as they were before (or not at all) for want of time.
   [[nodiscard]] int leftOut() const noexcept { return leftOut_; }
+  // Pictures and texts the last draw could not show at all: a picture still being
+  // painted (or not yet made a picture of the target), a text never laid out. A
+  // text shown as it was before counts among leftOut() only. A frame with none is
+  // whole: it shows everything its scene shows once painting is done.
+  [[nodiscard]] int missing() const noexcept { return missing_; }
+  // What each draw tried to show, in drawing order, kept in `log` (cleared as a draw
+  // begins) while one is set: the object of each sprite, image or text drawn, and
+  // whether it showed. For a look at what a frame showed; null stops it.
+  struct Drawn {
+    const eng::GameObject* object = nullptr;
+    bool text = false;   // its text, else its picture
+    bool shown = false;  // false: left out of the frame (see missing())
+  };
+  void setDrawnLog(std::vector<Drawn>* log) noexcept { drawnLog_ = log; }
   // How long draws waited so far for pictures being painted.
   [[nodiscard]] Clock::duration waited() const noexcept { return waited_; }
   // How many sprite descriptions were painted into pictures so far.
@@ -115,6 +130,9 @@ class Painter {
   void collectPainted();
   [[nodiscard]] bool timeLeft() const { return deadline_ == Clock::time_point::max() || Clock::now() < deadline_; }
   bool adopt(const std::string& key, const Picture*& out);
+  // The picture of an object's sprite, noted in the log and counted when missing.
+  const Picture* pictureOf(const eng::GameObject* o, const eng::Sprite& sprite);
+  void note(const eng::GameObject* o, bool text, bool shown);
 
   std::unique_ptr<PainterTarget> ownTarget_;  // made for an SDL renderer
   PainterTarget* target_;
@@ -137,6 +155,8 @@ class Painter {
   int spritesPainted_ = 0;
   Clock::duration waited_{};
   int leftOut_ = 0;
+  int missing_ = 0;
+  std::vector<Drawn>* drawnLog_ = nullptr;
 };
 
 }  // namespace front

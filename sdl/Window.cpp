@@ -248,6 +248,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 480)
     w->refreshHz_ = mode.refresh_rate;
 
+  w->holdLimit_ = std::max(options.holdLimit, std::chrono::milliseconds(0));
   PainterOptions po;
   po.paintThreads = queue->threads();
   po.queue = std::move(queue);
@@ -452,6 +453,25 @@ void Window::show() {
     SDL_RenderPresent(renderer_);
 }
 
+bool Window::showWhole() {
+  shownLast_ = false;
+  const auto now = Painter::Clock::now();
+  if (painter_->missing() == 0) {
+    holdingSince_.reset();
+    holdSpent_ = false;
+    return true;
+  }
+  if (holdSpent_) return true;
+  if (!holdingSince_) holdingSince_ = now;
+  if (now - *holdingSince_ < holdLimit_) return false;
+  // still not whole: from now on the frames show as they come
+  holdSpent_ = true;
+  holdingSince_.reset();
+  eng::log("window: showed a frame without " + std::to_string(painter_->missing()) + " pictures or texts after " +
+           std::to_string(holdLimit_.count()) + " ms");
+  return true;
+}
+
 void Window::render(const eng::World& world) {
   if (audioOpening_ && audioReady_.load(std::memory_order_acquire)) takeAudio();
   if (audio_) audio_->follow(world);
@@ -462,14 +482,17 @@ void Window::render(const eng::World& world) {
   const auto began = frameBegan_ == Painter::Clock::time_point{} ? now : frameBegan_;
   painter_->setDeadline(std::max(began + kPaintWait, now + kLeastWait));
   frameBegan_ = {};
+  shownLast_ = false;
   // a new scene, or new objects: their pictures are queued before they show
   if (world.sceneId() != preloadedScene_ || world.objects().size() != preloadedObjects_) {
     painter_->preload(world);
     preloadedScene_ = world.sceneId();
     preloadedObjects_ = world.objects().size();
   }
-  if (drawFrame(world)) {
+  if (drawFrame(world) && showWhole()) {
     show();
+    ++framesShown_;
+    shownLast_ = true;
     if (!presented_) {
       presented_ = true;
       eng::log("window: first frame shown");
@@ -542,7 +565,8 @@ bool Window::pumpInput(eng::World& world) {
 
 void Window::present(eng::World& world) {
   render(world);
-  if (vsynced() || frameStart_ == 0) return;
+  // a frame held back did not wait for the display either
+  if ((vsynced() && shownLast_) || frameStart_ == 0) return;
   // no faster than the display shows
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
                        static_cast<double>(SDL_GetPerformanceFrequency());

@@ -11,6 +11,7 @@
 //   while (win->pumpEvents(world)) { world.tick(dt); win->render(world); }
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,11 @@ struct WindowOptions {
   // bottom) instead of the window's surface, which is then never made; the frame is
   // drawn at the window's size in pixels (a browser's canvas at its pixel ratio).
   std::function<void(const uint32_t* pixels, int width, int height)> showFrame;
+  // How long the screen may keep its last frame (the old scene, its loading card)
+  // while the pictures and texts of a new scene or panel are still being made: a
+  // frame is shown only once it is whole, or once it was held this long (then the
+  // frames are shown as they come until one is whole again).
+  std::chrono::milliseconds holdLimit{1500};
 };
 
 class Window final : public host::FrontEnd {
@@ -87,8 +93,14 @@ class Window final : public host::FrontEnd {
   // canvases, presents; keeps the music in step with the world's music source.
   // When the scene or its set of objects changed, queues the pictures they hold for
   // painting in the background; a frame waits for a picture only a few
-  // milliseconds and leaves it out until it is ready.
+  // milliseconds. A frame that lacks a picture or a text (a scene or a panel just
+  // entered) is not presented: the screen keeps the last one until the new frame
+  // is whole (within the hold limit), while the world goes on.
   void render(const eng::World& world);
+  // How many frames were presented so far, and whether the last render was one of
+  // them (false: the screen kept the frame before).
+  [[nodiscard]] uint64_t framesShown() const noexcept { return framesShown_; }
+  [[nodiscard]] bool shownLast() const noexcept { return shownLast_; }
   // Writes the last rendered frame (the whole window, bars included) as a PNG.
   // Draws that world again, so it must still exist. False when nothing was
   // rendered yet or the file could not be written.
@@ -146,6 +158,9 @@ class Window final : public host::FrontEnd {
   bool drawFrame(const eng::World& world);
   void drawRaster(const eng::World& world, uint32_t* pixels, int width, int height, int pitchBytes);
   void show();
+  // Whether the frame just drawn goes to the screen: when it is whole, or when the
+  // screen has kept its last frame long enough.
+  bool showWhole();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;      // the GPU path
@@ -170,6 +185,12 @@ class Window final : public host::FrontEnd {
   bool vsync_ = false;
   bool shown_ = false;       // a first full frame was shown
   bool presented_ = false;   // a first frame was shown
+  uint64_t framesShown_ = 0;
+  bool shownLast_ = false;
+  // frames lacking something are held back from this moment on, until the limit
+  std::chrono::milliseconds holdLimit_{0};
+  std::optional<Painter::Clock::time_point> holdingSince_;
+  bool holdSpent_ = false;  // held to the limit: shown as they come until one is whole
   int refreshHz_ = 60;
   Painter::Clock::time_point frameBegan_{};  // when the frame's input was taken
   uint64_t lastTick_ = 0;

@@ -50,6 +50,17 @@ EM_JS(void, pi_put_frame, (const void* rgba, int w, int h), {
   s.ctx.putImageData(s.image, 0, 0);
 });
 
+// Counts the frames the page showed, and those that lacked `missing` pictures or
+// texts, in Module.piFrames for the page's tests.
+EM_JS(void, pi_note_frame, (int missing), {
+  var f = Module.piFrames || (Module.piFrames = {shown: 0, lacking: 0, lastLacking: 0});
+  f.shown += 1;
+  if (missing > 0) {
+    f.lacking += 1;
+    f.lastLacking = missing;
+  }
+});
+
 namespace web {
 
 void toCanvasBytes(const uint32_t* rgb, uint32_t* rgba, size_t count) noexcept {
@@ -144,7 +155,14 @@ bool BrowserFrontEnd::pumpInput(eng::World& world) {
   return window_->pumpEvents(world);
 }
 
-void BrowserFrontEnd::present(eng::World& world) { window_->render(world); }
+void BrowserFrontEnd::present(eng::World& world) {
+  window_->render(world);
+  if (!window_->shownLast()) return;
+  // what the page's tests read: frames shown, and those shown with a picture or a
+  // text missing (the screen held the frame before as long as it could)
+  const int missing = window_->painter().missing();
+  pi_note_frame(missing);
+}
 
 bool BrowserFrontEnd::screenshot(eng::World& world, const std::string& path) {
   return window_->screenshot(world, path);

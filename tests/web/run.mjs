@@ -391,6 +391,37 @@ tests['each-renderer-shows-its-frame-at-the-pixel-ratio'] = async ({ base }) => 
   }
 };
 
+// Scenes are whole from their first frame in the page too, on each renderer: the
+// canvas keeps the last frame (the loading card) until the new scene's pictures and
+// texts are ready, so no frame the page shows while the wardrobe or the boss
+// dungeon is entered lacks any of them (the page counts such frames).
+tests['scenes-enter-whole-on-each-renderer'] = async ({ base }) => {
+  for (const renderer of ['software', 'gl']) {
+    const browser = await t.launch();
+    try {
+      const page = await t.openGame(browser, base, `?renderer=${renderer}`);
+      await t.playIntoField(page);
+      const frames = () => page.evaluate(() => ({ ...(window.planetIdle.module.piFrames || { shown: 0, lacking: 0 }) }));
+      const enter = async (button, scene) => {
+        const before = await frames();
+        await t.tap(page, button);
+        await t.waitRead(page, 'scene', scene, 15000);
+        // a second of the scene on the screen
+        const at = (await frames()).shown;
+        await t.until(page, (n) => window.planetIdle.module.piFrames.shown >= n + 60, at, { what: `${scene}'s frames` });
+        const after = await frames();
+        check(after.lacking === before.lacking,
+          `${renderer}: entering ${scene}, ${after.lacking - before.lacking} frames shown lacked pictures or texts (the last ${after.lastLacking})`);
+      };
+      await enter('wardrobeButton', 'Avata');
+      await enter('backButton', 'Game');
+      await enter('bossRoom', 'Boss');
+    } finally {
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
 // Scripts of scenarios/ in the page, at the fixed frame step, seed 1, fresh storage:
 // they must end as they do headless (exit 0).
 async function scenarioTest(base, name) {
