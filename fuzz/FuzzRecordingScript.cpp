@@ -158,8 +158,11 @@ void checkInput(const scenario::Line& l, const eng::InputEvent& e, std::string_v
   }
 }
 
+// Checks a command against what it must be; `framesLeft` counts down the frames of
+// a frame item, which may be played by several lines of the same step (a run too
+// long for one line).
 void checkLine(const scenario::Line& l, const Want& w, const host::rec::Recording& r, float scriptDt,
-               std::string_view text) {
+               int64_t& framesLeft, std::string_view text) {
   switch (w.what) {
     case Want::What::Outside:
       check(l.kind == Kind::Service && l.target == "outside" && l.argument == "scripted",
@@ -197,7 +200,8 @@ void checkLine(const scenario::Line& l, const Want& w, const host::rec::Recordin
         check(l.kind == Kind::Step, "a frame's step reads back as another command", text);
         check(sameFloat(l.seconds, it.dt), "a frame's step reads back as another step", text);
       }
-      check(l.frames == static_cast<int64_t>(it.repeat), "frames read back as another count", text);
+      check(l.frames >= 1 && l.frames <= framesLeft, "frames read back as another count", text);
+      framesLeft -= l.frames;
       return;
     case Item::Kind::Input: checkInput(l, it.input, text); return;
     default: {
@@ -298,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const float scriptDt = r->header.fps > 0 ? 1.0f / static_cast<float>(r->header.fps) : -1.0f;
   const std::vector<Want> want = wanted(*r);
   size_t next = 0;
+  int64_t framesLeft = 0;
   std::string_view rest = script;
   check(!rest.empty() && rest.back() == '\n', "the script does not end its last line");
   // line by line as the runner reads it (std::getline)
@@ -310,8 +315,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(l.has_value(), "a line of the script does not read", text);
     if (l->kind == Kind::Nothing) continue;
     check(next < want.size(), "the script has more commands than the recording", text);
-    checkLine(*l, want[next++], *r, scriptDt, text);
+    const Want& w = want[next];
+    if (framesLeft == 0 && w.what == Want::What::Item && static_cast<const Item*>(w.of)->kind == Item::Kind::Frame)
+      framesLeft = static_cast<const Item*>(w.of)->repeat;
+    checkLine(*l, w, *r, scriptDt, framesLeft, text);
+    if (framesLeft == 0) ++next;
   }
-  check(next == want.size(), "the script has fewer commands than the recording");
+  check(next == want.size(), "the script has fewer commands or frames than the recording");
   return 0;
 }
