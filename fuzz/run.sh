@@ -113,6 +113,8 @@ for t in "${picked[@]}"; do
   echo
   echo "---- $name: the end of $logs/$name.log"
   tail -n 40 "$logs/$name.log"
+  echo "---- $name: what failed"
+  grep -a -m 8 -E 'check failed|ERROR: |runtime error|Assertion|SUMMARY|line: ' "$logs/$name.log" | cut -c1-400
   for c in "$crashes/$name-"*; do
     [ -e "$c" ] && echo "---- $name: the failing input is $c (run it again with $build/$name $c)"
   done
