@@ -1,6 +1,7 @@
 # Shared by play.sh, test.sh and web.sh: installs the Debian packages a build needs
 # when any is missing (as root; otherwise prints the exact apt-get lines and stops),
-# then configures and builds into build/ (and, for the tests, build-asan/).
+# then configures and builds into build/ (and, for the tests, build-asan/ and
+# build-fuzz/).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -62,4 +63,14 @@ build_sanitized() {
         -DCMAKE_CXX_COMPILER=clang++ -DPI_SANITIZE=ON -DPI_ASSERTS=ON -DPI_BUILD_BENCH=OFF \
         -DPI_BROWSER_TESTS=OFF ${PI_CMAKE_ARGS:-} >/dev/null
   cmake --build "$here/build-asan" -j"$(nproc)"
+}
+
+# The fuzz targets (fuzz/, clang with libFuzzer from libclang-rt-dev) in build-fuzz/,
+# each run over its seeds and for a fixed number of new inputs (fuzz/run.sh): a
+# target that no longer builds, or an input that crashes a reader or breaks its
+# checks, fails the run.
+fuzz_all() {
+  cmake -S "$here/fuzz" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$here/build-fuzz" -j"$(nproc)"
+  "$here/fuzz/run.sh" "$here/build-fuzz"
 }

@@ -4,9 +4,10 @@
 # then the ordinary build in build/, whose suite also runs the browser tests in
 # Debian's Chromium, then a clang build with the address and undefined-behaviour
 # sanitizers, float-cast and integer checks and the assertions of programming errors
-# in build-asan/, where any report fails the test that made it. The bot's run to the
-# ending (label balance) runs beside the release suite, not under the sanitizers.
-# Arguments go to every ctest run.
+# in build-asan/, where any report fails the test that made it, and last the fuzz
+# targets in build-fuzz/, each over its seeds and a fixed number of new inputs. The
+# bot's run to the ending (label balance) runs beside the release suite, not under
+# the sanitizers. Arguments go to every ctest run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${TEST_PACKAGES[@]}"
 "$here/scripts/web.sh" --no-serve --test-deps
@@ -24,3 +25,5 @@ cd "$here/build-asan"
 # under the sanitizers the run to the ending would take an hour; the release build
 # above has played it
 ctest --output-on-failure -j"$(nproc)" -LE balance "$@"
+cd "$here"
+fuzz_all
