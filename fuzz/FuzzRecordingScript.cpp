@@ -81,6 +81,25 @@ bool commentedSwitch(const eng::InputEvent& e) {
   return e.kind == eng::InputEvent::Kind::Service && (e.name == "signin" || e.name == "cloud" || e.name == "outside");
 }
 
+// An input no script line can name: a button or a call of no name, a set of no record
+// field, a service switch with no name or setting. It did nothing in the recorded run
+// either, and the script leaves it as a comment.
+bool namesNothing(const eng::InputEvent& e) {
+  using K = eng::InputEvent::Kind;
+  switch (e.kind) {
+    case K::Press:
+    case K::Release:
+    case K::Click:
+    case K::Call: return e.name.empty();
+    case K::Set: {
+      const auto dot = e.name.find('.');
+      return dot == std::string::npos || dot == 0;
+    }
+    case K::Service: return e.name.empty() || e.value.empty();
+    default: return false;
+  }
+}
+
 // The commands in the order the script plays them: before each frame the answers
 // to questions as they came, then the frame's inputs, then the answers to requests
 // (which must wait for the input that asks them), then the frame itself.
@@ -100,7 +119,7 @@ std::vector<Want> wanted(const host::rec::Recording& r) {
       flush();
       out.push_back({Want::What::Item, &it});
     } else if (it.kind == Item::Kind::Input) {
-      if (!commentedSwitch(it.input)) inputs.push_back({Want::What::Item, &it});
+      if (!commentedSwitch(it.input) && !namesNothing(it.input)) inputs.push_back({Want::What::Item, &it});
     } else if (it.kind != Item::Kind::Video) {
       (host::isRequestAnswer(it.kind) ? requests : out).push_back({Want::What::Item, &it});
     }
