@@ -66,6 +66,73 @@ tests['intro-to-field'] = async ({ base }) => {
   }
 };
 
+// What the browser grants only at a player's gesture, as the player meets it: the
+// sound (the audio context's state) and, on a phone, full screen. The taps are real
+// input (the DevTools input protocol) and the page is read without a gesture, so
+// nothing but the taps can grant them; the browser's autoplay rule is in force.
+const soundAndScreen = (page) => t.inPage(page, () => {
+  const m = window.planetIdle.module;
+  const audio = m && m.SDL2 && m.SDL2.audioContext;
+  return { sound: audio ? audio.state : 'none', full: document.fullscreenElement === document.documentElement };
+});
+
+async function waitGrants(page, want, what) {
+  let seen;
+  const start = Date.now();
+  for (;;) {
+    seen = await soundAndScreen(page);
+    if (seen.sound === want.sound && seen.full === want.full) return;
+    if (Date.now() - start > 10000) throw new Error(`${what}: sound ${seen.sound}, full screen ${seen.full}`);
+    await t.sleep(50);
+  }
+}
+
+const gestureCases = [
+  { name: 'a phone', viewport: t.landscapePhone, touch: true, full: true },
+  {
+    // a browser may refuse at the first tap (a prompt already showing, a busy window):
+    // a later tap asks again
+    name: 'a phone that refuses full screen at the first tap', viewport: t.landscapePhone, touch: true, full: true,
+    refuseFirst: true,
+    before: () => {
+      const real = Element.prototype.requestFullscreen;
+      window.refuseFullscreen = true;
+      Element.prototype.requestFullscreen = function (...a) {
+        if (window.refuseFullscreen) return Promise.reject(new TypeError('refused for the test'));
+        return real.apply(this, a);
+      };
+    },
+  },
+  // a desktop's click starts the sound and leaves the window as it is
+  { name: 'a desktop with a mouse', viewport: { width: 1280, height: 720 }, touch: false, full: false },
+];
+
+tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
+  for (const c of gestureCases) {
+    const browser = await t.launch({ width: c.viewport.width, height: c.viewport.height });
+    try {
+      const page = await t.openGame(browser, base, '', { viewport: c.viewport, touch: c.touch, before: c.before });
+      await t.until(page, () => !!window.planetIdle.module.SDL2.audioContext, null, { what: `${c.name}: the audio context` });
+      await t.waitRead(page, 'active(introPages[0])', true);
+      await waitGrants(page, { sound: 'suspended', full: false }, `${c.name}, before any tap`);
+      await t.tap(page, 'introPages[0]');
+      await waitGrants(page, { sound: 'running', full: c.full && !c.refuseFirst }, `${c.name}, after the first tap`);
+      if (c.refuseFirst) {
+        await t.inPage(page, () => { window.refuseFullscreen = false; });
+        await t.waitRead(page, 'active(introPages[1])', true);
+        await t.tap(page, 'introPages[1]');
+        await waitGrants(page, { sound: 'running', full: true }, `${c.name}, after the second tap`);
+      }
+      // the sound plays on through the intro, the tutorial and held fire
+      await t.playIntoField(page, { fromPage: c.refuseFirst ? 2 : 1 });
+      await holdFire(page, 1500);
+      await waitGrants(page, { sound: 'running', full: c.full }, `${c.name}, in the field`);
+    } finally {
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
 // Holding the fire control shoots as fast as the game allows; destroyed planets pay.
 async function holdFire(page, ms) {
   await t.press(page, 'fireButton');

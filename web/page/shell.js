@@ -314,25 +314,48 @@
   window.addEventListener('orientationchange', layout);
 
   // The first tap: music may start now, a phone goes fullscreen and landscape, and
-  // the browser is asked to keep the saves.
-  let tapped = false;
-  function firstTap(e) {
-    if (tapped) return;
-    tapped = true;
+  // the browser is asked to keep the saves. A browser grants these only while the
+  // player's gesture is active, and a finger's gesture begins when it lifts (pointerup,
+  // touchend), not when it lands: pointerdown and touchstart are too early on a phone,
+  // and the game cancels touchstart, so no click follows a tap. Whatever was refused
+  // is asked for again at the next tap, until it is granted.
+  const granted = { screen: false, keep: false };
+  let askingScreen = false;
+  function onGesture(e) {
     const audio = game && game.SDL2 && game.SDL2.audioContext;
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
-    const touch = e.pointerType === 'touch' || e.type === 'touchstart';
-    if (touch && document.documentElement.requestFullscreen && !document.fullscreenElement) {
-      document.documentElement.requestFullscreen({ navigationUI: 'hide' })
-        .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null)
-        .catch(() => {});
+    const touch = e.pointerType === 'touch' || e.type === 'touchend';
+    const root = document.documentElement;
+    if (touch && !granted.screen && !askingScreen && root.requestFullscreen) {
+      if (document.fullscreenElement) {
+        granted.screen = true;
+      } else {
+        askingScreen = true;
+        let asked;
+        try {
+          asked = root.requestFullscreen({ navigationUI: 'hide' });
+        } catch (why) {
+          asked = Promise.reject(why);
+        }
+        Promise.resolve(asked)
+          .then(() => {
+            granted.screen = true;
+            // a browser without the lock (a desktop, a tablet's setting) keeps the screen as it is
+            if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape').catch(() => {});
+            return null;
+          })
+          .catch((why) => say('fullscreen: ' + (why && (why.message || why.name) || why)))
+          .finally(() => { askingScreen = false; });
+      }
     }
-    if (navigator.storage && navigator.storage.persist) {
+    if (!granted.keep && navigator.storage && navigator.storage.persist) {
+      granted.keep = true;
       navigator.storage.persist().then((kept) => say('storage: persistent ' + kept)).catch(() => {});
     }
   }
-  document.addEventListener('pointerdown', firstTap, { capture: true });
-  document.addEventListener('keydown', firstTap, { capture: true });
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown']) {
+    document.addEventListener(type, onGesture, { capture: true });
+  }
 
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   document.addEventListener('selectstart', (e) => e.preventDefault());
