@@ -336,6 +336,84 @@ tests['a-second-tab-does-not-play'] = async ({ base }) => {
   }
 };
 
+// The playing tab's lock follows the page the player looks at. A page put away in the
+// back/forward cache lets the game go, so the next address in this tab plays; when it
+// comes back it takes the game again: it plays on where nothing was saved meanwhile,
+// and where another page of the game saved, it starts again from that store rather
+// than write its old record over it.
+async function backTo(page, url) {
+  const cdp = await page.createCDPSession();
+  try {
+    const h = await cdp.send('Page.getNavigationHistory');
+    const entry = h.entries.slice(0, h.currentIndex).reverse().find((e) => e.url === url);
+    check(entry, `no history entry for ${url}`);
+    await cdp.send('Page.navigateToHistoryEntry', { entryId: entry.id });
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
+
+async function waitCameBack(page, what) {
+  await t.until(page, () => window.planetIdleCameBack === true, null, { what: `${what}: the page from the back/forward cache` });
+}
+
+async function secondTabWaits(browser, base, what) {
+  const second = await browser.newPage();
+  try {
+    await second.goto(base + 'index.html');
+    await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: `${what}: the other-tab notice in a second tab` });
+    check(!(await t.inPage(second, () => window.planetIdle.ready)), `${what}: a second tab started the game`);
+  } finally {
+    await second.close();
+  }
+}
+
+tests['a-page-in-the-back-forward-cache-lets-the-game-go'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    // every page of the game notes when it is shown again from the cache
+    const page = await t.openGame(browser, base, '', {
+      before: () => window.addEventListener('pageshow', (e) => { if (e.persisted) window.planetIdleCameBack = true; }),
+    });
+    // once the worker controls the page, as after a player's first visit
+    await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the worker' }).catch(async () => {
+      await page.reload();
+      await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'a controlled page' });
+    });
+    await t.playIntoField(page);
+    const home = page.url();
+
+    // away to another page of the site: the lock is free while the game sleeps
+    await page.goto(base + 'test-scripts/save_after_reload.txt');
+    const held = await t.inPage(page, async () => (await navigator.locks.query()).held.map((l) => l.name));
+    check(!held.includes('planet-idle-game'), 'a page in the back/forward cache holds the game');
+    await backTo(page, home);
+    await waitCameBack(page, 'nothing saved meanwhile');
+    const frame = Number(await t.read(page, 'frame'));
+    await t.waitRead(page, 'frame', (f) => Number(f) > frame + 30, 15000);
+    check((await t.read(page, 'record.tutorial')) === 4, 'the page came back without its record');
+    await secondTabWaits(browser, base, 'after the way back');
+
+    // a fresh start in the same tab plays at once, and the page that comes back
+    // after it plays from the fresh store
+    await page.goto(base + 'index.html?fresh=1');
+    await t.waitFirstFrame(page);
+    check(await t.inPage(page, () => document.getElementById('other-tab').hidden), 'a fresh start in the same tab was told another tab plays');
+    await t.waitRead(page, 'active(introPages[0])', true);
+    await t.inPage(page, () => window.planetIdle.persist());
+    await backTo(page, home);
+    // the page that comes back starts again: a new document, from the store
+    await t.until(page, () => !window.planetIdleCameBack && location.search === '' && window.planetIdle.firstFrameAt, null,
+      { what: 'the page that came back to start again from the fresh store' });
+    await t.waitRead(page, 'scene', (s) => s === 'Splash' || s === 'Game', 15000);
+    check(await t.inPage(page, () => document.getElementById('other-tab').hidden), 'the page that came back was told another tab plays');
+    check((await t.read(page, 'record.tutorial')) === 0, 'the page that came back played on with its old record over the fresh one');
+    await secondTabWaits(browser, base, 'after the fresh start and back');
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
 // Storage the browser refuses (private browsing, a full disk): the game plays, says
 // so once, and does not pretend.
 tests['refused-storage-plays-and-says-so-once'] = async ({ base }) => {
