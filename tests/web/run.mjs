@@ -394,6 +394,24 @@ tests['a-page-in-the-back-forward-cache-lets-the-game-go'] = async ({ base }) =>
     check((await t.read(page, 'record.tutorial')) === 4, 'the page came back without its record');
     await secondTabWaits(browser, base, 'after the way back');
 
+    // while the page sleeps another tab plays and saves: the page that comes back
+    // starts again from that store
+    const left = Number(await t.read(page, 'record.gold'));
+    await page.goto(base + 'test-scripts/save_after_reload.txt');
+    const other = await t.openGame(browser, base);
+    await t.waitRead(other, 'scene', 'Game', 15000);
+    await holdFire(other, 4000);
+    await t.waitRead(other, 'record.gold', (g) => Number(g) > left, 15000);
+    await t.inPage(other, () => window.planetIdle.persist());
+    const saved = Number(await t.read(other, 'record.gold'));
+    await other.close();
+    await page.bringToFront();
+    await backTo(page, home);
+    await t.until(page, () => !window.planetIdleCameBack && window.planetIdle.firstFrameAt, null,
+      { what: 'the page that came back to start again from the other tab\'s store' });
+    const gold = Number(await t.waitRead(page, 'record.gold', (g) => Number(g) > 0, 15000));
+    check(gold >= saved, `the page that came back shows ${gold} gold where the other tab saved ${saved}`);
+
     // a fresh start in the same tab plays at once, and the page that comes back
     // after it plays from the fresh store
     await page.goto(base + 'index.html?fresh=1');
