@@ -29,7 +29,9 @@ export async function launch({ profile, width = 1280, height = 720 } = {}) {
   const dir = profile || mkdtempSync(join(tmpdir(), 'pi-chromium-'));
   const args = ['--headless=new', ...(process.env.PI_KEEP_GPU ? [] : ['--disable-gpu']), '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--disable-default-apps', '--mute-audio', '--autoplay-policy=user-gesture-required',
+    // the rule a page meets in Chrome: sound waits for the player's first gesture
+    // ("user-gesture-required" holds back only frames of other sites, not the page)
+    '--disable-default-apps', '--mute-audio', '--autoplay-policy=document-user-activation-required',
     // containers often give /dev/shm a few megabytes only
     '--disable-dev-shm-usage',
     `--user-data-dir=${dir}`, `--window-size=${width},${height}`];
@@ -55,11 +57,27 @@ export async function closeBrowser(browser) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Runs `fn(arg)` in the page's main world and resolves to its (JSON) value, as the
+// player's page would: without a user gesture. (Puppeteer's own evaluate runs with one,
+// which grants the page what only a player's tap may: sound, full screen.)
+export async function inPage(page, fn, arg) {
+  if (!page.quiet) page.quiet = await page.createCDPSession();
+  const r = await page.quiet.send('Runtime.evaluate', {
+    expression: `(${fn.toString()})(${arg === undefined ? '' : JSON.stringify(arg)})`,
+    returnByValue: true, awaitPromise: true, userGesture: false,
+  });
+  if (r.exceptionDetails) {
+    const d = r.exceptionDetails;
+    throw new Error((d.exception && d.exception.description) || d.text);
+  }
+  return r.result.value;
+}
+
 // Polls `fn` in the page until it returns something truthy.
 export async function until(page, fn, arg, { timeout = 30000, what = 'a condition' } = {}) {
   const start = Date.now();
   for (;;) {
-    const v = await page.evaluate(fn, arg).catch(() => undefined);
+    const v = await inPage(page, fn, arg).catch(() => undefined);
     if (v) return v;
     if (Date.now() - start > timeout) throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
     await sleep(50);
@@ -75,6 +93,7 @@ export async function openGame(browser, base, query = '', { viewport, touch, bef
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
   page.touch = !!touch;
+  if (touch) await page.setUserAgent(phoneUserAgent);
   await page.goto(base + 'index.html' + query);
   await waitFirstFrame(page);
   return page;
@@ -86,7 +105,7 @@ export async function waitFirstFrame(page, timeout = 30000) {
 
 // A value as the scenario language shows it: numbers, true/false, texts.
 export async function read(page, lhs) {
-  const shown = await page.evaluate((l) => window.planetIdle.read(l), lhs);
+  const shown = await inPage(page, (l) => window.planetIdle.read(l), lhs);
   if (shown === 'missing') return undefined;
   try {
     return JSON.parse(shown);
@@ -108,7 +127,7 @@ export async function waitRead(page, lhs, want, timeout = 30000) {
 
 // Where a live object is drawn, in page pixels (the canvas fills the page).
 export async function locate(page, name) {
-  const box = await page.evaluate((n) => window.planetIdle.locate(n), name);
+  const box = await inPage(page, (n) => window.planetIdle.locate(n), name);
   if (!box) throw new Error(`${name} is not on the screen`);
   return { x: box.x + box.w / 2, y: box.y + box.h / 2, box };
 }
@@ -119,6 +138,11 @@ export async function tap(page, name) {
   if (page.touch) await page.touchscreen.tap(x, y);
   else await page.mouse.click(x, y, { delay: 40 });
 }
+
+// A phone held sideways, as the browser emulates one: touch input, a mobile view and
+// a phone's user agent.
+export const landscapePhone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+export const phoneUserAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0.0.0 Mobile Safari/537.36';
 
 export async function press(page, name) {
   const { x, y } = await locate(page, name);
@@ -135,9 +159,10 @@ export async function release(page) {
 }
 
 // From a fresh start to play in the field: the three intro pages and the four
-// tutorial pages, each a real tap where it is drawn.
-export async function playIntoField(page) {
-  for (let i = 0; i < 3; ++i) {
+// tutorial pages, each a real tap where it is drawn (from intro page `fromPage` on,
+// when the test has turned the first ones itself).
+export async function playIntoField(page, { fromPage = 0 } = {}) {
+  for (let i = fromPage; i < 3; ++i) {
     await waitRead(page, `active(introPages[${i}])`, true);
     await sleep(150);
     await tap(page, `introPages[${i}]`);

@@ -66,6 +66,73 @@ tests['intro-to-field'] = async ({ base }) => {
   }
 };
 
+// What the browser grants only at a player's gesture, as the player meets it: the
+// sound (the audio context's state) and, on a phone, full screen. The taps are real
+// input (the DevTools input protocol) and the page is read without a gesture, so
+// nothing but the taps can grant them; the browser's autoplay rule is in force.
+const soundAndScreen = (page) => t.inPage(page, () => {
+  const m = window.planetIdle.module;
+  const audio = m && m.SDL2 && m.SDL2.audioContext;
+  return { sound: audio ? audio.state : 'none', full: document.fullscreenElement === document.documentElement };
+});
+
+async function waitGrants(page, want, what) {
+  let seen;
+  const start = Date.now();
+  for (;;) {
+    seen = await soundAndScreen(page);
+    if (seen.sound === want.sound && seen.full === want.full) return;
+    if (Date.now() - start > 10000) throw new Error(`${what}: sound ${seen.sound}, full screen ${seen.full}`);
+    await t.sleep(50);
+  }
+}
+
+const gestureCases = [
+  { name: 'a phone', viewport: t.landscapePhone, touch: true, full: true },
+  {
+    // a browser may refuse at the first tap (a prompt already showing, a busy window):
+    // a later tap asks again
+    name: 'a phone that refuses full screen at the first tap', viewport: t.landscapePhone, touch: true, full: true,
+    refuseFirst: true,
+    before: () => {
+      const real = Element.prototype.requestFullscreen;
+      window.refuseFullscreen = true;
+      Element.prototype.requestFullscreen = function (...a) {
+        if (window.refuseFullscreen) return Promise.reject(new TypeError('refused for the test'));
+        return real.apply(this, a);
+      };
+    },
+  },
+  // a desktop's click starts the sound and leaves the window as it is
+  { name: 'a desktop with a mouse', viewport: { width: 1280, height: 720 }, touch: false, full: false },
+];
+
+tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
+  for (const c of gestureCases) {
+    const browser = await t.launch({ width: c.viewport.width, height: c.viewport.height });
+    try {
+      const page = await t.openGame(browser, base, '', { viewport: c.viewport, touch: c.touch, before: c.before });
+      await t.until(page, () => !!window.planetIdle.module.SDL2.audioContext, null, { what: `${c.name}: the audio context` });
+      await t.waitRead(page, 'active(introPages[0])', true);
+      await waitGrants(page, { sound: 'suspended', full: false }, `${c.name}, before any tap`);
+      await t.tap(page, 'introPages[0]');
+      await waitGrants(page, { sound: 'running', full: c.full && !c.refuseFirst }, `${c.name}, after the first tap`);
+      if (c.refuseFirst) {
+        await t.inPage(page, () => { window.refuseFullscreen = false; });
+        await t.waitRead(page, 'active(introPages[1])', true);
+        await t.tap(page, 'introPages[1]');
+        await waitGrants(page, { sound: 'running', full: true }, `${c.name}, after the second tap`);
+      }
+      // the sound plays on through the intro, the tutorial and held fire
+      await t.playIntoField(page, { fromPage: c.refuseFirst ? 2 : 1 });
+      await holdFire(page, 1500);
+      await waitGrants(page, { sound: 'running', full: c.full }, `${c.name}, in the field`);
+    } finally {
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
 // Holding the fire control shoots as fast as the game allows; destroyed planets pay.
 async function holdFire(page, ms) {
   await t.press(page, 'fireButton');
@@ -264,6 +331,102 @@ tests['a-second-tab-does-not-play'] = async ({ base }) => {
     await first.close();
     await second.click('#retry');
     await t.waitFirstFrame(second);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// The playing tab's lock follows the page the player looks at. A page put away in the
+// back/forward cache lets the game go, so the next address in this tab plays; when it
+// comes back it takes the game again: it plays on where nothing was saved meanwhile,
+// and where another page of the game saved, it starts again from that store rather
+// than write its old record over it.
+async function backTo(page, url) {
+  const cdp = await page.createCDPSession();
+  try {
+    const h = await cdp.send('Page.getNavigationHistory');
+    const entry = h.entries.slice(0, h.currentIndex).reverse().find((e) => e.url === url);
+    check(entry, `no history entry for ${url}`);
+    await cdp.send('Page.navigateToHistoryEntry', { entryId: entry.id });
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
+
+async function waitCameBack(page, what) {
+  await t.until(page, () => window.planetIdleCameBack === true, null, { what: `${what}: the page from the back/forward cache` });
+}
+
+async function secondTabWaits(browser, base, what) {
+  const second = await browser.newPage();
+  try {
+    await second.goto(base + 'index.html');
+    await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: `${what}: the other-tab notice in a second tab` });
+    check(!(await t.inPage(second, () => window.planetIdle.ready)), `${what}: a second tab started the game`);
+  } finally {
+    await second.close();
+  }
+}
+
+tests['a-page-in-the-back-forward-cache-lets-the-game-go'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    // every page of the game notes when it is shown again from the cache
+    const page = await t.openGame(browser, base, '', {
+      before: () => window.addEventListener('pageshow', (e) => { if (e.persisted) window.planetIdleCameBack = true; }),
+    });
+    // once the worker controls the page, as after a player's first visit
+    await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the worker' }).catch(async () => {
+      await page.reload();
+      await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'a controlled page' });
+    });
+    await t.playIntoField(page);
+    const home = page.url();
+
+    // away to another page of the site: the lock is free while the game sleeps
+    await page.goto(base + 'test-scripts/save_after_reload.txt');
+    const held = await t.inPage(page, async () => (await navigator.locks.query()).held.map((l) => l.name));
+    check(!held.includes('planet-idle-game'), 'a page in the back/forward cache holds the game');
+    await backTo(page, home);
+    await waitCameBack(page, 'nothing saved meanwhile');
+    const frame = Number(await t.read(page, 'frame'));
+    await t.waitRead(page, 'frame', (f) => Number(f) > frame + 30, 15000);
+    check((await t.read(page, 'record.tutorial')) === 4, 'the page came back without its record');
+    await secondTabWaits(browser, base, 'after the way back');
+
+    // while the page sleeps another tab plays and saves: the page that comes back
+    // starts again from that store
+    const left = Number(await t.read(page, 'record.gold'));
+    await page.goto(base + 'test-scripts/save_after_reload.txt');
+    const other = await t.openGame(browser, base);
+    await t.waitRead(other, 'scene', 'Game', 15000);
+    await holdFire(other, 4000);
+    await t.waitRead(other, 'record.gold', (g) => Number(g) > left, 15000);
+    await t.inPage(other, () => window.planetIdle.persist());
+    const saved = Number(await t.read(other, 'record.gold'));
+    await other.close();
+    await page.bringToFront();
+    await backTo(page, home);
+    await t.until(page, () => !window.planetIdleCameBack && window.planetIdle.firstFrameAt, null,
+      { what: 'the page that came back to start again from the other tab\'s store' });
+    const gold = Number(await t.waitRead(page, 'record.gold', (g) => Number(g) > 0, 15000));
+    check(gold >= saved, `the page that came back shows ${gold} gold where the other tab saved ${saved}`);
+
+    // a fresh start in the same tab plays at once, and the page that comes back
+    // after it plays from the fresh store
+    await page.goto(base + 'index.html?fresh=1');
+    await t.waitFirstFrame(page);
+    check(await t.inPage(page, () => document.getElementById('other-tab').hidden), 'a fresh start in the same tab was told another tab plays');
+    await t.waitRead(page, 'active(introPages[0])', true);
+    await t.inPage(page, () => window.planetIdle.persist());
+    await backTo(page, home);
+    // the page that comes back starts again: a new document, from the store
+    await t.until(page, () => !window.planetIdleCameBack && location.search === '' && window.planetIdle.firstFrameAt, null,
+      { what: 'the page that came back to start again from the fresh store' });
+    await t.waitRead(page, 'scene', (s) => s === 'Splash' || s === 'Game', 15000);
+    check(await t.inPage(page, () => document.getElementById('other-tab').hidden), 'the page that came back was told another tab plays');
+    check((await t.read(page, 'record.tutorial')) === 0, 'the page that came back played on with its old record over the fresh one');
+    await secondTabWaits(browser, base, 'after the fresh start and back');
   } finally {
     await t.closeBrowser(browser);
   }

@@ -95,14 +95,28 @@
 
   // --- one playing tab -----------------------------------------------------------
 
-  // True when this tab holds the game; the lock stays held while the page lives.
+  // True when this tab holds the game. The lock is held while the page is shown and let
+  // go when it is put away (pagehide): a page kept in the back/forward cache, or one
+  // still going away while the next address loads in this tab, must not keep the game
+  // from the page the player now looks at.
+  // A page of this tab that is still going away lets go within moments, so the lock is
+  // waited for a little before the page says another tab plays.
+  let letGo = null;
+  const LOCK_WAIT_MS = 1500;
   function takeTheGame() {
     if (navigator.locks && navigator.locks.request) {
       return new Promise((resolve) => {
-        navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
-          resolve(!!lock);
-          return lock ? new Promise(() => {}) : undefined;
-        }).catch(() => resolve(true));
+        const waited = new AbortController();
+        const timer = setTimeout(() => waited.abort(), LOCK_WAIT_MS);
+        navigator.locks.request(LOCK, { signal: waited.signal }, () => {
+          clearTimeout(timer);
+          resolve(true);
+          return new Promise((release) => { letGo = release; });
+        }).catch((e) => {
+          clearTimeout(timer);
+          // without a working lock the page plays, as a browser without locks does
+          resolve(!(e && e.name === 'AbortError'));
+        });
       });
     }
     // Without locks: ask the other tabs; one that plays answers at once.
@@ -245,7 +259,7 @@
 
   // Sends what changed since the last transaction; resolves when it is committed.
   function persist() {
-    if (!game || !storage.db) return Promise.resolve(false);
+    if (!game || !storage.db || away) return Promise.resolve(false);
     if (storage.busy) {
       storage.again = true;
       return storage.pending;
@@ -314,25 +328,48 @@
   window.addEventListener('orientationchange', layout);
 
   // The first tap: music may start now, a phone goes fullscreen and landscape, and
-  // the browser is asked to keep the saves.
-  let tapped = false;
-  function firstTap(e) {
-    if (tapped) return;
-    tapped = true;
+  // the browser is asked to keep the saves. A browser grants these only while the
+  // player's gesture is active, and a finger's gesture begins when it lifts (pointerup,
+  // touchend), not when it lands: pointerdown and touchstart are too early on a phone,
+  // and the game cancels touchstart, so no click follows a tap. Whatever was refused
+  // is asked for again at the next tap, until it is granted.
+  const granted = { screen: false, keep: false };
+  let askingScreen = false;
+  function onGesture(e) {
     const audio = game && game.SDL2 && game.SDL2.audioContext;
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
-    const touch = e.pointerType === 'touch' || e.type === 'touchstart';
-    if (touch && document.documentElement.requestFullscreen && !document.fullscreenElement) {
-      document.documentElement.requestFullscreen({ navigationUI: 'hide' })
-        .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null)
-        .catch(() => {});
+    const touch = e.pointerType === 'touch' || e.type === 'touchend';
+    const root = document.documentElement;
+    if (touch && !granted.screen && !askingScreen && root.requestFullscreen) {
+      if (document.fullscreenElement) {
+        granted.screen = true;
+      } else {
+        askingScreen = true;
+        let asked;
+        try {
+          asked = root.requestFullscreen({ navigationUI: 'hide' });
+        } catch (why) {
+          asked = Promise.reject(why);
+        }
+        Promise.resolve(asked)
+          .then(() => {
+            granted.screen = true;
+            // a browser without the lock (a desktop, a tablet's setting) keeps the screen as it is
+            if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape').catch(() => {});
+            return null;
+          })
+          .catch((why) => say('fullscreen: ' + (why && (why.message || why.name) || why)))
+          .finally(() => { askingScreen = false; });
+      }
     }
-    if (navigator.storage && navigator.storage.persist) {
+    if (!granted.keep && navigator.storage && navigator.storage.persist) {
+      granted.keep = true;
       navigator.storage.persist().then((kept) => say('storage: persistent ' + kept)).catch(() => {});
     }
   }
-  document.addEventListener('pointerdown', firstTap, { capture: true });
-  document.addEventListener('keydown', firstTap, { capture: true });
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown']) {
+    document.addEventListener(type, onGesture, { capture: true });
+  }
 
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   document.addEventListener('selectstart', (e) => e.preventDefault());
@@ -355,11 +392,46 @@
     if (playing) game._pi_set_paused(1);
     persist();
   }
+  // Put away (another address in this tab, the back/forward cache): the last files go
+  // to the store, then the game is let go, and nothing more is written until the page
+  // has it again.
+  let away = false;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') hidden();
-    else if (playing && game) game._pi_set_paused(0);
+    else if (playing && game && !away) game._pi_set_paused(0);
   });
-  window.addEventListener('pagehide', hidden);
+  window.addEventListener('pagehide', () => {
+    hidden();
+    if (!letGo) return;
+    away = true;
+    letGo();
+    letGo = null;
+  });
+  // Back from the back/forward cache: while this page slept another page of the game
+  // may have played and saved, so the page plays on only when it gets the game back
+  // and the store holds just what this page left there; otherwise it starts again
+  // from the store (and then says so when another tab plays).
+  window.addEventListener('pageshow', async (e) => {
+    if (!e.persisted || !away) return;
+    const ours = api.ready && storage.db && (await takeTheGame()) && (await storeIsAsLeft());
+    if (!ours) {
+      location.reload();
+      return;
+    }
+    away = false;
+    if (playing && document.visibilityState === 'visible') game._pi_set_paused(0);
+  });
+
+  async function storeIsAsLeft() {
+    try {
+      const now = await readAll(storage.db);
+      if (now.size !== storage.stored.size) return false;
+      for (const [path, bytes] of now) if (!sameBytes(bytes, storage.stored.get(path))) return false;
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
 
   // --- the saved-game file ---------------------------------------------------------
 
