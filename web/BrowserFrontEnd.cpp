@@ -79,7 +79,8 @@ void toCanvasBytes(const uint32_t* rgb, uint32_t* rgba, size_t count) noexcept {
   }
 }
 
-std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(front::RendererChoice renderer, std::string* error) {
+std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(front::RendererChoice renderer, std::string* error,
+                                                      std::chrono::milliseconds holdLimit) {
   std::unique_ptr<BrowserFrontEnd> page(new BrowserFrontEnd());
   if (renderer == front::RendererChoice::Auto) {
     // WebGL on the CPU (headless browsers, machines without a GPU driver) draws the
@@ -102,6 +103,7 @@ std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(front::RendererChoice ren
   front::WindowOptions wo;
   wo.title = "플래닛 아이들 - Planet Idle";
   wo.renderer = renderer;
+  wo.holdLimit = holdLimit;
   BrowserFrontEnd* self = page.get();
   if (renderer == front::RendererChoice::Software)
     wo.showFrame = [self](const uint32_t* px, int w, int h) { self->showFrame(px, w, h); };

@@ -3,6 +3,7 @@
 // density for the drag threshold and PNG frames written to the in-memory files.
 #pragma once
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,10 @@ class BrowserFrontEnd final : public host::FrontEnd {
   // renderer draws the frame and the page shows it with one copy into a 2D canvas;
   // Gl: SDL's renderer on WebGL; Auto: software when WebGL would run on the CPU (or
   // not at all), else WebGL.
-  static std::unique_ptr<BrowserFrontEnd> open(front::RendererChoice renderer, std::string* error);
+  // `holdLimit`: how long a frame lacking pictures or texts may be held back (the
+  // window's option of that name).
+  static std::unique_ptr<BrowserFrontEnd> open(front::RendererChoice renderer, std::string* error,
+                                               std::chrono::milliseconds holdLimit = std::chrono::milliseconds(1500));
 
   // The events, with the page's density as the world's screen density.
   bool pumpInput(eng::World& world) override;

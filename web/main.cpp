@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 0;
   bool seedGiven = false;
   front::RendererChoice renderer = front::RendererChoice::Auto;
+  std::chrono::milliseconds holdLimit{1500};
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -292,6 +294,11 @@ int main(int argc, char** argv) {
       ++i;
     } else if (key == "--script" && value) {
       script = value;
+      ++i;
+    } else if (key == "--hold-limit" && value) {
+      // the page passes the address's number as it is: a bounded count of milliseconds
+      const long long ms = std::strtoll(value, nullptr, 10);
+      holdLimit = std::chrono::milliseconds(std::clamp<long long>(ms, 0, 600000));
       ++i;
     } else if (key == "--seed" && value) {
       seed = std::strtoull(value, nullptr, 10);
@@ -311,7 +318,7 @@ int main(int argc, char** argv) {
   o.deterministic = script.has_value();
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
   std::string error;
-  game->front = web::BrowserFrontEnd::open(renderer, &error);
+  game->front = web::BrowserFrontEnd::open(renderer, &error, holdLimit);
   if (!game->front) {
     tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
     return 0;

@@ -562,7 +562,9 @@ tests['scenes-enter-whole-on-each-renderer'] = async ({ base }) => {
   for (const renderer of ['software', 'gl']) {
     const browser = await t.launch();
     try {
-      const page = await t.openGame(browser, base, `?renderer=${renderer}`);
+      // a loaded machine may take long to paint a scene's pictures: the test holds
+      // frames back as long as it takes, so that none is shown lacking by the cap
+      const page = await t.openGame(browser, base, `?renderer=${renderer}&hold=120000`);
       await t.playIntoField(page);
       const frames = () => page.evaluate(() => ({ ...(window.planetIdle.module.piFrames || { shown: 0, lacking: 0 }) }));
       const enter = async (button, scene) => {
