@@ -132,6 +132,32 @@ TEST_F(FieldLayoutTest, PicturePagesStayBelowTheCurrencies) {
   for (const char* page : {"tutorials[0]", "tutorials[3]"}) EXPECT_LT(boxOf(find(page)).y1, pill.y0) << page;
 }
 
+// The tutorial's page count ("1 / 4") sits inside its picture's frame, clear of the
+// frame's cut corner: the frame's inner edge lies 10 px of the 960 px picture inside
+// its edge, its corners cut 20 px along the centre line of an 8 px stroke.
+TEST_F(FieldLayoutTest, TheTutorialsPageCountSitsInsideThePicturesFrame) {
+  enterScene("Game");
+  frames(1);
+  for (int i = 0; i < art::kTutorialPages; ++i) {
+    const std::string page = "tutorials[" + std::to_string(i) + "]";
+    const eng::GameObject* pg = world().find(page, true);
+    ASSERT_NE(pg, nullptr) << page;
+    const Box pic = boxOf(pg->find("picture"));
+    const Box count = boxOf(pg->find("page"));
+    const float s = (pic.x1 - pic.x0) / 960.0f;
+    const float cx = (pic.x0 + pic.x1) * 0.5f, cy = (pic.y0 + pic.y1) * 0.5f;
+    const float hw = (pic.x1 - pic.x0) * 0.5f - 10 * s, hh = (pic.y1 - pic.y0) * 0.5f - 10 * s;
+    const float cut = (pic.x1 - pic.x0) * 0.5f + (pic.y1 - pic.y0) * 0.5f - (12 + 20 + 4 * std::sqrt(2.0f)) * s;
+    for (const float x : {count.x0, count.x1})
+      for (const float y : {count.y0, count.y1}) {
+        const float dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+        EXPECT_LE(dx, hw) << page << " at (" << x << ", " << y << ")";
+        EXPECT_LE(dy, hh) << page << " at (" << x << ", " << y << ")";
+        EXPECT_LE(dx + dy, cut) << page << " reaches into the cut corner at (" << x << ", " << y << ")";
+      }
+  }
+}
+
 // A slide-in panel, opened, rests on the screen's bottom edge: none of the buttons
 // under it peeks out below, and none of it sinks out of sight.
 struct Docked {
