@@ -208,9 +208,10 @@ GameObject* overlayPage(GameObject* card, const std::string& name, eng::Sprite p
 }
 
 GameObject* slideDock(GameObject* canvas) {
-  // the panel picture's frame ends 5 units above its lower edge: the dock puts that
-  // frame on the screen's edge, so no button under the panel peeks out
-  return ui::node(canvas, "dock", {0, -176}, {1040, 380});
+  // the panel picture's frame ends 5 units above its lower edge: the dock holds that
+  // frame a little above the screen's edge, so the panel reads as lifted, not cut
+  // off, and still covers the lowest edge of the buttons under it
+  return ui::node(canvas, "dock", {0, -176 + kDockLift}, {1040, 380});
 }
 
 GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption,

@@ -137,8 +137,9 @@ eng::GameObject* overlayCard(eng::GameObject* parent, const std::string& name);
 eng::GameObject* overlayPage(eng::GameObject* card, const std::string& name, eng::Sprite picture,
                              const std::string& caption, float captionFont = 26);
 
-// The slide-in panels' dock: a panel at its local y 0 sits flush on the screen's
-// bottom edge, and rests out of sight at the controller's rest y.
+// The slide-in panels' dock: a panel at its local y 0 stands kDockLift above the
+// screen's bottom edge, and rests out of sight at the controller's rest y.
+inline constexpr float kDockLift = 8;
 eng::GameObject* slideDock(eng::GameObject* canvas);
 
 // A loading indicator: it dims the screen, takes every touch and shows its spinner and

@@ -158,8 +158,9 @@ TEST_F(FieldLayoutTest, TheTutorialsPageCountSitsInsideThePicturesFrame) {
   }
 }
 
-// A slide-in panel, opened, rests on the screen's bottom edge: none of the buttons
-// under it peeks out below, and none of it sinks out of sight.
+// A slide-in panel, opened, stands just above the screen's bottom edge (its frame
+// not cut by the window): every button of the row under it is either hidden whole
+// or left whole beside it, none half covered, and the fire control stays in view.
 struct Docked {
   const char* scene;
   const char* open;
@@ -168,7 +169,7 @@ struct Docked {
 
 class DockLayoutTest : public GameFixture, public ::testing::WithParamInterface<Docked> {};
 
-TEST_P(DockLayoutTest, AnOpenPanelSitsFlushOnTheBottomEdge) {
+TEST_P(DockLayoutTest, AnOpenPanelStandsAboveTheBottomEdgeAndCoversNoButtonByHalf) {
   const Docked c = GetParam();
   enterScene(c.scene, [](userInfo& u) {
     u.tutorial = 4;
@@ -182,16 +183,23 @@ TEST_P(DockLayoutTest, AnOpenPanelSitsFlushOnTheBottomEdge) {
   seconds(0.5f);
   ASSERT_TRUE(active(c.panel));
   const Box b = boxOf(find(c.panel));
-  // the panel picture's frame is drawn 5 units inside its lower edge
-  EXPECT_LE(b.y0 + 5.0f, -360.0f) << c.panel;
-  EXPECT_GE(b.y0 + 5.0f, -362.0f) << c.panel;
-  // every button of the bottom row is under it, whole
-  for (const char* under : {"bossRoom", "dButton", "AdsButtons[0]", "AdsButtons[1]"}) {
+  // the panel picture's frame is drawn 5 units inside its edges
+  const Box frame{b.x0 + 5, b.y0 + 5, b.x1 - 5, b.y1 - 5};
+  EXPECT_GE(frame.y0, -356.0f) << c.panel << " sits on the window's edge";
+  EXPECT_LE(frame.y0, -350.0f) << c.panel;
+  EXPECT_GE(frame.x0, -634.0f) << c.panel;
+  EXPECT_LE(frame.x1, 634.0f) << c.panel;
+  for (const char* under : {"bossRoom", "dButton", "ReinButton", "AdsButtons[0]", "AdsButtons[1]", "fireButton"}) {
     eng::GameObject* o = world().find(under, true);
     if (!o || o->sceneId() != world().sceneId()) continue;
     const Box u = boxOf(o);
-    if (u.x1 < b.x0 || u.x0 > b.x1) continue;
-    EXPECT_GE(u.y0, b.y0 + 5.0f) << under << " peeks out under " << c.panel;
+    const bool clear = u.x1 <= frame.x0 || u.x0 >= frame.x1 || u.y1 <= frame.y0 || u.y0 >= frame.y1;
+    const bool hidden = inside(u, frame);
+    EXPECT_TRUE(clear || hidden || std::string(under) == "fireButton") << under << " shows half under " << c.panel;
+    // below the panel nothing of the row peeks out
+    if (!clear) {
+      EXPECT_GE(u.y0, frame.y0) << under << " peeks out under " << c.panel;
+    }
   }
 }
 
@@ -199,6 +207,33 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DockLayoutTest,
                          ::testing::Values(Docked{"Game", "reinforceButton", "reinforcePanel"},
                                            Docked{"Game", "auraButton", "auraPanel"},
                                            Docked{"Stage", "petButton", "PatPanel"}));
+
+// The current boss's halo in the marker row lights its own slot only: it reaches no
+// other slot, whichever boss is next.
+TEST_F(FieldLayoutTest, TheCurrentBossHaloReachesNoNeighbour) {
+  for (const int count : {0, 6, 14, 15, 29}) {
+    SCOPED_TRACE(count);
+    TearDown();
+    SetUp();
+    enterScene("Boss", [count](userInfo& u) { u.bossCount = count; });
+    frames(1);
+    const eng::GameObject* halo = world().find("current", true);
+    ASSERT_NE(halo, nullptr);
+    const Box h = boxOf(halo);
+    int own = 0;
+    for (const eng::GameObject* slot : halo->parent()->children()) {
+      if (slot->name != "slot") continue;
+      const Box b = boxOf(slot);
+      if (inside(b, h)) {
+        ++own;
+        continue;
+      }
+      const bool apart = b.x1 <= h.x0 || b.x0 >= h.x1 || b.y1 <= h.y0 || b.y0 >= h.y1;
+      EXPECT_TRUE(apart) << "the halo overlaps the slot at (" << b.x0 << ", " << b.y0 << ")";
+    }
+    EXPECT_EQ(own, 1);
+  }
+}
 
 // The buff marks read the same in every play scene: the buff icons, not the upgrade
 // ones.
