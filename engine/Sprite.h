@@ -25,7 +25,8 @@ enum class ShapeKind : uint8_t {
 };
 
 enum class Gradient : uint8_t { None, Vertical, Radial };
-enum class Blend : uint8_t { Normal, Add, Multiply };
+// Erase takes away what is under the shape by its coverage (a mask's outside).
+enum class Blend : uint8_t { Normal, Add, Multiply, Erase };
 
 // One primitive in sprite pixel space: origin at the centre, y up.
 struct Shape {

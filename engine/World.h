@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -45,6 +46,15 @@ struct InputEvent {
   std::string name;
   std::string value;
 };
+
+// A finger on a touch screen, or a mouse.
+enum class Pointer : uint8_t { Touch, Mouse };
+// The service switch that carries the pointer in recordings and scripts
+// (`service pointer mouse`), and its two settings.
+inline constexpr std::string_view kPointerSwitch = "pointer";
+[[nodiscard]] constexpr std::string_view pointerSetting(Pointer p) noexcept {
+  return p == Pointer::Mouse ? "mouse" : "touch";
+}
 
 // A template: a function that builds an object (inactive when the template is
 // meant to make inactive clones) under `parent`.
@@ -171,6 +181,16 @@ class World {
     backDown_ = true;
   }
   [[nodiscard]] bool backKeyDown() const noexcept { return backDown_; }
+  // What the player points with; texts that ask for a tap read it. A world starts
+  // with a finger until its front end tells it otherwise (chosen() is then true).
+  // The front end writes the change down for a recording as the service switch
+  // "pointer" (kPointerSwitch), so that a replay sets the same one.
+  [[nodiscard]] Pointer pointer() const noexcept { return pointer_; }
+  [[nodiscard]] bool pointerChosen() const noexcept { return pointerChosen_; }
+  void setPointer(Pointer p) noexcept {
+    pointer_ = p;
+    pointerChosen_ = true;
+  }
   void pointerDown(Vec2 canvasPoint);
   void pointerMove(Vec2 canvasPoint);
   void pointerUp(Vec2 canvasPoint);
@@ -274,6 +294,8 @@ class World {
   bool inFixed_ = false;
   uint64_t frame_ = 0;
   bool backDown_ = false;
+  Pointer pointer_ = Pointer::Touch;
+  bool pointerChosen_ = false;
   bool paused_ = false;
   bool ticking_ = false;
   int building_ = 0;

@@ -251,10 +251,29 @@ Canvas pageBase(const std::string& key, int w, int h, int backdrop) {
   return c;
 }
 
+// A frame with cut corners. The picture ends at the frame's outer edge: what lies
+// beyond it (the square corners, the strip along the edges) is erased, so nothing
+// of the scene pokes out past the frame wherever the page is shown.
 void frame(Canvas& c, Color col) {
-  const float w = static_cast<float>(c.width()) * 0.5f - 6, h = static_cast<float>(c.height()) * 0.5f - 6;
-  c.outline({{-w, -h + 20}, {-w, h - 20}, {-w + 20, h}, {w - 20, h}, {w, h - 20}, {w, -h + 20}, {w - 20, -h}, {-w + 20, -h}},
-            8, col);
+  constexpr float kInset = 6, kCut = 20, kStroke = 8;
+  const float halfW = static_cast<float>(c.width()) * 0.5f, halfH = static_cast<float>(c.height()) * 0.5f;
+  const float w = halfW - kInset, h = halfH - kInset;
+  c.outline({{-w, -h + kCut}, {-w, h - kCut}, {-w + kCut, h}, {w - kCut, h}, {w, h - kCut}, {w, -h + kCut}, {w - kCut, -h}, {-w + kCut, -h}},
+            kStroke, col);
+  const Color gone = hex(0x000000);
+  const float ow = w + kStroke * 0.5f, oh = h + kStroke * 0.5f;
+  // the strips between the frame's outer edge and the picture's
+  for (const float side : {-1.0f, 1.0f}) {
+    c.rect(side * (halfW + ow) * 0.5f, 0, halfW - ow + 1, 2 * halfH + 2, gone).blend = eng::Blend::Erase;
+    c.rect(0, side * (halfH + oh) * 0.5f, 2 * halfW + 2, halfH - oh + 1, gone).blend = eng::Blend::Erase;
+  }
+  // the corners beyond each cut: |x| + |y| past the cut's outer edge
+  const float reach = w + h - kCut + kStroke * 0.5f * std::sqrt(2.0f);
+  for (const float sx : {-1.0f, 1.0f})
+    for (const float sy : {-1.0f, 1.0f})
+      c.poly({{sx * (reach - halfH - 1), sy * (halfH + 1)}, {sx * (halfW + 1), sy * (halfH + 1)}, {sx * (halfW + 1), sy * (reach - halfW - 1)}},
+             gone)
+          .blend = eng::Blend::Erase;
 }
 
 void arrowTo(Canvas& c, Vec2 a, Vec2 b, Color col) {

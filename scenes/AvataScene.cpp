@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collection/CsAvataManager.h"
+#include "core/Manager.h"
 #include "engine/Ui.h"
 #include "scenes/Art.h"
 #include "scenes/PlayKit.h"
@@ -28,6 +29,29 @@ constexpr Vec2 kButtonSize{180, 62};
 std::string unlockCaption(size_t i, const char* first) {
   return i == 0 ? std::string(first) : std::to_string(i) + "단계 보스 클리어시 획득";
 }
+
+// An avatar's caption: its name once a boss win has opened it ("아바타 3", as the
+// boss dungeon's clear panel names it), what opens it while it is locked. It reads
+// the record as the card shows, and follows it.
+class AvatarCaption : public eng::Component {
+ public:
+  size_t index = 0;
+  const char* first = "";
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow() {
+    auto* t = gameObject()->getComponent<eng::Text>();
+    const Manager* m = Manager::instance.get();
+    if (!t || !m) return;
+    const bool open = static_cast<int64_t>(index) <= static_cast<int64_t>(m->user.bossCount);
+    const std::string want = index == 0 ? std::string(first)
+                             : open     ? "아바타 " + std::to_string(index)
+                                        : unlockCaption(index, first);
+    if (t->text != want) t->text = want;
+  }
+};
 
 // A horizontal list view and the object its entries hang from.
 eng::ScrollRect* listView(GameObject* parent, const std::string& viewName, const std::string& formName, size_t n,
@@ -118,9 +142,14 @@ void buildAvata(eng::World& w) {
 
   GameObject* aform = nullptr;
   eng::ScrollRect* a = listView(c, "ascrollRect", "avataform", art::kAvatars, aform);
-  for (size_t i = 0; i < static_cast<size_t>(art::kAvatars); ++i)
+  for (size_t i = 0; i < static_cast<size_t>(art::kAvatars); ++i) {
+    eng::Text* caption = nullptr;
     entryCard<CsAvataItem>(aform, m, "csAvataItems", i, art::avatar(static_cast<int>(i), 0), {184, 144},
-                           unlockCaption(i, "기본 아바타"), nullptr);
+                           unlockCaption(i, "기본 아바타"), &caption);
+    auto* follow = caption->gameObject()->addComponent<AvatarCaption>();
+    follow->index = i;
+    follow->first = "기본 아바타";
+  }
   m->avataform = aform;
   m->ascrollRect = a;
 

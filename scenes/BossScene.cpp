@@ -146,16 +146,21 @@ GameObject* bossObject(eng::World& w, CsBossManager* g, eng::Slider* hpBar, int 
 // once the boss is beaten (the children of `topform`).
 void buildMarkers(GameObject* c, CsBossManager* g, int32_t current) {
   constexpr int kPerRow = 15;
-  constexpr float kStep = 44, kSize = 40;
+  constexpr float kStep = 50, kSize = 40;
+  // the current boss's halo: a gold disc behind its slot, as wide as the room
+  // between two slots' centres allows, so it never reaches a neighbour
+  constexpr float kHalo = kStep - 2;
   GameObject* slots = ui::node(c, "topSlots", {0, 0}, {1280, 720});
   GameObject* top = ui::node(c, "topform", {0, 0}, {1280, 720});
   for (int i = 0; i < art::kBosses; ++i) {
     const float x = -kStep * (kPerRow - 1) * 0.5f + kStep * static_cast<float>(i % kPerRow);
     const float y = 326.0f - 46.0f * static_cast<float>(i / kPerRow);
+    if (i == current) {
+      eng::Image* halo = ui::image(slots, "current", {x, y}, {kHalo, kHalo}, nullptr, {1, 0.8f, 0.25f, 0.95f});
+      halo->raycastTarget = false;
+      halo->cornerRadius = kHalo * 0.5f;
+    }
     ui::image(slots, "slot", {x, y}, {kSize, kSize}, art::bossMarker(i, false))->raycastTarget = false;
-    if (i == current)
-      ui::image(slots, "current", {x, y}, {kSize + 10, kSize + 10}, nullptr, {1, 0.85f, 0.3f, 0.55f})
-          ->raycastTarget = false;
     eng::Image* mark = ui::image(top, idx("topBoss", static_cast<size_t>(i)), {x, y}, {kSize, kSize},
                                  art::bossMarker(i, true));
     mark->raycastTarget = false;

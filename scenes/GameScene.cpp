@@ -299,7 +299,8 @@ void buildTutorial(GameObject* parent, CsGameManager* g) {
   t->addComponent<eng::Button>()->onClick = ui::op(g, "touchTutorial");
   for (int i = 0; i < art::kTutorialPages; ++i) {
     GameObject* pg = overlayPage(t, idx("tutorials", static_cast<size_t>(i)), art::tutorialPage(i), captions[i]);
-    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {360, 260}, {100, 32}, 22,
+    // the page count sits inside the picture's frame, clear of its cut corner
+    label(pg, "page", std::to_string(i + 1) + " / " + std::to_string(art::kTutorialPages), {320, 256}, {80, 32}, 22,
           kSoftText);
     if (i != 0) pg->setActive(false);
     g->tutorials.emplace_back(pg);

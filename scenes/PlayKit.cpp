@@ -154,6 +154,43 @@ constexpr float kCaptionY = -196;
 constexpr float kHintY = -262;
 }  // namespace
 
+std::string_view tapHint(eng::Pointer p) noexcept { return p == eng::Pointer::Mouse ? kClickHint : kTouchHint; }
+
+namespace {
+// The hint reads the pointer as it is shown and every frame after, so a mouse
+// taken up (or a screen touched) changes the word at once.
+class TapHint : public eng::Component {
+ public:
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow() {
+    auto* t = gameObject()->getComponent<eng::Text>();
+    const std::string_view want = tapHint(world().pointer());
+    if (t && t->text != want) t->text = std::string(want);
+  }
+};
+}  // namespace
+
+eng::Text* followPointer(eng::Text* t) {
+  t->text = std::string(tapHint(t->gameObject()->world().pointer()));
+  t->gameObject()->addComponent<TapHint>();
+  return t;
+}
+
+void registerPointerSwitch(eng::World& w) {
+  w.probes().addWriter("service:" + std::string(eng::kPointerSwitch),
+                       [](eng::World& world, const std::string&, const std::string& v) {
+                         for (const eng::Pointer p : {eng::Pointer::Touch, eng::Pointer::Mouse}) {
+                           if (v != eng::pointerSetting(p)) continue;
+                           world.setPointer(p);
+                           return true;
+                         }
+                         return false;
+                       });
+}
+
 GameObject* overlayCard(GameObject* parent, const std::string& name) {
   GameObject* o = ui::node(parent, name, {0, 0}, {1280, 720});
   ui::dimmer(o, "dim", 0.96f);
@@ -166,14 +203,15 @@ GameObject* overlayPage(GameObject* card, const std::string& name, eng::Sprite p
   GameObject* page = ui::node(card, name, kCardCentre, kCardSize);
   ui::image(page, "picture", {0, kPageY}, kPagePicture, std::move(picture))->raycastTarget = false;
   label(page, "caption", caption, {0, kCaptionY}, {kCardSize.x - 48, 84}, captionFont, kWhite);
-  label(page, "hint", "화면을 터치하세요", {0, kHintY}, {500, 30}, 20, kSoftText);
+  followPointer(label(page, "hint", std::string(kTouchHint), {0, kHintY}, {500, 30}, 20, kSoftText));
   return page;
 }
 
 GameObject* slideDock(GameObject* canvas) {
-  // the panel picture's frame ends 5 units above its lower edge: the dock puts that
-  // frame on the screen's edge, so no button under the panel peeks out
-  return ui::node(canvas, "dock", {0, -176}, {1040, 380});
+  // the panel picture's frame ends 5 units above its lower edge: the dock holds that
+  // frame a little above the screen's edge, so the panel reads as lifted, not cut
+  // off, and still covers the lowest edge of the buttons under it
+  return ui::node(canvas, "dock", {0, -176 + kDockLift}, {1040, 380});
 }
 
 GameObject* loadingOverlay(GameObject* parent, const std::string& name, const std::string& caption,

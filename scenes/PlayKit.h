@@ -119,6 +119,16 @@ eng::Button* menuButton(eng::GameObject* parent, const std::string& name, eng::V
 // A currency pill: icon and a number; returns the number's text, named `name`.
 eng::Text* currency(eng::GameObject* parent, const std::string& name, eng::Vec2 pos, float w, std::string_view icon);
 
+// What a picture page asks the player to do to go on: click in the window, touch on
+// a touch screen, as the world's pointer says.
+inline constexpr std::string_view kTouchHint = "화면을 터치하세요";
+inline constexpr std::string_view kClickHint = "화면을 클릭하세요";
+[[nodiscard]] std::string_view tapHint(eng::Pointer p) noexcept;
+// Makes `t` the tap hint: it reads the world's pointer now and follows it while shown.
+eng::Text* followPointer(eng::Text* t);
+// The script and recording switch `service pointer mouse|touch`.
+void registerPointerSwitch(eng::World& w);
+
 // A picture page over the play scene, as the tutorial and the stage opening show
 // them: `overlayCard` dims the scene all but fully, takes every touch and frames a
 // card below the top bar; each `overlayPage` on it holds a 16:9 picture with the
@@ -127,8 +137,9 @@ eng::GameObject* overlayCard(eng::GameObject* parent, const std::string& name);
 eng::GameObject* overlayPage(eng::GameObject* card, const std::string& name, eng::Sprite picture,
                              const std::string& caption, float captionFont = 26);
 
-// The slide-in panels' dock: a panel at its local y 0 sits flush on the screen's
-// bottom edge, and rests out of sight at the controller's rest y.
+// The slide-in panels' dock: a panel at its local y 0 stands kDockLift above the
+// screen's bottom edge, and rests out of sight at the controller's rest y.
+inline constexpr float kDockLift = 8;
 eng::GameObject* slideDock(eng::GameObject* canvas);
 
 // A loading indicator: it dims the screen, takes every touch and shows its spinner and

@@ -2,6 +2,7 @@
 #include "scenes/Scenes.h"
 
 #include "scenes/Art.h"
+#include "scenes/PlayKit.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -12,6 +13,7 @@ void registerAll(eng::World& w) {
   w.registerScene("Stage", buildStage);
   w.registerScene("Boss", buildBoss);
   w.registerScene("Avata", buildAvata);
+  kit::registerPointerSwitch(w);
 }
 
 plat::VideoOverlayLook adOverlayLook() {

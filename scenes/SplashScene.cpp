@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "scenes/Art.h"
 #include "scenes/Music.h"
+#include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/Toasts.h"
 #include "scenes/UiKit.h"
@@ -85,7 +86,8 @@ void buildSplash(eng::World& w) {
     eng::Image* page = ui::image(c, "introPages[" + std::to_string(i) + "]", {0, 0}, {1280, 720}, art::introPage(i));
     page->gameObject()->addComponent<eng::Button>()->onClick = ui::op(ctl, "intro", std::to_string(i + 1));
     ui::text(page->gameObject(), "caption", kIntroCaptions[i], {0, -230}, {1100, 120}, 34);
-    ui::text(page->gameObject(), "hint", "화면을 터치하세요", {0, -320}, {600, 40}, 22, {0.75f, 0.8f, 1, 0.9f});
+    kit::followPointer(ui::text(page->gameObject(), "hint", std::string(kit::kTouchHint), {0, -320}, {600, 40}, 22,
+                                {0.75f, 0.8f, 1, 0.9f}));
     page->gameObject()->setActive(false);
     ctl->introPages.emplace_back(page->gameObject());
   }

@@ -133,7 +133,9 @@ eng::Binding both(CsStageManager* s, std::string first, std::string firstArg, st
 // --- the panels ---
 
 void buildPetPanel(GameObject* dock, CsStageManager* s) {
-  eng::Image* panel = ui::panel(dock, "PatPanel", {0, CsStageManager::kPanelRestY}, {1040, 380}, 0);
+  // wide enough to the left to cover the way back to the field whole, and clear of
+  // the fire control on the right: no button shows half under it
+  eng::Image* panel = ui::panel(dock, "PatPanel", {-88, CsStageManager::kPanelRestY}, {1096, 380}, 0);
   GameObject* p = panel->gameObject();
   label(p, "title", "펫", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
   label(p, "hint", "버튼을 길게 누르면 연속으로 구매합니다", {0, 150}, {560, 36}, 20, kSoftText);

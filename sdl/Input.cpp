@@ -23,10 +23,28 @@ eng::Vec2 InputRouter::canvasPoint(int wx, int wy) const noexcept {
   return letterbox(outW_, outH_).toCanvas((static_cast<float>(wx) + 0.5f) * kx, (static_cast<float>(wy) + 0.5f) * ky);
 }
 
+void InputRouter::tell(eng::World& world, eng::Pointer p) {
+  if (world.pointerChosen() && world.pointer() == p) return;
+  // written down as a script would say it, so a replay points the same way
+  world.noteInput({eng::InputEvent::Kind::Service, {}, 0, std::string(eng::kPointerSwitch),
+                   std::string(eng::pointerSetting(p))});
+  world.setPointer(p);
+}
+
+void InputRouter::tellWorld(eng::World& world) {
+  if (!world.pointerChosen()) tell(world, device_);
+}
+
+void InputRouter::usePointer(Uint32 which, eng::World& world) {
+  device_ = which == SDL_TOUCH_MOUSEID ? eng::Pointer::Touch : eng::Pointer::Mouse;
+  tell(world, device_);
+}
+
 bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
   switch (e.type) {
     case SDL_QUIT: return false;
     case SDL_MOUSEBUTTONDOWN:
+      usePointer(e.button.which, world);
       mouseX_ = e.button.x;
       mouseY_ = e.button.y;
       // one finger: a second press before the release is not a new touch
@@ -37,6 +55,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
       }
       break;
     case SDL_MOUSEMOTION:
+      usePointer(e.motion.which, world);
       mouseX_ = e.motion.x;
       mouseY_ = e.motion.y;
       if (down_) {
@@ -54,6 +73,7 @@ bool InputRouter::handle(const SDL_Event& e, eng::World& world) {
       }
       break;
     case SDL_MOUSEWHEEL: {
+      usePointer(e.wheel.which, world);
       float dy = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
       int mx = mouseX_, my = mouseY_;

@@ -161,6 +161,15 @@ class Target {
         d.b *= k + c.b * a;
         break;
       }
+      case Blend::Erase: {
+        // the colours are kept premultiplied: all four fade together
+        const float k = 1.0f - a;
+        d.r *= k;
+        d.g *= k;
+        d.b *= k;
+        d.a *= k;
+        break;
+      }
     }
   }
 

@@ -315,6 +315,7 @@ bool Window::pumpEvents(eng::World& world) {
   SDL_GetWindowSize(window_, &winW, &winH);
   outputSize(outW, outH);
   input_.setSizes(winW, winH, outW, outH);
+  input_.tellWorld(world);
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

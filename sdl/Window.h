@@ -115,6 +115,8 @@ class Window final : public host::FrontEnd {
   bool pumpInput(eng::World& world) override;
   float frameSeconds() override { return elapsed(); }
   [[nodiscard]] bool paused() const override { return input_.minimized(); }
+  // The pointer a new game is told of until the player's events show another one.
+  void setStartPointer(eng::Pointer p) noexcept { input_.setStartPointer(p); }
   void present(eng::World& world) override;
   bool screenshot(eng::World& world, const std::string& path) override;
 

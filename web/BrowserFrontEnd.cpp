@@ -61,6 +61,16 @@ EM_JS(void, pi_note_frame, (int missing), {
   }
 });
 
+// Whether the page's main pointer is a finger (a phone, a tablet): the game then
+// asks for a tap until a mouse is used.
+EM_JS(int, pi_coarse_pointer, (), {
+  try {
+    return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+
 namespace web {
 
 void toCanvasBytes(const uint32_t* rgb, uint32_t* rgba, size_t count) noexcept {
@@ -110,6 +120,7 @@ std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(front::RendererChoice ren
   // the page's canvas takes its size from the page; SDL follows it
   page->window_ = front::Window::open(wo, error);
   if (!page->window_) return nullptr;
+  page->window_->setStartPointer(pi_coarse_pointer() != 0 ? eng::Pointer::Touch : eng::Pointer::Mouse);
   return page;
 }
 

@@ -26,6 +26,9 @@
 #include "host/Replay.h"
 #include "host/StateDump.h"
 #include "platform/LocalGamesService.h"
+#ifdef PI_HAVE_SDL
+#include "sdl/Input.h"
+#endif
 
 namespace {
 
@@ -653,5 +656,59 @@ TEST(Recording, AnotherBuildOrOtherTablesAreNamed) {
       << host::rec::mismatch(other, here);
   EXPECT_EQ(host::rec::mismatch(here, here), "");
 }
+
+#ifdef PI_HAVE_SDL
+// A game played with the mouse in the window asks for clicks; its recording holds
+// the pointer, so the replay (headless, nobody told) asks for clicks too and ends
+// in the recorded state, and the script made from it says `service pointer mouse`.
+TEST(Recording, AGamePlayedWithTheMouseReplaysWithTheMouse) {
+  std::string bytes;
+  uint64_t recordedHash = 0;
+  std::string recordedHint;
+  const fs::path dir = freshDir("mouse");
+  {
+    HostOptions o;
+    o.dataDir = dir;
+    o.seed = 5;
+    o.logFile = false;
+    o.recorder = std::make_shared<host::Recorder>([&bytes](std::string_view b) {
+      bytes.append(b);
+      return true;
+    });
+    GameHost game(o);
+    game.boot();
+    front::InputRouter router;
+    router.setSizes(1280, 720, 1280, 720);
+    for (int f = 0; f < 150; ++f) {
+      {
+        auto scope = game.enter();
+        router.tellWorld(game.world());
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = 100 + f;
+        e.motion.y = 200;
+        router.handle(e, game.world());
+      }
+      game.frame(1.0f / 60.0f);
+    }
+    auto scope = game.enter();
+    eng::GameObject* hint = game.world().find("introPages[0]/hint", false);
+    ASSERT_NE(hint, nullptr);
+    recordedHint = hint->getComponent<eng::Text>()->text;
+    recordedHash = host::stateHash(game.world());
+  }
+  fs::remove_all(dir);
+  EXPECT_EQ(recordedHint, "화면을 클릭하세요");
+  std::string why;
+  const auto rec = host::rec::decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &why);
+  ASSERT_TRUE(rec) << why;
+  EXPECT_EQ(rec->end.stateHash, recordedHash);
+  const Replayed p = replay(*rec);
+  EXPECT_EQ(p.divergence, "");
+  EXPECT_EQ(host::hashText(p.hash), host::hashText(recordedHash));
+  const std::string script = scenario::scriptOfRecording(*rec, "mouse", p.ending);
+  EXPECT_NE(script.find("service pointer mouse\n"), std::string::npos) << script.substr(0, 2000);
+}
+#endif
 
 }  // namespace

@@ -285,8 +285,35 @@ TEST_F(FieldLayoutTest, PicturePagesStayBelowTheCurrencies) {
   for (const char* page : {"tutorials[0]", "tutorials[3]"}) EXPECT_LT(boxOf(find(page)).y1, pill.y0) << page;
 }
 
-// A slide-in panel, opened, rests on the screen's bottom edge: none of the buttons
-// under it peeks out below, and none of it sinks out of sight.
+// The tutorial's page count ("1 / 4") sits inside its picture's frame, clear of the
+// frame's cut corner: the frame's inner edge lies 10 px of the 960 px picture inside
+// its edge, its corners cut 20 px along the centre line of an 8 px stroke.
+TEST_F(FieldLayoutTest, TheTutorialsPageCountSitsInsideThePicturesFrame) {
+  enterScene("Game");
+  frames(1);
+  for (int i = 0; i < art::kTutorialPages; ++i) {
+    const std::string page = "tutorials[" + std::to_string(i) + "]";
+    const eng::GameObject* pg = world().find(page, true);
+    ASSERT_NE(pg, nullptr) << page;
+    const Box pic = boxOf(pg->find("picture"));
+    const Box count = boxOf(pg->find("page"));
+    const float s = (pic.x1 - pic.x0) / 960.0f;
+    const float cx = (pic.x0 + pic.x1) * 0.5f, cy = (pic.y0 + pic.y1) * 0.5f;
+    const float hw = (pic.x1 - pic.x0) * 0.5f - 10 * s, hh = (pic.y1 - pic.y0) * 0.5f - 10 * s;
+    const float cut = (pic.x1 - pic.x0) * 0.5f + (pic.y1 - pic.y0) * 0.5f - (12 + 20 + 4 * std::sqrt(2.0f)) * s;
+    for (const float x : {count.x0, count.x1})
+      for (const float y : {count.y0, count.y1}) {
+        const float dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+        EXPECT_LE(dx, hw) << page << " at (" << x << ", " << y << ")";
+        EXPECT_LE(dy, hh) << page << " at (" << x << ", " << y << ")";
+        EXPECT_LE(dx + dy, cut) << page << " reaches into the cut corner at (" << x << ", " << y << ")";
+      }
+  }
+}
+
+// A slide-in panel, opened, stands just above the screen's bottom edge (its frame
+// not cut by the window): every button of the row under it is either hidden whole
+// or left whole beside it, none half covered, and the fire control stays in view.
 struct Docked {
   const char* scene;
   const char* open;
@@ -295,7 +322,7 @@ struct Docked {
 
 class DockLayoutTest : public GameFixture, public ::testing::WithParamInterface<Docked> {};
 
-TEST_P(DockLayoutTest, AnOpenPanelSitsFlushOnTheBottomEdge) {
+TEST_P(DockLayoutTest, AnOpenPanelStandsAboveTheBottomEdgeAndCoversNoButtonByHalf) {
   const Docked c = GetParam();
   enterScene(c.scene, [](userInfo& u) {
     u.tutorial = 4;
@@ -309,16 +336,23 @@ TEST_P(DockLayoutTest, AnOpenPanelSitsFlushOnTheBottomEdge) {
   seconds(0.5f);
   ASSERT_TRUE(active(c.panel));
   const Box b = boxOf(find(c.panel));
-  // the panel picture's frame is drawn 5 units inside its lower edge
-  EXPECT_LE(b.y0 + 5.0f, -360.0f) << c.panel;
-  EXPECT_GE(b.y0 + 5.0f, -362.0f) << c.panel;
-  // every button of the bottom row is under it, whole
-  for (const char* under : {"bossRoom", "dButton", "AdsButtons[0]", "AdsButtons[1]"}) {
+  // the panel picture's frame is drawn 5 units inside its edges
+  const Box frame{b.x0 + 5, b.y0 + 5, b.x1 - 5, b.y1 - 5};
+  EXPECT_GE(frame.y0, -356.0f) << c.panel << " sits on the window's edge";
+  EXPECT_LE(frame.y0, -350.0f) << c.panel;
+  EXPECT_GE(frame.x0, -634.0f) << c.panel;
+  EXPECT_LE(frame.x1, 634.0f) << c.panel;
+  for (const char* under : {"bossRoom", "dButton", "ReinButton", "AdsButtons[0]", "AdsButtons[1]", "fireButton"}) {
     eng::GameObject* o = world().find(under, true);
     if (!o || o->sceneId() != world().sceneId()) continue;
     const Box u = boxOf(o);
-    if (u.x1 < b.x0 || u.x0 > b.x1) continue;
-    EXPECT_GE(u.y0, b.y0 + 5.0f) << under << " peeks out under " << c.panel;
+    const bool clear = u.x1 <= frame.x0 || u.x0 >= frame.x1 || u.y1 <= frame.y0 || u.y0 >= frame.y1;
+    const bool hidden = inside(u, frame);
+    EXPECT_TRUE(clear || hidden || std::string(under) == "fireButton") << under << " shows half under " << c.panel;
+    // below the panel nothing of the row peeks out
+    if (!clear) {
+      EXPECT_GE(u.y0, frame.y0) << under << " peeks out under " << c.panel;
+    }
   }
 }
 
@@ -326,6 +360,33 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DockLayoutTest,
                          ::testing::Values(Docked{"Game", "reinforceButton", "reinforcePanel"},
                                            Docked{"Game", "auraButton", "auraPanel"},
                                            Docked{"Stage", "petButton", "PatPanel"}));
+
+// The current boss's halo in the marker row lights its own slot only: it reaches no
+// other slot, whichever boss is next.
+TEST_F(FieldLayoutTest, TheCurrentBossHaloReachesNoNeighbour) {
+  for (const int count : {0, 6, 14, 15, 29}) {
+    SCOPED_TRACE(count);
+    TearDown();
+    SetUp();
+    enterScene("Boss", [count](userInfo& u) { u.bossCount = count; });
+    frames(1);
+    const eng::GameObject* halo = world().find("current", true);
+    ASSERT_NE(halo, nullptr);
+    const Box h = boxOf(halo);
+    int own = 0;
+    for (const eng::GameObject* slot : halo->parent()->children()) {
+      if (slot->name != "slot") continue;
+      const Box b = boxOf(slot);
+      if (inside(b, h)) {
+        ++own;
+        continue;
+      }
+      const bool apart = b.x1 <= h.x0 || b.x0 >= h.x1 || b.y1 <= h.y0 || b.y0 >= h.y1;
+      EXPECT_TRUE(apart) << "the halo overlaps the slot at (" << b.x0 << ", " << b.y0 << ")";
+    }
+    EXPECT_EQ(own, 1);
+  }
+}
 
 // The buff marks read the same in every play scene: the buff icons, not the upgrade
 // ones.

@@ -3,8 +3,11 @@
 #ifdef PI_HAVE_SDL
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Ui.h"
 #include "engine/World.h"
@@ -247,6 +250,68 @@ TEST_F(InputRouterTest, WheelScrollsTheViewUnderTheMouse) {
   router.handle(mouse(SDL_MOUSEMOTION, 500 - 312, 400), world);
   router.handle(e, world);
   EXPECT_FLOAT_EQ(content->localPosition.y, 100 + front::InputRouter::kWheelStep);
+}
+
+// The pointer in use reaches the world, and is written down for a recording as the
+// service switch a script would set: a new game hears the front end's start pointer
+// once, then each change of device (SDL marks the events it makes from touches).
+TEST_F(InputRouterTest, ThePointerInUseIsToldToTheWorldAndToItsRecorder) {
+  const auto fromTouch = [](SDL_Event e) {
+    if (e.type == SDL_MOUSEMOTION)
+      e.motion.which = SDL_TOUCH_MOUSEID;
+    else
+      e.button.which = SDL_TOUCH_MOUSEID;
+    return e;
+  };
+  struct Case {
+    const char* name;
+    std::optional<eng::Pointer> start;  // the front end's start pointer
+    std::vector<SDL_Event> events;
+    eng::Pointer want;
+    std::vector<std::string> noted;
+  };
+  const Case cases[] = {
+      {"a desktop window", std::nullopt, {}, eng::Pointer::Mouse, {"mouse"}},
+      {"a touched page", eng::Pointer::Touch, {}, eng::Pointer::Touch, {"touch"}},
+      {"a mouse moved and pressed", std::nullopt,
+       {mouse(SDL_MOUSEMOTION, 10, 10), mouse(SDL_MOUSEBUTTONDOWN, 10, 10), mouse(SDL_MOUSEBUTTONUP, 10, 10)},
+       eng::Pointer::Mouse, {"mouse"}},
+      {"a finger on the window", std::nullopt,
+       {fromTouch(mouse(SDL_MOUSEBUTTONDOWN, 10, 10)), fromTouch(mouse(SDL_MOUSEMOTION, 12, 10)),
+        fromTouch(mouse(SDL_MOUSEBUTTONUP, 12, 10))},
+       eng::Pointer::Touch, {"mouse", "touch"}},
+      {"a finger, then the mouse again", eng::Pointer::Touch,
+       {fromTouch(mouse(SDL_MOUSEBUTTONDOWN, 10, 10)), fromTouch(mouse(SDL_MOUSEBUTTONUP, 10, 10)),
+        mouse(SDL_MOUSEMOTION, 30, 30)},
+       eng::Pointer::Mouse, {"touch", "mouse"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World w;
+    std::vector<std::string> noted;
+    w.setInputTap([&](const eng::InputEvent& e) {
+      if (e.kind == eng::InputEvent::Kind::Service && e.name == "pointer") noted.push_back(e.value);
+    });
+    front::InputRouter r;
+    r.setSizes(1000, 800, 1000, 800);
+    if (c.start) r.setStartPointer(*c.start);
+    r.tellWorld(w);
+    for (const SDL_Event& e : c.events) r.handle(e, w);
+    // the next batch tells nothing new
+    r.tellWorld(w);
+    EXPECT_EQ(w.pointer(), c.want);
+    EXPECT_EQ(noted, c.noted);
+  }
+}
+
+// A world already told (a script's `service pointer touch`) keeps its pointer until
+// the player's own device says otherwise.
+TEST_F(InputRouterTest, AWorldAlreadyToldKeepsItsPointerUntilTheDeviceIsUsed) {
+  world.setPointer(eng::Pointer::Touch);
+  router.tellWorld(world);
+  EXPECT_EQ(world.pointer(), eng::Pointer::Touch);
+  router.handle(mouse(SDL_MOUSEMOTION, 5, 5), world);
+  EXPECT_EQ(world.pointer(), eng::Pointer::Mouse);
 }
 
 }  // namespace

@@ -187,6 +187,30 @@ TEST(Raster, BlendModesAddLightAndMultiplyDarken) {
   EXPECT_LT(at(pg, 8, 0)[3], at(pg, 2, 0)[3]);  // fading outwards
 }
 
+// An erasing shape takes away what lies under it by its coverage and alpha, and
+// leaves the rest as it was.
+TEST(Raster, EraseTakesAwayWhatIsUnderIt) {
+  struct Case {
+    const char* name;
+    float alpha;
+    int wantAlpha;  // at the centre, of an opaque red disc
+  };
+  const Case cases[] = {{"whole", 1.0f, 0}, {"half", 0.5f, 128}, {"none", 0.0f, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape erase = circle(0, 0, 6, {0, 0, 0, c.alpha});
+    erase.blend = Blend::Erase;
+    const front::Pixmap p = front::paintSprite(desc(32, 32, {circle(0, 0, 14, kRed), erase}));
+    EXPECT_NEAR(at(p, 0, 0)[3], c.wantAlpha, 1);
+    // what remains keeps its colour
+    if (c.wantAlpha > 0) {
+      EXPECT_EQ(at(p, 0, 0)[0], 255);
+    }
+    EXPECT_EQ(at(p, 10, 0)[3], 255);  // beyond the erased disc
+    EXPECT_EQ(at(p, 10, 0)[0], 255);
+  }
+}
+
 TEST(Raster, HalfTransparentPaintKeepsItsColourAndEmptyPixelsBorrowTheirNeighbours) {
   const front::Pixmap p = front::paintSprite(desc(32, 32, {circle(0, 0, 8, {0, 0, 1, 0.5f})}));
   const auto c = p.at(16, 16);
