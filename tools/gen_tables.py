@@ -842,7 +842,6 @@ def stage_curve():
         sp.buy_pets()
         if i == 99:
             sp.relics = s // 100 + 1
-    out = []
     for s in range(MON_ROWS):
         block, i = divmod(s, 100)
         if s < MON_ROWS - 1 and 0 < i < 98:
@@ -851,42 +850,56 @@ def stage_curve():
         if s == MON_ROWS - 1:
             # the last monster stands above the last wall, relic 10 or not
             raw[s] = max(raw[s], MON_LAST_OVER_WALL * raw[s - 1])
-        hp = nice(soften_to_best(raw[s], tables), 4)
+    lower = last_block_share(raw[MON_ROWS - 1], tables)
+    out = []
+    for s in range(MON_ROWS):
+        i = s % 100
+        hp = nice(raw[s] * (lower if s >= LAST_BLOCK else 1.0), 4)
         if i != 0 and out and hp <= out[-1]:
             hp = nice_step(out[-1], 4)
         out.append(hp)
     return out
 
 
-# No monster may regain more every 3 s than this share of what a player at the
-# maximum of everything, without an aura or a video, deals in those 3 s with fire
-# held, so that every stage can be beaten (regeneration never outpaces the best
-# damage). Hit points above KNEE_SHARE of that bound are brought under it smoothly
-# (the order of the stages and the walls' steps stay).
-BEST_HEAL_SHARE = 0.5
-KNEE_SHARE = 0.6
+# Every monster must fall to a player at the maximum of everything without an aura
+# or a video (every level at its table's last row, all twenty achievements, all ten
+# relics, fire held): the last one, the strongest, within LAST_KILL_S of that
+# player's fire against its regeneration. When the curve asks for more, the last
+# block (stages 901 to 1001 as shown) is lowered as a whole by the share that brings
+# the last monster there: its ordinary stages keep their rise, the last wall its step
+# over the stage before it and the last monster its step over the last wall, and
+# every stage below keeps the monster its curve gives. (Easing each monster under
+# the bound on its own would flatten the top of the ladder, where the finale's
+# steps are.)
+LAST_KILL_S = 50.0
+LAST_BLOCK = MON_ROWS - 101
 
 
-def best_heal_step(tables):
+def best_stage_fire(tables):
+    """Damage a second and opening strike (percent) of the best player without an aura."""
     rein = tables["reinforce"][3]
     pat = tables["pat"][3]
     top = len(rein) - 1
     lv = {"inc": top, "pro": top, "per": top}
-    hit = stage_hit(rein, pat, lv, len(pat) - 1, 20, 10, 0)  # all twenty achievements, all ten relics
-    return hit * SHOTS_PER_S * 3.0
+    hit = stage_hit(rein, pat, lv, len(pat) - 1, 20, 10, 0)
+    return hit * SHOTS_PER_S, pat[len(pat) - 1]["pat2"]
 
 
-def hp_bound(tables):
-    return BEST_HEAL_SHARE * best_heal_step(tables) / 0.15
+def best_beatable_hp(tables, seconds):
+    """The most hit points the best player without an aura brings down within seconds."""
+    per_s, strike = best_stage_fire(tables)
+    lo, hi = 0.0, per_s * 3.0 / STAGE_REGEN
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if kill_time(mid, strike, per_s) <= seconds:
+            lo = mid
+        else:
+            hi = mid
+    return lo
 
 
-def soften_to_best(hp, tables):
-    bound = hp_bound(tables)
-    knee = KNEE_SHARE * bound
-    if hp <= knee:
-        return hp
-    room = bound - knee
-    return knee + room * (1.0 - math.exp(-(hp - knee) / room))
+def last_block_share(last_hp, tables):
+    return min(1.0, best_beatable_hp(tables, LAST_KILL_S) / last_hp)
 
 
 def simulate(args):

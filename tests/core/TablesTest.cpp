@@ -175,11 +175,13 @@ TEST(RowAt, ClampsLevelsIntoTheTable) {
   EXPECT_EQ(rowAt(std::vector<boss>{}, 5).hp, 0);
 }
 
-// The shipped stage ladder: each monster a little stronger than the one before, and
-// the monster of every hundredth stage (the relic stages) a guard well above both of
-// its neighbours. A slip of a digit or three in any one row breaks this shape, where
-// no reader's bound and no pacing run would notice it. A table in the documents folder
-// is the player's own and may have any shape: only the built-in one is held to this.
+// The shipped stage ladder: each monster a little stronger than the one before, the
+// monster of every hundredth stage (the relic stages) a guard well above both of its
+// neighbours, and the last monster, the ending's, a step of its own above the last
+// guard. A slip of a digit or three in any one row breaks this shape, where no
+// reader's bound and no pacing run would notice it, and so does a ladder whose top is
+// flattened. A table in the documents folder is the player's own and may have any
+// shape: only the built-in one is held to this.
 TEST(BuiltinTables, MonstersRiseStageByStageAndEveryHundredthStageIsAGuard) {
   const auto text = builtin_tables::find("xml_monster");
   ASSERT_TRUE(text);
@@ -193,13 +195,17 @@ TEST(BuiltinTables, MonstersRiseStageByStageAndEveryHundredthStageIsAGuard) {
   const auto guard = [](size_t row) { return row % 100 == 99; };
   for (size_t i = 1; i < r.size(); ++i) {
     const double step = static_cast<double>(r[i].hp) / static_cast<double>(r[i - 1].hp);
-    if (guard(i)) {
-      // stronger than the row before, by less than threefold
-      EXPECT_GT(step, 1.0) << "row " << i;
+    if (i == r.size() - 1) {
+      // the ending's monster stands a quarter or so above the last guard: the climax
+      // of the ladder, not one more ordinary stage
+      EXPECT_GT(step, 1.2) << "row " << i;
+      EXPECT_LT(step, 1.5) << "row " << i;
+    } else if (guard(i)) {
+      // a wall: at least half as strong again as the row before, by less than threefold
+      EXPECT_GT(step, 1.5) << "row " << i;
       EXPECT_LT(step, 3.0) << "row " << i;
-    } else if (guard(i - 1) && i < 1000) {
-      // the stage after a guard is weaker than the guard, but not by half (the last
-      // monster, the ending's, is an ordinary step above the guard before it)
+    } else if (guard(i - 1)) {
+      // the stage after a guard is weaker than the guard, but not by half
       EXPECT_LT(step, 1.0) << "row " << i;
       EXPECT_GT(step, 0.5) << "row " << i;
     } else {

@@ -67,6 +67,30 @@ TEST(BalanceTest, EveryStageMonsterFallsToTheBestPlayerWithoutAnAuraWithinAMinut
   EXPECT_TRUE(slow.empty()) << "monsters the best player without an aura cannot bring down within a minute:\n" << slow;
 }
 
+// The ending is the ladder's climax even for the best player without an aura: the
+// last monster holds out far longer than any stage before it, the last wall
+// included, while still falling within the minute above.
+TEST(BalanceTest, TheLastMonsterIsTheBestPlayersLongestFightByFar) {
+  const Tables t;
+  const userInfo u = maxedPlayer(t);
+  const CsStageMonster look;
+  const sim::StageTables st{t.rein, t.pat, t.monster, look.PelicPower};
+  const auto last = static_cast<int64_t>(t.monster.r.size()) - 1;
+  ASSERT_GT(last, 0);
+  double longest = 0;
+  int64_t longestStage = 0;
+  for (int64_t s = 0; s < last; ++s) {
+    const double seconds = sim::stageKillSeconds(u, st, s, sim::kHeldShotsPerSecond);
+    if (seconds > longest) {
+      longest = seconds;
+      longestStage = s;
+    }
+  }
+  const double ending = sim::stageKillSeconds(u, st, last, sim::kHeldShotsPerSecond);
+  EXPECT_GT(ending, 2.0 * longest) << "the last monster falls in " << ending << " s, stage " << longestStage + 1
+                                   << " in " << longest << " s";
+}
+
 // The estimate itself on one monster: a fight the regeneration wins never ends, and
 // a monster that the first three seconds bring down falls in their share of them.
 TEST(BalanceTest, TheFightEstimateSeesTheRegenerationAndThePetsStrike) {
