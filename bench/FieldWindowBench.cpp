@@ -64,6 +64,12 @@ void BM_FieldFrameAtSize(benchmark::State& state) {
   state.counters["draw_ms"] = frames > 0 ? ms / frames : 0.0;
   state.counters["sprites_painted"] = static_cast<double>(painter.spritesPainted());
   state.counters["pictures_MiB"] = static_cast<double>(painter.bytes()) / (1024.0 * 1024.0);
+  // the pixels the last frame sampled (scaled or turned pictures), in frames' worth
+  state.counters["sampled_frames"] =
+      static_cast<double>(target.counts().sampledPixels) / (static_cast<double>(w) * static_cast<double>(h));
+  // copies of the pictures drawn scaled, sampled once at the size they are drawn
+  state.counters["scaled_copies"] = static_cast<double>(target.scaledCopies());
+  state.counters["scaled_MiB"] = static_cast<double>(target.scaledBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FieldFrameAtSize)
     ->ArgNames({"width", "height"})

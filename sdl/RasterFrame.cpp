@@ -335,6 +335,22 @@ void RasterImage::analyse() {
   content_ = c.content;
 }
 
+RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth) {
+  if (!finite(dst) || !(dst.x >= 0.0f && dst.x < 1.0f && dst.y >= 0.0f && dst.y < 1.0f) || !(dst.w < 16384.0f) ||
+      !(dst.h < 16384.0f))
+    return {};
+  RasterImage out(toInt(std::ceil(static_cast<double>(dst.x) + dst.w), 0, 16384),
+                  toInt(std::ceil(static_cast<double>(dst.y) + dst.h), 0, 16384));
+  // drawn over transparent texels, a sample blends to exactly itself (and an empty
+  // one leaves them untouched), so the copy holds the samples as they are
+  RasterFrame frame;
+  frame.begin(out.row(0), out.width(), out.height(), out.stride() * static_cast<int>(sizeof(uint32_t)));
+  frame.draw(image, src, dst, {}, RasterBlend::Over, smooth);
+  frame.end(nullptr);
+  out.analyse();
+  return out;
+}
+
 // --- workers ---
 
 RasterWorkers::RasterWorkers(int threads) {
@@ -409,6 +425,7 @@ void RasterFrame::begin(uint32_t* pixels, int width, int height, int pitchBytes)
   pitch_ = static_cast<size_t>(std::max(0, pitchBytes)) / sizeof(uint32_t);
   clip_ = {0, 0, w_, h_};
   ops_.clear();
+  counts_ = {};
 }
 
 void RasterFrame::setClip(const RasterBox& clip) noexcept { clip_ = clip.meet({0, 0, w_, h_}); }
@@ -418,6 +435,11 @@ void RasterFrame::clearClip() noexcept { clip_ = {0, 0, w_, h_}; }
 void RasterFrame::record(Op op, const RasterBox& bounds) {
   op.area = bounds.meet(clip_);
   if (op.area.empty()) return;
+  if (op.kind == Op::Kind::Copy) ++counts_.copied;
+  if (op.kind == Op::Kind::Map) {
+    ++counts_.sampled;
+    counts_.sampledPixels += static_cast<uint64_t>(op.area.x1 - op.area.x0) * static_cast<uint64_t>(op.area.y1 - op.area.y0);
+  }
   ops_.push_back(op);
 }
 
