@@ -99,7 +99,7 @@ const RasterImage* RasterTarget::scaledCopy(const Picture& picture, const SDL_Re
     return nullptr;
   const RasterBox box = boxOf(src).meet(p.image_->bounds());
   if (box.empty()) return nullptr;
-  // the place within a pixel counts: the copy gives the very pixels of the draw
+  // the place within a pixel counts too, so that the copy gives the draw's pixels
   const float fx = dst.x - std::floor(dst.x), fy = dst.y - std::floor(dst.y);
   if (!(fx < 1.0f) || !(fy < 1.0f)) return nullptr;  // a hair left of a whole pixel, rounded onto it
   const size_t bytes = static_cast<size_t>(std::ceil(fx + dst.w) + 1) * static_cast<size_t>(std::ceil(fy + dst.h) + 1) *

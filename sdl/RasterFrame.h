@@ -106,8 +106,9 @@ class RasterImage {
 // (sampled bilinearly when smooth, else the nearest texel), as a picture whose texel
 // (0, 0) is the pixel at the frame's origin; dst lies within the first pixel's
 // reach (0 <= x, y < 1). Drawn at its own size with its top left on the pixel where
-// such a draw's top left pixel is, it gives the draw's own pixels: a picture shown
-// scaled at one size and place frame after frame is sampled once.
+// such a draw's top left pixel is, it gives the draw's own pixels (a level apart at
+// most where the draw is cut on its left, its steps through the texels then starting
+// at another pixel): a picture shown scaled at one size and place is sampled once.
 [[nodiscard]] RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst,
                                          bool smooth);
 
