@@ -118,7 +118,9 @@ const RasterImage* RasterTarget::scaledCopy(const Picture& picture, const SDL_Re
   if (!s.copy) {
     // a size and place it keeps: drawn so in the last frame too
     if (last + 1 != frames_ || scaledBytes_ + bytes > scaledBudget_) return nullptr;
-    s.copy = std::make_shared<const RasterImage>(rasterResample(*p.image_, box, {fx, fy, dst.w, dst.h}, p.style().smooth));
+    // the workers are idle while draws are recorded: a large copy is sampled on all of them
+    s.copy = std::make_shared<const RasterImage>(
+        rasterResample(*p.image_, box, {fx, fy, dst.w, dst.h}, p.style().smooth, &workers_));
     scaledBytes_ += s.copy->bytes();
   }
   return hold(s.copy);

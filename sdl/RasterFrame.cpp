@@ -335,7 +335,8 @@ void RasterImage::analyse() {
   content_ = c.content;
 }
 
-RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth) {
+RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth,
+                           RasterWorkers* workers) {
   if (!finite(dst) || !(dst.x >= 0.0f && dst.x < 1.0f && dst.y >= 0.0f && dst.y < 1.0f) || !(dst.w < 16384.0f) ||
       !(dst.h < 16384.0f))
     return {};
@@ -346,7 +347,7 @@ RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const
   RasterFrame frame;
   frame.begin(out.row(0), out.width(), out.height(), out.stride() * static_cast<int>(sizeof(uint32_t)));
   frame.draw(image, src, dst, {}, RasterBlend::Over, smooth);
-  frame.end(nullptr);
+  frame.end(workers);
   out.analyse();
   return out;
 }

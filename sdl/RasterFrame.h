@@ -22,6 +22,8 @@
 
 namespace front {
 
+class RasterWorkers;
+
 // A rectangle of whole pixels or texels, half open.
 struct RasterBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -109,8 +111,9 @@ class RasterImage {
 // such a draw's top left pixel is, it gives the draw's own pixels (a level apart at
 // most where the draw is cut on its left, its steps through the texels then starting
 // at another pixel): a picture shown scaled at one size and place is sampled once.
+// Sampled in bands over `workers` (the caller alone when null), which must be idle.
 [[nodiscard]] RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst,
-                                         bool smooth);
+                                         bool smooth, RasterWorkers* workers = nullptr);
 
 // The bilinear blend of the premultiplied texels p[0], p[1], p[stride] and
 // p[stride + 1] by the fractions fx and fy (0..255 of 256): the one the frame uses

@@ -109,21 +109,23 @@ std::string firstDifference(const Colours& got, const Colours& want, int levels 
 }
 
 TEST(RasterScaled, APictureKeptAtOneScaledSizeIsSampledOnceAndCopiedToTheSamePixels) {
-  for (const Draw& d : kDraws) {
-    SCOPED_TRACE(d.name);
-    const std::vector<uint32_t> want = sampledFrame(d);
-    RasterTarget target(1);
-    auto pic = pattern(target, 24, 16, 1, d.additive, d.smooth);
-    for (int frame = 0; frame < 4; ++frame) {
-      SCOPED_TRACE("frame " + std::to_string(frame));
-      // a draw cut on its left by the frame starts its steps through the texels at
-      // another pixel than its copy does: a level apart at most
-      EXPECT_EQ(firstDifference(frameOf(target, *pic, d), want, d.dst.x < 0.0f ? 1 : 0), "");
-      // sampled in the first frame only; copied from the second on
-      EXPECT_EQ(target.counts().sampled, frame == 0 ? 1u : 0u);
-      EXPECT_EQ(target.scaledCopies(), frame == 0 ? 0u : 1u);
+  // copies are sampled in bands on the target's threads too
+  for (const int threads : {1, 3})
+    for (const Draw& d : kDraws) {
+      SCOPED_TRACE(std::string(d.name) + ", threads " + std::to_string(threads));
+      const Colours want = sampledFrame(d);
+      RasterTarget target(threads);
+      auto pic = pattern(target, 24, 16, 1, d.additive, d.smooth);
+      for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // a draw cut on its left by the frame starts its steps through the texels at
+        // another pixel than its copy does: a level apart at most
+        EXPECT_EQ(firstDifference(frameOf(target, *pic, d), want, d.dst.x < 0.0f ? 1 : 0), "");
+        // sampled in the first frame only; copied from the second on
+        EXPECT_EQ(target.counts().sampled, frame == 0 ? 1u : 0u);
+        EXPECT_EQ(target.scaledCopies(), frame == 0 ? 0u : 1u);
+      }
     }
-  }
 }
 
 TEST(RasterScaled, APictureThatMovesOrKeepsChangingSizeIsSampledEachFrame) {
