@@ -562,6 +562,7 @@ void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0,
   op.v0 = v0;
   op.dvx = dvx;
   op.dvy = dvy;
+  op.left = bounds.x0;
   record(op, bounds);
 }
 
@@ -598,6 +599,10 @@ void RasterFrame::runBand(int by0, int by1) const {
         const double lu = op.src.x0, hu = op.src.x1, lv = op.src.y0, hv = op.src.y1;
         const auto du = static_cast<int32_t>(std::lround(op.dux * 65536.0));
         const auto dv = static_cast<int32_t>(std::lround(op.dvx * 65536.0));
+        // an unturned draw steps through its texels from its own left pixel, wherever a
+        // clip or the frame's edge cuts it, so that a copy of it made by rasterResample
+        // gives its very pixels
+        const bool upright = op.duy == 0 && op.dvx == 0;
         for (int y = y0; y < y1; ++y) {
           const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           int first = x0, last = x1;
@@ -605,8 +610,13 @@ void RasterFrame::runBand(int by0, int by1) const {
           span(cv, op.dvx, lv, hv, x0, x1, first, last);
           if (first >= last) continue;
           const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
-          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, static_cast<int32_t>(std::lround(u * 65536.0)),
-             static_cast<int32_t>(std::lround(v * 65536.0)), du, dv, *op.image, op.src, op.mul);
+          auto fu = static_cast<int32_t>(std::lround(u * 65536.0));
+          if (upright && first > op.left && first - op.left <= 16384) {
+            const int64_t from = std::llround((cu + (op.left + 0.5) * op.dux) * 65536.0);
+            fu = static_cast<int32_t>(from + static_cast<int64_t>(first - op.left) * du);
+          }
+          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, fu, static_cast<int32_t>(std::lround(v * 65536.0)),
+             du, dv, *op.image, op.src, op.mul);
         }
         break;
       }

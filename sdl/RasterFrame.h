@@ -108,9 +108,8 @@ class RasterImage {
 // (sampled bilinearly when smooth, else the nearest texel), as a picture whose texel
 // (0, 0) is the pixel at the frame's origin; dst lies within the first pixel's
 // reach (0 <= x, y < 1). Drawn at its own size with its top left on the pixel where
-// such a draw's top left pixel is, it gives the draw's own pixels (a level apart at
-// most where the draw is cut on its left, its steps through the texels then starting
-// at another pixel): a picture shown scaled at one size and place is sampled once.
+// such a draw's top left pixel is, it gives the draw's own pixels: a picture shown scaled at one size and place is
+// sampled once.
 // Sampled in bands over `workers` (the caller alone when null), which must be idle.
 [[nodiscard]] RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst,
                                          bool smooth, RasterWorkers* workers = nullptr);
@@ -214,6 +213,7 @@ class RasterFrame {
     // Map: texel coordinate (texel i spans [i, i + 1)) under the centre of pixel
     // (x, y): u = u0 + (x + 0.5) dux + (y + 0.5) duy, v likewise.
     double u0 = 0, dux = 0, duy = 0, v0 = 0, dvx = 0, dvy = 0;
+    int left = 0;  // Map: the draw's left pixel, before any clip
   };
 
  private:

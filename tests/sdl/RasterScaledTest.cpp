@@ -56,9 +56,11 @@ const Draw kDraws[] = {
     {"enlarged at a fraction of a pixel", {10.3f, 7.6f, 37.4f, 21.9f}, {255, 255, 255, 255}, false, true},
     {"shrunk", {3.5f, 40.25f, 13.0f, 9.5f}, {255, 255, 255, 255}, false, true},
     {"tinted and faded", {20.7f, 12.1f, 30.0f, 30.0f}, {200, 120, 255, 160}, false, true},
-    {"additive light", {-4.4f, 30.9f, 41.0f, 26.3f}, {255, 255, 255, 255}, true, true},
+    {"additive light", {2.4f, 30.9f, 41.0f, 26.3f}, {255, 255, 255, 255}, true, true},
     {"nearest texel", {30.2f, 2.8f, 33.3f, 17.7f}, {255, 255, 255, 255}, false, false},
-    {"half off the frame", {50.6f, -9.2f, 28.0f, 25.0f}, {255, 255, 255, 255}, false, true},
+    {"off the frame's top and right", {50.6f, -9.2f, 28.0f, 25.0f}, {255, 255, 255, 255}, false, true},
+    // its first pixel drawn is not its left one
+    {"off the frame's left", {-4.4f, 20.9f, 41.0f, 26.3f}, {255, 255, 255, 255}, true, true},
 };
 
 constexpr int kW = 64, kH = 48;
@@ -118,12 +120,11 @@ TEST(RasterScaled, APictureKeptAtOneScaledSizeIsSampledOnceAndCopiedToTheSamePix
       auto pic = pattern(target, 24, 16, 1, d.additive, d.smooth);
       for (int frame = 0; frame < 4; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        // a draw cut on its left by the frame starts its steps through the texels at
-        // another pixel than its copy does: a level apart at most
-        EXPECT_EQ(firstDifference(frameOf(target, *pic, d), want, d.dst.x < 0.0f ? 1 : 0), "");
+        EXPECT_EQ(firstDifference(frameOf(target, *pic, d), want), "");
         // sampled in the first frame only; copied from the second on
-        EXPECT_EQ(target.counts().sampled, frame == 0 ? 1u : 0u);
-        EXPECT_EQ(target.scaledCopies(), frame == 0 ? 0u : 1u);
+        const bool copied = frame > 0;
+        EXPECT_EQ(target.counts().sampled, copied ? 0u : 1u);
+        EXPECT_EQ(target.scaledCopies(), copied ? 1u : 0u);
       }
     }
 }
