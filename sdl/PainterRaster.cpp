@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace front {
 namespace {
@@ -76,10 +77,10 @@ const RasterImage* RasterTarget::hold(std::shared_ptr<const RasterImage> image) 
 }
 
 size_t RasterTarget::ScaledKeyHash::operator()(const ScaledKey& k) const noexcept {
-  size_t h = std::hash<const void*>()(k.image);
-  for (const int v : {k.src.x0, k.src.y0, k.src.x1, k.src.y1}) h = h * 1000003u ^ std::hash<int>()(v);
-  for (const float v : {k.x, k.y, k.w, k.h}) h = h * 1000003u ^ std::hash<float>()(v);
-  return h;
+  // the key's bytes (no padding; its fractions are never -0 and never NaN, so equal
+  // keys have equal bytes)
+  static_assert(sizeof(ScaledKey) == sizeof(void*) + 4 * sizeof(int) + 4 * sizeof(float));
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&k), sizeof k));
 }
 
 size_t RasterTarget::scaledCopies() const noexcept {
