@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/WindowScenes.h"
+#include "sdl/PainterRaster.h"
 #include "sdl/Window.h"
 
 namespace {
@@ -60,6 +61,9 @@ void runScene(benchmark::State& state, int scene, front::RendererChoice renderer
   // every picture the window keeps: sprites, corner discs and texts (of which texts_MiB)
   state.counters["pictures_MiB"] = static_cast<double>(window->painter().bytes()) / (1024.0 * 1024.0);
   state.counters["texts_MiB"] = static_cast<double>(window->painter().texts().bytes()) / (1024.0 * 1024.0);
+  // and, in software, the copies of pictures drawn scaled (sampled once at that size)
+  if (const auto* raster = dynamic_cast<const front::RasterTarget*>(&window->painter().target()))
+    state.counters["scaled_MiB"] = static_cast<double>(raster->scaledBytes()) / (1024.0 * 1024.0);
   state.SetLabel(std::string(kSceneNames[scene]) + ", " + window->rendererName());
 }
 

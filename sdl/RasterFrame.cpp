@@ -335,6 +335,23 @@ void RasterImage::analyse() {
   content_ = c.content;
 }
 
+RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth,
+                           RasterWorkers* workers) {
+  if (!finite(dst) || !(dst.x >= 0.0f && dst.x < 1.0f && dst.y >= 0.0f && dst.y < 1.0f) || !(dst.w < 16384.0f) ||
+      !(dst.h < 16384.0f))
+    return {};
+  RasterImage out(toInt(std::ceil(static_cast<double>(dst.x) + dst.w), 0, 16384),
+                  toInt(std::ceil(static_cast<double>(dst.y) + dst.h), 0, 16384));
+  // drawn over transparent texels, a sample blends to exactly itself (and an empty
+  // one leaves them untouched), so the copy holds the samples as they are
+  RasterFrame frame;
+  frame.begin(out.row(0), out.width(), out.height(), out.stride() * static_cast<int>(sizeof(uint32_t)));
+  frame.draw(image, src, dst, {}, RasterBlend::Over, smooth);
+  frame.end(workers);
+  out.analyse();
+  return out;
+}
+
 // --- workers ---
 
 RasterWorkers::RasterWorkers(int threads) {
@@ -409,6 +426,7 @@ void RasterFrame::begin(uint32_t* pixels, int width, int height, int pitchBytes)
   pitch_ = static_cast<size_t>(std::max(0, pitchBytes)) / sizeof(uint32_t);
   clip_ = {0, 0, w_, h_};
   ops_.clear();
+  counts_ = {};
 }
 
 void RasterFrame::setClip(const RasterBox& clip) noexcept { clip_ = clip.meet({0, 0, w_, h_}); }
@@ -418,6 +436,11 @@ void RasterFrame::clearClip() noexcept { clip_ = {0, 0, w_, h_}; }
 void RasterFrame::record(Op op, const RasterBox& bounds) {
   op.area = bounds.meet(clip_);
   if (op.area.empty()) return;
+  if (op.kind == Op::Kind::Copy) ++counts_.copied;
+  if (op.kind == Op::Kind::Map) {
+    ++counts_.sampled;
+    counts_.sampledPixels += static_cast<uint64_t>(op.area.x1 - op.area.x0) * static_cast<uint64_t>(op.area.y1 - op.area.y0);
+  }
   ops_.push_back(op);
 }
 
@@ -539,6 +562,7 @@ void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0,
   op.v0 = v0;
   op.dvx = dvx;
   op.dvy = dvy;
+  op.left = bounds.x0;
   record(op, bounds);
 }
 
@@ -575,6 +599,10 @@ void RasterFrame::runBand(int by0, int by1) const {
         const double lu = op.src.x0, hu = op.src.x1, lv = op.src.y0, hv = op.src.y1;
         const auto du = static_cast<int32_t>(std::lround(op.dux * 65536.0));
         const auto dv = static_cast<int32_t>(std::lround(op.dvx * 65536.0));
+        // an unturned draw steps through its texels from its own left pixel, wherever a
+        // clip or the frame's edge cuts it, so that a copy of it made by rasterResample
+        // gives its very pixels
+        const bool upright = op.duy == 0 && op.dvx == 0;
         for (int y = y0; y < y1; ++y) {
           const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           int first = x0, last = x1;
@@ -582,8 +610,13 @@ void RasterFrame::runBand(int by0, int by1) const {
           span(cv, op.dvx, lv, hv, x0, x1, first, last);
           if (first >= last) continue;
           const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
-          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, static_cast<int32_t>(std::lround(u * 65536.0)),
-             static_cast<int32_t>(std::lround(v * 65536.0)), du, dv, *op.image, op.src, op.mul);
+          auto fu = static_cast<int32_t>(std::lround(u * 65536.0));
+          if (upright && first > op.left && first - op.left <= 16384) {
+            const int64_t from = std::llround((cu + (op.left + 0.5) * op.dux) * 65536.0);
+            fu = static_cast<int32_t>(from + static_cast<int64_t>(first - op.left) * du);
+          }
+          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, fu, static_cast<int32_t>(std::lround(v * 65536.0)),
+             du, dv, *op.image, op.src, op.mul);
         }
         break;
       }

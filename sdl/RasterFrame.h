@@ -22,6 +22,8 @@
 
 namespace front {
 
+class RasterWorkers;
+
 // A rectangle of whole pixels or texels, half open.
 struct RasterBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -102,6 +104,16 @@ class RasterImage {
   RasterBox content_;
 };
 
+// What a draw of the texels `src` of `image` over `dst` gives on a transparent frame
+// (sampled bilinearly when smooth, else the nearest texel), as a picture whose texel
+// (0, 0) is the pixel at the frame's origin; dst lies within the first pixel's
+// reach (0 <= x, y < 1). Drawn at its own size with its top left on the pixel where
+// such a draw's top left pixel is, it gives the draw's own pixels: a picture shown scaled at one size and place is
+// sampled once.
+// Sampled in bands over `workers` (the caller alone when null), which must be idle.
+[[nodiscard]] RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst,
+                                         bool smooth, RasterWorkers* workers = nullptr);
+
 // The bilinear blend of the premultiplied texels p[0], p[1], p[stride] and
 // p[stride + 1] by the fractions fx and fy (0..255 of 256): the one the frame uses
 // (with SIMD where the compiler offers it) and the portable one, which builds
@@ -175,6 +187,14 @@ class RasterFrame {
   [[nodiscard]] int height() const noexcept { return h_; }
   // Draws recorded since begin().
   [[nodiscard]] size_t recorded() const noexcept { return ops_.size(); }
+  // What the frame since begin() draws: pictures copied texel for pixel, pictures
+  // sampled (scaled or turned), and the pixels those samples may land on (clipped):
+  // the costly part of a frame. Kept after end() until the next begin().
+  struct Counts {
+    size_t copied = 0, sampled = 0;
+    uint64_t sampledPixels = 0;
+  };
+  [[nodiscard]] const Counts& counts() const noexcept { return counts_; }
 
   // One recorded draw (public for the drawing routines).
   struct Op {
@@ -193,6 +213,7 @@ class RasterFrame {
     // Map: texel coordinate (texel i spans [i, i + 1)) under the centre of pixel
     // (x, y): u = u0 + (x + 0.5) dux + (y + 0.5) duy, v likewise.
     double u0 = 0, dux = 0, duy = 0, v0 = 0, dvx = 0, dvy = 0;
+    int left = 0;  // Map: the draw's left pixel, before any clip
   };
 
  private:
@@ -206,6 +227,7 @@ class RasterFrame {
   size_t pitch_ = 0;  // in words
   RasterBox clip_;
   std::vector<Op> ops_;
+  Counts counts_;
 };
 
 }  // namespace front
