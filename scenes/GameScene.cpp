@@ -17,6 +17,7 @@
 #include "field/CsExplosion.h"
 #include "field/CsGameManager.h"
 #include "field/CsPlanet.h"
+#include "field/FieldRules.h"
 #include "scenes/Art.h"
 #include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
@@ -265,6 +266,12 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
   g->achievementPanel = d;
 }
 
+// The dimension shift at the record's level: the last one has no price.
+bool lastDimension() {
+  const Manager* m = Manager::instance.get();
+  return m && field::dimShiftAt(m->user._dim, m->UserDimention).maxed;
+}
+
 void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
   GameObject* d = dialog(parent, "dimentinPanel", {660, 420}, "차원이동", 1);
   closeIcon(d, "closeButton", {280, 160}, ui::op(g, "closePanel"));
@@ -274,6 +281,9 @@ void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
   ui::image(price, "icon", {-170, 0}, {40, 40}, art::icon("gold"))->raycastTarget = false;
   g->_dimText = label(price, "_dimText", "", {20, 0}, {380, 40}, 26, kGoldText);
   eng::Button* shift = ui::button(d, "_dim", {0, -150}, {280, 76}, 2, "차원이동", ui::op(g, "dimention"), 30);
+  // after the last shift there is nothing left to buy: the button says so by its look
+  // (a press still shows the end message)
+  ui::looksDisabledWhile(shift, lastDimension);
   g->_dim = shift;
 }
 
@@ -349,6 +359,17 @@ void buildHud(GameObject* c, CsGameManager* g) {
   eng::Button* dungeon = ui::button(c, "dButton", {-84, -318}, {170, 62}, 1, "", ui::op(g, "PlanetScene"));
   ui::image(dungeon->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("dungeon"))->raycastTarget = false;
   g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, 21, kWhite);
+  // shut until every boss is beaten: greyed, with a lock on its door; a press still
+  // tells how it opens
+  eng::Image* lock = ui::image(dungeon->gameObject(), "lock", {-44, -12}, {30, 30}, art::icon("lock"));
+  lock->raycastTarget = false;
+  ui::looksDisabledWhile(
+      dungeon,
+      [] {
+        const Manager* m = Manager::instance.get();
+        return !m || !field::planetDungeonOpen(m->user.bossCount);
+      },
+      lock->gameObject());
   g->dButton = dungeon;
   buffVideoButtons(c, g, 112, g->AdsTexts, g->AdsButtons);
   g->AdsButtons.emplace_back(stoneAd);
