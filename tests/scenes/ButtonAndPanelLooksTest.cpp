@@ -1,7 +1,8 @@
-// What a player sees of buttons, drawn by the game's own software renderer at
-// 1280 x 720: a button that cannot be used looks it (the shut planet dungeon, the
+// What a player sees of buttons and panels, drawn by the game's own software renderer
+// at 1280 x 720: a button that cannot be used looks it (the shut planet dungeon, the
 // shift after the last dimension) as a button that is not interactable does, while it
-// still answers a press.
+// still answers a press; the dimension panel's coin stands beside its price at every
+// length and never touches the end message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,10 @@ struct Ink {
     y1 = std::max(y1, y);
   }
 };
+
+bool overlap(const Ink& a, const Ink& b) {
+  return !a.empty() && !b.empty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
 
 class DrawnLooksTest : public GameFixture {
  protected:
@@ -190,7 +195,35 @@ class DimensionPanelLooksTest : public DrawnLooksTest {
   }
 };
 
-TEST_F(DimensionPanelLooksTest, AfterTheLastShiftTheButtonLooksDone) {
+TEST_F(DimensionPanelLooksTest, TheCoinStandsBesideThePriceAtEveryLength) {
+  if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
+  struct Case {
+    int64_t dim;
+    const char* price;
+  };
+  const Case cases[] = {{0, "8,660골드 소모"}, {100, "1,190,000,000골드 소모"}, {119, "2,660,000,000골드 소모"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    TearDown();
+    SetUp();
+    openPanel(c.dim, 0);
+    ASSERT_EQ(text("_dimText"), c.price);
+    const Ink coin = inkOf("dimentinPanel/price/icon");
+    const Ink price = inkOf("_dimText");
+    ASSERT_FALSE(coin.empty());
+    ASSERT_FALSE(price.empty());
+    // left of the price, a few pixels from its first letter, on its line
+    EXPECT_LT(coin.x1, price.x0);
+    EXPECT_LE(price.x0 - coin.x1, 16);
+    EXPECT_LT(std::abs((coin.y0 + coin.y1) - (price.y0 + price.y1)) / 2, 8);
+    // and the two together in the middle of the panel
+    const Ink panel = boxOf("dimentinPanel/box");
+    EXPECT_LE(std::abs((coin.x0 + price.x1) - (panel.x0 + panel.x1)) / 2, 24)
+        << "coin and price span " << coin.x0 << ".." << price.x1 << " in a panel of " << panel.x0 << ".." << panel.x1;
+  }
+}
+
+TEST_F(DimensionPanelLooksTest, AfterTheLastShiftTheEndMessageStandsClearAndTheButtonLooksDone) {
   if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
   openPanel(119, 3'000'000'000);
   const double canShift = chroma("_dim");
@@ -200,6 +233,7 @@ TEST_F(DimensionPanelLooksTest, AfterTheLastShiftTheButtonLooksDone) {
   button("dimensionButton")->click();
   frames(10);
   ASSERT_EQ(text("_dimText"), "더 이상 차원이동 할 수 없습니다.");
+  EXPECT_FALSE(overlap(inkOf("dimentinPanel/price/icon"), inkOf("_dimText")));
   // the button keeps the state it had, and shows there is nothing left to buy
   EXPECT_TRUE(button("_dim")->interactable);
   EXPECT_LT(chroma("_dim"), canShift * 0.6);
