@@ -2,12 +2,64 @@
 // at 1280 x 720: a button that cannot be used looks it (the shut planet dungeon, the
 // shift after the last dimension) as a button that is not interactable does, while it
 // still answers a press; the dimension panel's coin stands beside its price at every
-// length and never touches the end message.
+// length and never touches the end message; the wardrobe's worn card says in its gold
+// band that it is the worn one.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "collection/CsAvataManager.h"
 #include "tests/support/GameFixture.h"
+
+namespace {
+
+class WornBandTest : public GameFixture {
+ protected:
+  // The entries of a list whose gold band reads "착용중", and the words it reads.
+  std::vector<int> bandsShown(const std::string& list, int entries) {
+    std::vector<int> shown;
+    for (int i = 0; i < entries; ++i)
+      if (active(list + "[" + std::to_string(i) + "]/header")) shown.push_back(i);
+    return shown;
+  }
+};
+
+TEST_F(WornBandTest, OnlyTheWornCardSaysItIsWorn) {
+  struct Case {
+    int32_t avatar, bullet;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 2}, Case{5, 5}}) {
+    SCOPED_TRACE("avatar " + std::to_string(c.avatar) + ", projectile " + std::to_string(c.bullet));
+    TearDown();
+    SetUp();
+    enterScene("Avata", [&c](userInfo& u) {
+      u.bossCount = 5;
+      u.wearAvater = c.avatar;
+      u.wearBullet = c.bullet;
+    });
+    frames(1);
+    EXPECT_EQ(bandsShown("csAvataItems", 8), std::vector<int>{c.avatar});
+    EXPECT_EQ(text("csAvataItems[" + std::to_string(c.avatar) + "]/header"), "착용중");
+    button("buttons[1]")->click();
+    frames(1);
+    EXPECT_EQ(bandsShown("csBulletItems", 8), std::vector<int>{c.bullet});
+    EXPECT_EQ(text("csBulletItems[" + std::to_string(c.bullet) + "]/header"), "착용중");
+  }
+}
+
+TEST_F(WornBandTest, TheBandFollowsAChoice) {
+  enterScene("Avata", [](userInfo& u) {
+    u.bossCount = 5;
+    u.wearAvater = 3;
+  });
+  frames(1);
+  find("csAvataItems[1]")->getComponent<CsAvataItem>()->Selected();
+  frames(1);
+  EXPECT_EQ(rec().wearAvater, 1);
+  EXPECT_EQ(bandsShown("csAvataItems", 8), std::vector<int>{1});
+}
+
+}  // namespace
 
 #ifdef PI_HAVE_SDL
 #include <algorithm>
@@ -179,6 +231,38 @@ TEST_F(DrawnLooksTest, ThePlanetDungeonLooksShutUntilEveryBossIsBeaten) {
   }
   ASSERT_GT(open, 0);
   for (const auto& [bosses, k] : shut) EXPECT_LT(k, open * 0.6) << bosses << " bosses: drawn as colourful as open";
+}
+
+// The worn card's band is read at a glance: dark letters on the gold, at least 4.5 : 1
+// against what is drawn behind them.
+TEST_F(DrawnLooksTest, TheWornBandCanBeRead) {
+  if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
+  enterScene("Avata", [](userInfo& u) {
+    u.bossCount = 2;
+    u.wearAvater = 2;
+  });
+  frames(2);
+  const Ink words = inkOf("csAvataItems[2]/header");
+  ASSERT_FALSE(words.empty());
+  eng::GameObject* band = find("csAvataItems[2]/header");
+  band->setActive(false);
+  render();
+  band->setActive(true);
+  const auto lum = [](uint32_t p) {
+    const auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(((p >> 16) & 255) / 255.0) + 0.7152 * lin(((p >> 8) & 255) / 255.0) +
+           0.0722 * lin((p & 255) / 255.0);
+  };
+  std::vector<double> behind;
+  for (int y = words.y0; y <= words.y1; ++y)
+    for (int x = words.x0; x <= words.x1; ++x) behind.push_back(lum(px_[static_cast<size_t>(y) * kW + x]));
+  std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
+  const eng::Color ink = band->getComponent<eng::Text>()->color;
+  const double letters = lum(0xff000000u | static_cast<uint32_t>(std::lround(ink.r * 255)) << 16 |
+                             static_cast<uint32_t>(std::lround(ink.g * 255)) << 8 |
+                             static_cast<uint32_t>(std::lround(ink.b * 255)));
+  const double back = behind[behind.size() / 2];
+  EXPECT_GE((std::max(letters, back) + 0.05) / (std::min(letters, back) + 0.05), 4.5);
 }
 
 class DimensionPanelLooksTest : public DrawnLooksTest {
