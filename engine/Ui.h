@@ -73,6 +73,11 @@ class Button : public Component {
   Color normalTint{1, 1, 1, 1};
   Color pressedTint{0.78f, 0.78f, 0.78f, 1};
   Color disabledTint{0.55f, 0.55f, 0.55f, 0.8f};
+  // Drawn greyed as one that cannot be pressed, though it still answers a press: a
+  // shut door that says why it is shut when it is knocked on.
+  bool looksDisabled = false;
+  // Whether the player sees a button that cannot be pressed.
+  [[nodiscard]] bool drawnDisabled() const noexcept { return !interactable || looksDisabled; }
   [[nodiscard]] bool pressed() const noexcept { return pressed_; }
   // A full tap as a player makes it: press, release, click. Nothing when not
   // interactable.

@@ -46,6 +46,10 @@ struct DimShift {
 // The dimension panel's message: the price and "골드 소모", or the end message.
 [[nodiscard]] std::string dimPanelText(int64_t dim, const userDimention& t);
 
+// The planet dungeon opens once all thirty bosses are beaten; before, its button tells
+// the player so.
+[[nodiscard]] constexpr bool planetDungeonOpen(int32_t bossCount) noexcept { return bossCount == 30; }
+
 inline constexpr const char* kDimEndText = "더 이상 차원이동 할 수 없습니다.";
 
 }  // namespace field

@@ -148,7 +148,7 @@ void CsGameManager::dimention() {
 void CsGameManager::PlanetScene() {
   Manager* m = Manager::instance.get();
   if (!m) return;
-  if (m->user.bossCount != 30) {
+  if (!field::planetDungeonOpen(m->user.bossCount)) {
     openPanel(PlanetPanel.get());
     return;
   }

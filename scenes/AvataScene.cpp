@@ -53,6 +53,30 @@ class AvatarCaption : public eng::Component {
   }
 };
 
+// The worn entry's card is the gold one, and its gold band says so: the band's words
+// show while the card wears the gold picture, whichever list and whenever it changes.
+class WornBand : public eng::Component {
+ public:
+  // "착용중", as the worn entry's button reads
+  static constexpr const char* kWords = "착용중";
+  // The band's middle below the card's upper edge, as the gold card is drawn.
+  static constexpr float kFromTop = 31;
+  eng::Ref<eng::Image> card;
+  eng::Sprite gold;
+  eng::Ref<eng::GameObject> words;
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow() {
+    const eng::Image* c = card.get();
+    GameObject* w = words.get();
+    if (!c || !w) return;
+    const bool worn = gold && c->sprite == gold;
+    if (w->activeSelf() != worn) w->setActive(worn);
+  }
+};
+
 // A horizontal list view and the object its entries hang from.
 eng::ScrollRect* listView(GameObject* parent, const std::string& viewName, const std::string& formName, size_t n,
                           GameObject*& form) {
@@ -82,6 +106,14 @@ Item* entryCard(GameObject* form, CsAvataManager* m, const std::string& name, si
   item->card = card;
   item->cardSprites = {art::panel(static_cast<int>(kCardWidth), static_cast<int>(kCardHeight), 0),
                        art::panel(static_cast<int>(kCardWidth), static_cast<int>(kCardHeight), 1)};
+  eng::Text* band = label(c, "header", WornBand::kWords, {0, kCardHeight * 0.5f - WornBand::kFromTop},
+                          {kCardWidth - 40, 40}, 24, kInkText);
+  band->bold = true;
+  auto* worn = c->addComponent<WornBand>();
+  worn->card = card;
+  worn->gold = item->cardSprites[1];
+  worn->words = band->gameObject();
+  band->gameObject()->setActive(false);
   ui::image(c, "stage", {0, 56}, {196, 196}, nullptr, {0.05f, 0.08f, 0.2f, 0.6f})->raycastTarget = false;
   eng::Image* img = ui::image(c, "image", {0, 56}, pictureSize, std::move(picture));
   img->raycastTarget = false;

@@ -17,6 +17,7 @@
 #include "field/CsExplosion.h"
 #include "field/CsGameManager.h"
 #include "field/CsPlanet.h"
+#include "field/FieldRules.h"
 #include "scenes/Art.h"
 #include "scenes/PlayKit.h"
 #include "scenes/Scenes.h"
@@ -265,15 +266,80 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
   g->achievementPanel = d;
 }
 
+// The dimension shift at the record's level: the last one has no price.
+bool lastDimension() {
+  const Manager* m = Manager::instance.get();
+  return m && field::dimShiftAt(m->user._dim, m->UserDimention).maxed;
+}
+
+// About how wide a line of the interface font is drawn, in canvas units: Hangul a
+// full em, digits a little over half, commas, stops and spaces about a quarter.
+float lineWidth(const eng::Text& t) {
+  float em = 0;
+  for (size_t i = 0; i < t.text.size();) {
+    const auto c = static_cast<unsigned char>(t.text[i]);
+    if (c < 0x80) {
+      em += c >= '0' && c <= '9' ? 0.56f : c == ',' || c == '.' || c == ' ' ? 0.27f : 0.55f;
+      ++i;
+      continue;
+    }
+    // one letter of several bytes
+    em += 0.92f;
+    i += c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+  }
+  return em * t.fontSize;
+}
+
+// The price line of the dimension panel: the coin stands just left of the price and
+// the two are centred together, however long the price; the end message is no price
+// and shows alone, centred.
+class PriceLine : public eng::Component {
+ public:
+  static constexpr float kCoin = 40;
+  static constexpr float kGap = 4;
+  eng::Ref<eng::GameObject> coin;
+  eng::Ref<eng::Text> text;
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow() {
+    GameObject* c = coin.get();
+    eng::Text* t = text.get();
+    if (!c || !t) return;
+    const bool price = !t->text.empty() && !lastDimension();
+    if (c->activeSelf() != price) c->setActive(price);
+    GameObject* line = t->gameObject();
+    if (!price) {
+      t->align = eng::Align::Center;
+      line->localPosition.x = 0;
+      return;
+    }
+    const auto* box = line->getComponent<eng::RectTransform>();
+    const float boxWidth = box ? box->size.x : 0;
+    const float left = -(kCoin + kGap + std::min(lineWidth(*t), boxWidth)) * 0.5f;
+    c->localPosition.x = left + kCoin * 0.5f;
+    t->align = eng::Align::Left;
+    line->localPosition.x = left + kCoin + kGap + boxWidth * 0.5f;
+  }
+};
+
 void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
   GameObject* d = dialog(parent, "dimentinPanel", {660, 420}, "차원이동", 1);
   closeIcon(d, "closeButton", {280, 160}, ui::op(g, "closePanel"));
   ui::image(d, "icon", {0, 78}, {96, 96}, art::icon("dimension"))->raycastTarget = false;
   label(d, "message", "다음 차원으로 이동하면\n행성을 파괴할 때 얻는 골드가 늘어납니다.", {0, -6}, {600, 80}, 23, kSoftText);
-  GameObject* price = ui::node(d, "price", {0, -72}, {420, 44});
-  ui::image(price, "icon", {-170, 0}, {40, 40}, art::icon("gold"))->raycastTarget = false;
-  g->_dimText = label(price, "_dimText", "", {20, 0}, {380, 40}, 26, kGoldText);
+  GameObject* price = ui::node(d, "price", {0, -72}, {600, 44});
+  eng::Image* coin = ui::image(price, "icon", {0, 0}, {PriceLine::kCoin, PriceLine::kCoin}, art::icon("gold"));
+  coin->raycastTarget = false;
+  g->_dimText = label(price, "_dimText", "", {0, 0}, {540, 40}, 26, kGoldText);
+  auto* line = price->addComponent<PriceLine>();
+  line->coin = coin->gameObject();
+  line->text = g->_dimText;
   eng::Button* shift = ui::button(d, "_dim", {0, -150}, {280, 76}, 2, "차원이동", ui::op(g, "dimention"), 30);
+  // after the last shift there is nothing left to buy: the button says so by its look
+  // (a press still shows the end message)
+  ui::looksDisabledWhile(shift, lastDimension);
   g->_dim = shift;
 }
 
@@ -349,6 +415,17 @@ void buildHud(GameObject* c, CsGameManager* g) {
   eng::Button* dungeon = ui::button(c, "dButton", {-84, -318}, {170, 62}, 1, "", ui::op(g, "PlanetScene"));
   ui::image(dungeon->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("dungeon"))->raycastTarget = false;
   g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, 21, kWhite);
+  // shut until every boss is beaten: greyed, with a lock on its door; a press still
+  // tells how it opens
+  eng::Image* lock = ui::image(dungeon->gameObject(), "lock", {-44, -12}, {30, 30}, art::icon("lock"));
+  lock->raycastTarget = false;
+  ui::looksDisabledWhile(
+      dungeon,
+      [] {
+        const Manager* m = Manager::instance.get();
+        return !m || !field::planetDungeonOpen(m->user.bossCount);
+      },
+      lock->gameObject());
   g->dButton = dungeon;
   buffVideoButtons(c, g, 112, g->AdsTexts, g->AdsButtons);
   g->AdsButtons.emplace_back(stoneAd);

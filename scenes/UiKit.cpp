@@ -5,6 +5,30 @@
 
 namespace ui {
 
+namespace {
+
+// Follows its condition every frame: the look and the mark, never the button's
+// interactable flag, which stays the controller's.
+class DisabledLook : public eng::Component {
+ public:
+  eng::Ref<eng::Button> button;
+  std::function<bool()> when;
+  eng::Ref<eng::GameObject> mark;
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow() {
+    eng::Button* b = button.get();
+    if (!b || !when) return;
+    const bool off = when();
+    b->looksDisabled = off;
+    if (eng::GameObject* m = mark.get(); m && m->activeSelf() != off) m->setActive(off);
+  }
+};
+
+}  // namespace
+
 eng::Binding op(eng::Component* target, std::string o, std::string arg) {
   eng::Binding b;
   b.target = target;
@@ -81,6 +105,15 @@ eng::Button* iconButton(eng::GameObject* parent, std::string name, eng::Vec2 pos
   b->onClick = std::move(onClick);
   image(bg->gameObject(), "icon", {0, 0}, {d * 0.7f, d * 0.7f}, art::icon(icon))->raycastTarget = false;
   return b;
+}
+
+void looksDisabledWhile(eng::Button* b, std::function<bool()> when, eng::GameObject* mark) {
+  if (!b) return;
+  auto* look = b->gameObject()->addComponent<DisabledLook>();
+  look->button = b;
+  look->when = std::move(when);
+  look->mark = mark;
+  if (mark) mark->setActive(false);
 }
 
 eng::Text* labelOf(eng::Button* b, std::string_view labelName) {

@@ -1,6 +1,7 @@
 // Building blocks for scene layouts: canvases, panels, texts, images and buttons,
 // placed in canvas units (1280 x 720, origin at the centre, y up).
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Ui.h"
@@ -29,6 +30,10 @@ eng::Button* button(eng::GameObject* parent, std::string name, eng::Vec2 pos, en
 // A round icon button (an icon of the art catalogue on a disc).
 eng::Button* iconButton(eng::GameObject* parent, std::string name, eng::Vec2 pos, float diameter,
                         std::string_view icon, eng::Binding onClick);
+// Keeps `b` drawn greyed, as a button that cannot be pressed, while `when` holds, and
+// `mark` (a lock, say) shown only then. The button still answers a press: a shut
+// dungeon says how it opens, a finished shift says it is the last.
+void looksDisabledWhile(eng::Button* b, std::function<bool()> when, eng::GameObject* mark = nullptr);
 // The label text of a button made by `button`.
 eng::Text* labelOf(eng::Button* b, std::string_view labelName = "label");
 

@@ -364,7 +364,7 @@ void Painter::drawNode(const eng::GameObject* o, const Context& ctx) {
   const auto* rt = o->getComponent<eng::RectTransform>();
   bool disabledButton = false;
   if (const auto* b = o->getComponent<eng::Button>(); b && b->enabled()) {
-    if (!b->interactable) {
+    if (b->drawnDisabled()) {
       // greyed and dimmed, its label too, so it plainly cannot be pressed
       tint = b->disabledTint;
       self.desaturate = std::max(self.desaturate, 0.6f);

@@ -82,8 +82,8 @@ constexpr std::array<Leg, 3> kLegs{{
 // run the test, check that the new behaviour is the one wanted, and copy the new
 // hashes from the failure message here.
 constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
-    0xdeee629d59c82024ull,
-    0x8765cb6774cc04ecull,
+    0x4bd68e1f18257c26ull,
+    0x87aacc501044859aull,
     0x4ca457184269ed91ull,
 };
 
