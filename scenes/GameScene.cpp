@@ -390,7 +390,9 @@ void buildHud(GameObject* c, CsGameManager* g) {
   // the dimension line opens the dimension panel
   eng::Button* dimButton = ui::button(c, "dimensionButton", {-395, 262}, {250, 60}, 2, "", ui::op(g, "openPanel", "dimentinPanel"));
   ui::image(dimButton->gameObject(), "icon", {-100, 0}, {46, 46}, art::icon("dimension"))->raycastTarget = false;
-  g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kWhite);
+  // dark ink on the gold button: white letters there stood at under 2 : 1
+  g->dimText = label(dimButton->gameObject(), "dimText", "", {24, 0}, {190, 56}, 18, kInkText);
+  g->dimText->bold = true;
 
   // the three buff marks: touch-press and pierce, attack x7, gold x7
   buffMarks(c, {-604, 212}, g->buffMarks);

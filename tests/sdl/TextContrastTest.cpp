@@ -94,6 +94,12 @@ TEST_F(TextContrastTest, TheFieldsAchievementBadgesCanBeRead) {
   expectReadable("items[0]/looks[0]/caption");
 }
 
+TEST_F(TextContrastTest, TheFieldsDimensionLineCanBeRead) {
+  enterScene("Game", [](userInfo& u) { u.tutorial = 4; });
+  frames(10);
+  expectReadable("dimensionButton/dimText");
+}
+
 TEST_F(TextContrastTest, TheStagesBannerAndPetCardsCanBeRead) {
   enterScene("Stage", [](userInfo& u) {
     u.tutorial = 4;
