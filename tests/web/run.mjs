@@ -357,7 +357,10 @@ tests['a-network-that-never-answers-does-not-stop-the-start'] = async ({ base })
     silent = true;
     for (const s of open) s.destroy();
     open.clear();
-    await page.reload({ waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
+    await t.inPage(page, () => { window.planetIdleBefore = true; });
+    // the page itself must come (a bound far above the cache's second)
+    await page.reload({ waitUntil: 'domcontentloaded', timeout: 60000 });
+    check(!(await t.inPage(page, () => window.planetIdleBefore)), 'the page shown is the one from before the reload');
     await t.waitFirstFrame(page, 60000);
     await t.waitRead(page, 'frame', (f) => f > 120, 30000);
     check(open.size > 0, 'the start never asked the network, so the test saw no silent network');
