@@ -1,7 +1,8 @@
 // The page around the game: loading with a progress bar, the saved files kept in
 // IndexedDB, one playing tab at a time, the first tap (music, fullscreen, landscape),
 // the back gesture, the portrait hint, the play-again screen, the saved-game file's
-// export and import, and the scenario runner's contract for tests:
+// export and import (asked first, the replaced record kept), the offer of a new
+// version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
