@@ -290,44 +290,67 @@ tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
 
 // A new build while an old tab of the game is open: the new worker waits (the old
 // page's files would go from under it), the old tab offers the new version, and the
-// worker takes over when its player agrees, with a tap.
+// worker takes over when its player agrees, with a tap, or once the old tab is closed.
+const onlyWorkerOf = async (page, build) => t.until(page, async (b) => {
+  const worker = navigator.serviceWorker.controller;
+  const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
+  return worker && worker.scriptURL.endsWith('build=' + b) && keys.length === 1 && keys[0] === 'planet-idle-' + b;
+}, build, { what: 'the new build\'s worker alone, with only its cache' });
+
+const newVersionCases = [
+  {
+    name: 'the player agrees',
+    // the page reloads into the new build, under the new worker
+    end: async ({ first, fresh }) => {
+      await t.tapOn(first, '#update-reload');
+      await t.until(first, (b) => window.PLANET_IDLE_BUILD === b && window.planetIdle && window.planetIdle.firstFrameAt, 'v/' + fresh,
+        { what: 'the old tab reloaded into the new build' });
+      await onlyWorkerOf(first, fresh);
+      check(await t.inPage(first, () => document.getElementById('update').hidden), 'the new build offers itself again');
+    },
+  },
+  {
+    name: 'the old tab is closed',
+    // the tab of the new build lets the worker take over
+    end: async ({ first, second, fresh }) => {
+      await first.close();
+      await onlyWorkerOf(second, fresh);
+    },
+  },
+];
+
 tests['a-new-build-waits-for-the-player-of-an-old-tab'] = async ({ base, server }) => {
-  const sites = mkdtempSync(join(tmpdir(), 'pi-builds-'));
-  const browser = await t.launch();
-  try {
-    const { old, fresh, dir } = newBuildSite(sites);
-    const first = await t.openGame(browser, base);
-    await waitWorker(first, old);
-    server.setSite(dir);
-    // a second tab brings the new build; the first tab plays on
-    const second = await browser.newPage();
-    await second.goto(base + 'index.html');
-    await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: 'the other-tab notice' });
-    check((await t.inPage(second, () => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, 'the second tab did not bring the new build');
-    await t.until(second, async (b) => {
-      const r = await navigator.serviceWorker.getRegistration();
-      return r && r.waiting && r.waiting.scriptURL.endsWith('build=' + b);
-    }, fresh, { what: 'the new build\'s worker waiting' });
-    await first.bringToFront();
-    await t.until(first, () => !document.getElementById('update').hidden, null, { what: 'the offer of the new version in the old tab' });
-    check(/새 버전이 준비되었습니다/.test(await t.inPage(first, () => document.getElementById('update').textContent)), 'the offer does not say a new version is ready');
-    const before = await t.inPage(first, () => navigator.serviceWorker.controller.scriptURL);
-    check(before.endsWith('build=' + old), `the old tab is controlled by ${before} before its player agreed`);
-    check(await t.inPage(first, async (b) => (await caches.keys()).includes('planet-idle-' + b), old), 'the old build\'s cache went before its player agreed');
-    // the player agrees: the page reloads into the new build, under the new worker
-    await t.tapOn(first, '#update-reload');
-    await t.until(first, (b) => window.PLANET_IDLE_BUILD === b && window.planetIdle && window.planetIdle.firstFrameAt, 'v/' + fresh,
-      { what: 'the old tab reloaded into the new build' });
-    await t.until(first, async (b) => {
-      const worker = navigator.serviceWorker.controller;
-      const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
-      return worker && worker.scriptURL.endsWith('build=' + b) && keys.length === 1 && keys[0] === 'planet-idle-' + b;
-    }, fresh, { what: 'the new build\'s worker alone, with only its cache' });
-    check(await t.inPage(first, () => document.getElementById('update').hidden), 'the new build offers itself again');
-  } finally {
-    server.setSite(site);
-    await t.closeBrowser(browser);
-    rmSync(sites, { recursive: true, force: true });
+  for (const c of newVersionCases) {
+    const sites = mkdtempSync(join(tmpdir(), 'pi-builds-'));
+    const browser = await t.launch();
+    try {
+      const { old, fresh, dir } = newBuildSite(sites);
+      const first = await t.openGame(browser, base);
+      await waitWorker(first, old);
+      server.setSite(dir);
+      // a second tab brings the new build; the first tab plays on
+      const second = await browser.newPage();
+      await second.goto(base + 'index.html');
+      await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: `${c.name}: the other-tab notice` });
+      check((await t.inPage(second, () => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, `${c.name}: the second tab did not bring the new build`);
+      await t.until(second, async (b) => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r && r.waiting && r.waiting.scriptURL.endsWith('build=' + b);
+      }, fresh, { what: `${c.name}: the new build's worker waiting` });
+      await first.bringToFront();
+      await t.until(first, () => !document.getElementById('update').hidden, null, { what: `${c.name}: the offer of the new version in the old tab` });
+      check(/새 버전이 준비되었습니다/.test(await t.inPage(first, () => document.getElementById('update').textContent)),
+        `${c.name}: the offer does not say a new version is ready`);
+      const before = await t.inPage(first, () => navigator.serviceWorker.controller.scriptURL);
+      check(before.endsWith('build=' + old), `${c.name}: the old tab is controlled by ${before} before its player agreed`);
+      check(await t.inPage(first, async (b) => (await caches.keys()).includes('planet-idle-' + b), old),
+        `${c.name}: the old build's cache went before its player agreed`);
+      await c.end({ first, second, fresh });
+    } finally {
+      server.setSite(site);
+      await t.closeBrowser(browser);
+      rmSync(sites, { recursive: true, force: true });
+    }
   }
 };
 
@@ -362,6 +385,7 @@ tests['a-network-that-never-answers-does-not-stop-the-start'] = async ({ base })
     await page.reload({ waitUntil: 'domcontentloaded', timeout: 60000 });
     check(!(await t.inPage(page, () => window.planetIdleBefore)), 'the page shown is the one from before the reload');
     await t.waitFirstFrame(page, 60000);
+    if (process.env.PI_TEST_VERBOSE) console.log('first frame after a silent network:', await t.inPage(page, () => Math.round(window.planetIdle.firstFrameAt)), 'ms');
     await t.waitRead(page, 'frame', (f) => f > 120, 30000);
     check(open.size > 0, 'the start never asked the network, so the test saw no silent network');
   } finally {
