@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char* kDataDir = "/data";
 constexpr const char* kShotFile = "/tmp/frame.png";
+// the page's export on the play-again screen reads it
+constexpr const char* kEndedFile = "/tmp/ended.dat";
 // A scripted run draws the page once per slice of this many milliseconds of frames.
 constexpr double kScriptSliceMs = 12;
 
@@ -93,6 +95,23 @@ void tellPage(const char* event, const std::string& text = {}) {
   EM_ASM({ if (Module.onGameEvent) Module.onGameEvent(UTF8ToString($0), UTF8ToString($1)); }, event, text.c_str());
 }
 
+// Writes the saved-game file of the live record (the cloud copy's format) to `path`;
+// false while there is no record.
+bool writeSavedGame(const char* path) {
+  if (!game || !game->host) return false;
+  auto scope = game->host->enter();
+  Manager* m = Manager::instance.get();
+  if (!m) return false;
+  plat::SavedGameFile file;
+  file.playedTime = std::chrono::milliseconds(0);
+  file.description = "Exported from the browser";
+  file.bytes = userInfoToNrbf(m->user, game->host->services().settings.nrbfLibraryName);
+  const std::string bytes = plat::encodeSavedGameFile(file);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}
+
 void firstFrameShown() {
   if (game->drewFirstFrame) return;
   game->drewFirstFrame = true;
@@ -102,6 +121,8 @@ void firstFrameShown() {
 // The player confirmed the exit dialog: the host ends (its store syncs as it closes)
 // and the page offers to play again.
 void endPlay() {
+  // the record as play left it, for an export from the play-again screen
+  writeSavedGame(kEndedFile);
   game->host.reset();
   game->ended = true;
   tellPage("ended");
@@ -182,6 +203,53 @@ const char* keep(std::string s) {
   return kept.c_str();
 }
 
+// Reads a saved-game file the player picked, within the bounds of a cloud copy: empty
+// when it holds a readable record (then in `record` and its cloud bytes in `data`),
+// otherwise the reason.
+std::string readSavedGame(const char* path, userInfo* record, std::vector<std::uint8_t>* data) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  // a saved game is at most its data, its description and the header
+  constexpr std::size_t kLimit = plat::SavedGames::kMaxBytes + plat::SavedGames::kMaxDescriptionBytes + 64;
+  char chunk[65536];
+  while (in && bytes.size() <= kLimit) {
+    in.read(chunk, sizeof chunk);
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  }
+  if (bytes.size() > kLimit) return "the file is too large to be a saved game";
+  const auto file = plat::decodeSavedGameFile(bytes);
+  if (!file) return "the file is not a saved game of this game";
+  const NrbfParse parsed = parseUserInfoNrbf(file->bytes);
+  if (!parsed.record) return "the saved game holds no readable record (" + parsed.error + ")";
+  if (record) *record = *parsed.record;
+  if (data) *data = file->bytes;
+  return {};
+}
+
+// A text as a JSON string.
+std::string jsonText(const std::string& s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The figures a player knows a record by, as JSON of numbers written as texts (gold
+// is 64-bit), for the page's question before an import replaces the record.
+std::string figuresOf(const userInfo& u) {
+  return "{\"gold\":\"" + std::to_string(u.gold) + "\",\"stone\":\"" + std::to_string(u.stone) + "\",\"skin\":\"" +
+         std::to_string(u.skin) + "\",\"dim\":\"" + std::to_string(u._dim) + "\",\"stage\":\"" +
+         std::to_string(u._stageCount) + "\",\"boss\":\"" + std::to_string(u.bossCount) + "\"}";
+}
+
 }  // namespace
 
 extern "C" {
@@ -236,19 +304,19 @@ EMSCRIPTEN_KEEPALIVE const char* pi_locate(const char* name) {
 
 // Writes the saved-game file of the live record (the cloud copy's format) to `path`;
 // false while there is no record.
-EMSCRIPTEN_KEEPALIVE int pi_export_saved_game(const char* path) {
-  if (!game || !game->host) return 0;
+EMSCRIPTEN_KEEPALIVE int pi_export_saved_game(const char* path) { return writeSavedGame(path) ? 1 : 0; }
+
+// The figures of the live record and of the saved-game file at `path`, as JSON
+// {"now":{...},"file":{...}}, or {"error":"..."} when the file is refused.
+EMSCRIPTEN_KEEPALIVE const char* pi_saved_game_figures(const char* path) {
+  if (!game || !game->host || game->runner) return keep("{\"error\":\"the game is not running\"}");
   auto scope = game->host->enter();
   Manager* m = Manager::instance.get();
-  if (!m) return 0;
-  plat::SavedGameFile file;
-  file.playedTime = std::chrono::milliseconds(0);
-  file.description = "Exported from the browser";
-  file.bytes = userInfoToNrbf(m->user, game->host->services().settings.nrbfLibraryName);
-  const std::string bytes = plat::encodeSavedGameFile(file);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return out.good() ? 1 : 0;
+  if (!m) return keep("{\"error\":\"the game is not running\"}");
+  userInfo record;
+  const std::string why = readSavedGame(path, &record, nullptr);
+  if (!why.empty()) return keep("{\"error\":" + jsonText(why) + "}");
+  return keep("{\"now\":" + figuresOf(m->user) + ",\"file\":" + figuresOf(record) + "}");
 }
 
 // Reads a saved-game file the player picked; its record replaces the live one the way
@@ -259,21 +327,10 @@ EMSCRIPTEN_KEEPALIVE const char* pi_import_saved_game(const char* path) {
   auto scope = game->host->enter();
   Manager* m = Manager::instance.get();
   if (!m) return keep("the game is not running");
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes;
-  // a saved game is at most its data, its description and the header
-  constexpr std::size_t kLimit = plat::SavedGames::kMaxBytes + plat::SavedGames::kMaxDescriptionBytes + 64;
-  char chunk[65536];
-  while (in && bytes.size() <= kLimit) {
-    in.read(chunk, sizeof chunk);
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-  }
-  if (bytes.size() > kLimit) return keep("the file is too large to be a saved game");
-  const auto file = plat::decodeSavedGameFile(bytes);
-  if (!file) return keep("the file is not a saved game of this game");
-  const NrbfParse parsed = parseUserInfoNrbf(file->bytes);
-  if (!parsed.record) return keep("the saved game holds no readable record (" + parsed.error + ")");
-  m->OnSavedGameDataRead(plat::SavedGameStatus::Success, file->bytes);
+  std::vector<std::uint8_t> data;
+  const std::string why = readSavedGame(path, nullptr, &data);
+  if (!why.empty()) return keep(why);
+  m->OnSavedGameDataRead(plat::SavedGameStatus::Success, std::move(data));
   return keep("");
 }
 

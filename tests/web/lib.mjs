@@ -144,6 +144,19 @@ export async function tap(page, name) {
 export const landscapePhone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
 export const phoneUserAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0.0.0 Mobile Safari/537.36';
 
+// A player's tap on an element of the page around the game (a menu, a dialog's button),
+// through the input protocol like any tap.
+export async function tapOn(page, selector) {
+  const box = await until(page, (sel) => {
+    const e = document.querySelector(sel);
+    if (!e || e.hidden || e.closest('[hidden]')) return null;
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+  }, selector, { timeout: 15000, what: `${selector} on the screen` });
+  if (page.touch) await page.touchscreen.tap(box.x, box.y);
+  else await page.mouse.click(box.x, box.y, { delay: 40 });
+}
+
 export async function press(page, name) {
   const { x, y } = await locate(page, name);
   if (page.touch) await page.touchscreen.touchStart(x, y);

@@ -6,6 +6,7 @@
 // CTest may run them side by side. Exit status 0 when all passed.
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
+import { connect as netConnect, createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -231,29 +232,40 @@ tests['offline-start-after-one-visit'] = async ({ base }) => {
   }
 };
 
+// The same files under another build name in `sites`/new, as a rebuild would bring;
+// resolves to { old, fresh, dir }.
+function newBuildSite(sites) {
+  const old = readdirSync(join(site, 'v'))[0];
+  const fresh = 'b' + old.slice(1).split('').reverse().join('');
+  cpSync(site, join(sites, 'new'), { recursive: true });
+  renameSync(join(sites, 'new', 'v', old), join(sites, 'new', 'v', fresh));
+  for (const f of ['index.html', 'sw.js']) {
+    const path = join(sites, 'new', f);
+    writeFileSync(path, readFileSync(path, 'utf8').split(old).join(fresh));
+    rmSync(path + '.gz', { force: true });
+  }
+  return { old, fresh, dir: join(sites, 'new') };
+}
+
+// Waits until this build's worker controls the page and holds the build in its cache.
+async function waitWorker(page, build) {
+  await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' }).catch(async () => {
+    await page.reload();
+    await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' });
+  });
+  await t.until(page, async (b) => (await caches.keys()).includes('planet-idle-' + b), build, { what: 'the build\'s cache' });
+}
+
 // A new build's worker takes over from the old one: its cache holds only its own
 // build, the old cache is gone, and the next offline start is the new build whole.
 tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
   const sites = mkdtempSync(join(tmpdir(), 'pi-builds-'));
   const browser = await t.launch();
   try {
-    const old = readdirSync(join(site, 'v'))[0];
-    const fresh = 'b' + old.slice(1).split('').reverse().join('');
-    // the same files under another build name, as a rebuild would bring
-    cpSync(site, join(sites, 'new'), { recursive: true });
-    renameSync(join(sites, 'new', 'v', old), join(sites, 'new', 'v', fresh));
-    for (const f of ['index.html', 'sw.js']) {
-      const path = join(sites, 'new', f);
-      writeFileSync(path, readFileSync(path, 'utf8').split(old).join(fresh));
-      rmSync(path + '.gz', { force: true });
-    }
+    const { old, fresh, dir } = newBuildSite(sites);
     const page = await t.openGame(browser, base);
-    await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' }).catch(async () => {
-      await page.reload();
-      await t.until(page, () => !!navigator.serviceWorker.controller, null, { what: 'the first worker' });
-    });
-    await t.until(page, async (b) => (await caches.keys()).includes('planet-idle-' + b), old, { what: 'the old cache' });
-    server.setSite(join(sites, 'new'));
+    await waitWorker(page, old);
+    server.setSite(dir);
     await page.reload();
     await t.waitFirstFrame(page);
     check((await page.evaluate(() => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, 'the reload did not bring the new build');
@@ -273,6 +285,214 @@ tests['a-new-build-replaces-the-old-cache'] = async ({ base, server }) => {
     server.setSite(site);
     await t.closeBrowser(browser);
     rmSync(sites, { recursive: true, force: true });
+  }
+};
+
+// A new build while an old tab of the game is open: the new worker waits (the old
+// page's files would go from under it), the old tab offers the new version, and the
+// worker takes over when its player agrees, with a tap, or once the old tab is closed.
+const onlyWorkerOf = async (page, build) => t.until(page, async (b) => {
+  const worker = navigator.serviceWorker.controller;
+  const keys = (await caches.keys()).filter((k) => k.startsWith('planet-idle-'));
+  return worker && worker.scriptURL.endsWith('build=' + b) && keys.length === 1 && keys[0] === 'planet-idle-' + b;
+}, build, { what: 'the new build\'s worker alone, with only its cache' });
+
+const newVersionCases = [
+  {
+    name: 'the player agrees',
+    // the page reloads into the new build, under the new worker
+    end: async ({ first, fresh }) => {
+      await t.tapOn(first, '#update-reload');
+      await t.until(first, (b) => window.PLANET_IDLE_BUILD === b && window.planetIdle && window.planetIdle.firstFrameAt, 'v/' + fresh,
+        { what: 'the old tab reloaded into the new build' });
+      await onlyWorkerOf(first, fresh);
+      check(await t.inPage(first, () => document.getElementById('update').hidden), 'the new build offers itself again');
+    },
+  },
+  {
+    name: 'the old tab is closed',
+    // the tab of the new build lets the worker take over
+    end: async ({ first, second, fresh }) => {
+      await first.close();
+      await onlyWorkerOf(second, fresh);
+    },
+  },
+];
+
+tests['a-new-build-waits-for-the-player-of-an-old-tab'] = async ({ base, server }) => {
+  for (const c of newVersionCases) {
+    const sites = mkdtempSync(join(tmpdir(), 'pi-builds-'));
+    const browser = await t.launch();
+    try {
+      const { old, fresh, dir } = newBuildSite(sites);
+      const first = await t.openGame(browser, base);
+      await waitWorker(first, old);
+      server.setSite(dir);
+      // a second tab brings the new build; the first tab plays on
+      const second = await browser.newPage();
+      await second.goto(base + 'index.html');
+      await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: `${c.name}: the other-tab notice` });
+      check((await t.inPage(second, () => window.PLANET_IDLE_BUILD)) === 'v/' + fresh, `${c.name}: the second tab did not bring the new build`);
+      await t.until(second, async (b) => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r && r.waiting && r.waiting.scriptURL.endsWith('build=' + b);
+      }, fresh, { what: `${c.name}: the new build's worker waiting` });
+      await first.bringToFront();
+      await t.until(first, () => !document.getElementById('update').hidden, null, { what: `${c.name}: the offer of the new version in the old tab` });
+      check(/새 버전이 준비되었습니다/.test(await t.inPage(first, () => document.getElementById('update').textContent)),
+        `${c.name}: the offer does not say a new version is ready`);
+      const before = await t.inPage(first, () => navigator.serviceWorker.controller.scriptURL);
+      check(before.endsWith('build=' + old), `${c.name}: the old tab is controlled by ${before} before its player agreed`);
+      check(await t.inPage(first, async (b) => (await caches.keys()).includes('planet-idle-' + b), old),
+        `${c.name}: the old build's cache went before its player agreed`);
+      await c.end({ first, second, fresh });
+    } finally {
+      server.setSite(site);
+      await t.closeBrowser(browser);
+      rmSync(sites, { recursive: true, force: true });
+    }
+  }
+};
+
+// A network that takes the connection and never answers (a captive portal, a dead
+// proxy): once the worker holds the build, the game starts from its cache.
+tests['a-network-that-never-answers-does-not-stop-the-start'] = async ({ base }) => {
+  const target = new URL(base);
+  const open = new Set();
+  let silent = false;
+  // the site behind a front that passes connections on, or holds them unanswered
+  const front = createNetServer((socket) => {
+    open.add(socket);
+    socket.on('close', () => open.delete(socket));
+    socket.on('error', () => {});
+    if (silent) return;
+    const back = netConnect(Number(target.port), target.hostname);
+    back.on('error', () => socket.destroy());
+    socket.pipe(back).pipe(socket);
+  });
+  await new Promise((ok) => front.listen(0, '127.0.0.1', ok));
+  const browser = await t.launch();
+  try {
+    const address = `http://127.0.0.1:${front.address().port}/`;
+    const page = await t.openGame(browser, address);
+    await waitWorker(page, readdirSync(join(site, 'v'))[0]);
+    // from now on every connection, old or new, is taken and never answered
+    silent = true;
+    for (const s of open) s.destroy();
+    open.clear();
+    await t.inPage(page, () => { window.planetIdleBefore = true; });
+    // the page itself must come (a bound far above the cache's second)
+    await page.reload({ waitUntil: 'domcontentloaded', timeout: 60000 });
+    check(!(await t.inPage(page, () => window.planetIdleBefore)), 'the page shown is the one from before the reload');
+    await t.waitFirstFrame(page, 60000);
+    if (process.env.PI_TEST_VERBOSE) console.log('first frame after a silent network:', await t.inPage(page, () => Math.round(window.planetIdle.firstFrameAt)), 'ms');
+    await t.waitRead(page, 'frame', (f) => f > 120, 30000);
+    check(open.size > 0, 'the start never asked the network, so the test saw no silent network');
+  } finally {
+    await t.closeBrowser(browser);
+    for (const s of open) s.destroy();
+    front.close();
+  }
+};
+
+// An import through the menu asks first, with both records' main figures; the record
+// it replaces is kept as a file the player exports again, across a reload. The
+// play-again screen's export gives the record as play left it.
+tests['an-import-asks-first-and-keeps-the-record-it-replaces'] = async ({ base }) => {
+  const browser = await t.launch();
+  const downloads = mkdtempSync(join(tmpdir(), 'pi-dl-'));
+  try {
+    const page = await t.openGame(browser, base);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const exported = async (item, name) => {
+      const file = join(downloads, name);
+      rmSync(file, { force: true });
+      await t.tapOn(page, '#menu');
+      await t.tapOn(page, item);
+      for (let i = 0; i < 200 && !existsSync(file); ++i) await t.sleep(100);
+      check(existsSync(file), `${item}: no ${name} was downloaded`);
+      // the download is whole once its size holds
+      let size = -1;
+      while (size !== readFileSync(file).length) {
+        size = readFileSync(file).length;
+        await t.sleep(200);
+      }
+      const keep = join(downloads, `kept-${Date.now()}-${name}`);
+      writeFileSync(keep, readFileSync(file));
+      return keep;
+    };
+    const gold = async () => String(await t.read(page, 'record.gold'));
+    const importAsked = async (file) => {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 15000 }), (async () => {
+        await t.tapOn(page, '#menu');
+        await t.tapOn(page, '#import');
+      })()]);
+      await chooser.accept([file]);
+      await t.until(page, () => !document.getElementById('import-ask').hidden, null, { what: 'the question before the import' });
+      return t.inPage(page, () => ({
+        now: document.querySelector('#ask-now [data-figure=gold]').textContent,
+        file: document.querySelector('#ask-file [data-figure=gold]').textContent,
+      }));
+    };
+    const shownGold = (n) => '골드 ' + BigInt(n).toLocaleString('ko-KR');
+    // a taken record brings the field in anew, as a cloud load does, a few frames later
+    const taken = async (want) => {
+      await t.waitRead(page, 'record.gold', (g) => String(g) === want, 15000);
+      const at = Number(await t.read(page, 'frame'));
+      await t.waitRead(page, 'frame', (f) => Number(f) > at + 120, 15000);
+      await t.waitRead(page, 'scene', 'Game', 15000);
+    };
+
+    await t.playIntoField(page);
+    await holdFire(page, 3000);
+    await t.waitRead(page, 'record.gold', (g) => Number(g) > 0, 15000);
+    const older = await exported('#export', 'planet-idle-save.dat');
+    const olderGold = await gold();
+    await holdFire(page, 4000);
+    await t.waitRead(page, 'record.gold', (g) => Number(g) > Number(olderGold), 15000);
+
+    // the question shows both records; no keeps the record in play
+    let asked = await importAsked(older);
+    let newer = await gold();
+    check(asked.now === shownGold(newer) && asked.file === shownGold(olderGold),
+      `the question shows "${asked.now}" and "${asked.file}" for records of ${newer} and ${olderGold} gold`);
+    await t.tapOn(page, '#ask-no');
+    await t.until(page, () => document.getElementById('import-ask').hidden, null, { what: 'the question to close' });
+    await t.waitRead(page, 'record.gold', (g) => Number(g) >= Number(newer), 5000);
+    check(await t.inPage(page, () => document.getElementById('export-replaced').hidden), 'a declined import kept a record');
+
+    // yes takes the file's record, and the record in play is kept
+    asked = await importAsked(older);
+    newer = await gold();
+    await t.tapOn(page, '#ask-yes');
+    await taken(olderGold);
+    await t.inPage(page, () => window.planetIdle.persist());
+    await page.reload();
+    await t.waitFirstFrame(page);
+    await t.waitRead(page, 'scene', 'Game', 15000);
+    const replaced = await exported('#export-replaced', 'planet-idle-save-before-import.dat');
+    // the kept file brings the replaced record back
+    asked = await importAsked(replaced);
+    check(asked.file === shownGold(newer), `the kept file holds "${asked.file}", the replaced record had ${newer} gold`);
+    await t.tapOn(page, '#ask-yes');
+    await taken(newer);
+
+    // the play-again screen's export is the record play left
+    const left = await gold();
+    await page.goBack();
+    await t.waitRead(page, 'active(exitPanel)', true, 5000);
+    await t.tap(page, 'exitPanel/exitButton');
+    await t.until(page, () => !document.getElementById('ended').hidden, null, { what: 'the play-again screen' });
+    const ended = await exported('#export', 'planet-idle-save.dat');
+    await t.tapOn(page, '#again');
+    await t.waitRead(page, 'scene', 'Game', 15000);
+    asked = await importAsked(ended);
+    check(asked.file === shownGold(left), `the play-again screen's export holds "${asked.file}", play left ${left} gold`);
+    await t.tapOn(page, '#ask-no');
+  } finally {
+    await t.closeBrowser(browser);
+    rmSync(downloads, { recursive: true, force: true });
   }
 };
 
@@ -490,7 +710,10 @@ tests['export-and-import-of-the-saved-game-file'] = async ({ base }) => {
     }
     // the good file brings its record back over a changed one
     await page.evaluate(() => window.planetIdle.module.ccall('pi_read', 'string', ['string'], ['scene']));
-    const why = await page.evaluate((x) => window.planetIdle.importFile(new Uint8Array(x)), bytes);
+    // the page asks first: the player's tap agrees
+    const taken = page.evaluate((x) => window.planetIdle.importFile(new Uint8Array(x)), bytes);
+    await t.tapOn(page, '#ask-yes');
+    const why = await taken;
     check(why === '', `the exported file was refused: ${why}`);
     await t.waitRead(page, 'scene', 'Game', 10000);
     check((await t.read(page, 'record.gold')) === gold, 'the imported record is not the exported one');

@@ -1,7 +1,8 @@
 // The page around the game: loading with a progress bar, the saved files kept in
 // IndexedDB, one playing tab at a time, the first tap (music, fullscreen, landscape),
 // the back gesture, the portrait hint, the play-again screen, the saved-game file's
-// export and import, and the scenario runner's contract for tests:
+// export and import (asked first, the replaced record kept), the offer of a new
+// version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
@@ -396,9 +397,11 @@
   // to the store, then the game is let go, and nothing more is written until the page
   // has it again.
   let away = false;
+  // the page asks the player something over the game (an import), and the game waits
+  let asking = false;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') hidden();
-    else if (playing && game && !away) game._pi_set_paused(0);
+    else if (playing && game && !away && !asking) game._pi_set_paused(0);
   });
   window.addEventListener('pagehide', () => {
     hidden();
@@ -419,7 +422,7 @@
       return;
     }
     away = false;
-    if (playing && document.visibilityState === 'visible') game._pi_set_paused(0);
+    if (playing && document.visibilityState === 'visible' && !asking) game._pi_set_paused(0);
   });
 
   async function storeIsAsLeft() {
@@ -433,29 +436,202 @@
     }
   }
 
+  // --- this build's worker and a new build --------------------------------------------
+  //
+  // Every open page holds a shared lock named by its build, so that a new build's worker
+  // can see that a page of another build is open. Such a worker waits (the old page's
+  // files would go from under it), the old page offers the new version, and the worker
+  // takes over when the player agrees; a page of the new build lets it take over once
+  // the last page of another build has gone.
+
+  const PAGE_LOCK = 'planet-idle-page-';
+  let letPageGo = null;
+  function holdPageLock() {
+    if (letPageGo || !navigator.locks || !navigator.locks.request) return;
+    navigator.locks.request(PAGE_LOCK + BUILD, { mode: 'shared' }, () => new Promise((release) => { letPageGo = release; }))
+      .catch(() => {});
+  }
+  holdPageLock();
+  window.addEventListener('pagehide', () => {
+    if (letPageGo) letPageGo();
+    letPageGo = null;
+  });
+  window.addEventListener('pageshow', (e) => { if (e.persisted) holdPageLock(); });
+
+  // The build a worker holds ('' when it does not say).
+  function buildOf(worker) {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      const timer = setTimeout(() => resolve(''), 3000);
+      channel.port1.onmessage = (e) => {
+        clearTimeout(timer);
+        resolve(String((e.data && e.data.build) || ''));
+      };
+      worker.postMessage({ type: 'build?' }, [channel.port2]);
+    });
+  }
+
+  let registration = null;
+  let offered = false;
+  async function lookAtWorkers() {
+    if (!registration) return;
+    const waiting = registration.waiting;
+    const controller = navigator.serviceWorker.controller;
+    if (waiting) {
+      const build = await buildOf(waiting);
+      if (build && build !== BUILD) offerNewVersion();
+      else if (build === BUILD) takeOverWhenOthersGo(waiting);
+    } else if (controller) {
+      // another page's player agreed: this page's build is no longer the worker's
+      const build = await buildOf(controller);
+      if (build && build !== BUILD) offerNewVersion();
+    }
+  }
+
+  let waitingForOthers = false;
+  async function takeOverWhenOthersGo(worker) {
+    if (waitingForOthers || !navigator.locks || !navigator.locks.query) return;
+    waitingForOthers = true;
+    try {
+      const { held = [] } = await navigator.locks.query();
+      const others = [...new Set(held.map((l) => l.name).filter((n) => n.startsWith(PAGE_LOCK) && n !== PAGE_LOCK + BUILD))];
+      // each exclusive request is granted once every page of that build has let go
+      for (const name of others) await navigator.locks.request(name, () => null);
+      worker.postMessage({ type: 'take-over' });
+    } finally {
+      waitingForOthers = false;
+    }
+  }
+
+  function offerNewVersion() {
+    if (offered) return;
+    offered = true;
+    $('update').hidden = false;
+    say('update: a new version is ready');
+  }
+
+  $('update-reload').addEventListener('click', async () => {
+    $('update-reload').disabled = true;
+    if (game && playing) game._pi_set_paused(1);
+    await persist();
+    const waiting = registration && registration.waiting;
+    if (waiting) {
+      // the page reloads once the new worker controls it (or after a few seconds anyway)
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, 5000);
+        navigator.serviceWorker.addEventListener('controllerchange', () => { clearTimeout(timer); resolve(); }, { once: true });
+        waiting.postMessage({ type: 'take-over' });
+      });
+    }
+    location.reload();
+  });
+
+  // This build's files for offline starts, fetched once the game runs (or once the page
+  // has said another tab plays). The worker is named by the build, so that a page of a
+  // new build installs the new worker at once (a worker of the same name would only be
+  // looked at again when the browser next gets round to it).
+  let registering = false;
+  function registerWorker() {
+    if (registering || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    registering = true;
+    navigator.serviceWorker.register('sw.js?build=' + encodeURIComponent(BUILD.split('/').pop()))
+      .then((r) => {
+        registration = r;
+        r.addEventListener('updatefound', () => {
+          const w = r.installing;
+          if (w) w.addEventListener('statechange', () => { lookAtWorkers(); });
+        });
+        navigator.serviceWorker.addEventListener('controllerchange', () => { lookAtWorkers(); });
+        return lookAtWorkers();
+      })
+      .catch((e) => say('service worker: ' + e));
+  }
+
   // --- the saved-game file ---------------------------------------------------------
 
-  $('menu').addEventListener('click', () => { $('menu-panel').hidden = !$('menu-panel').hidden; });
-  $('export').addEventListener('click', () => {
-    $('menu-panel').hidden = true;
-    if (!game || !playing) return;
-    const path = '/tmp/export.dat';
-    if (!game.ccall('pi_export_saved_game', 'number', ['string'], [path])) {
-      notice('저장 파일을 만들 수 없습니다.');
-      return;
-    }
-    const bytes = game.FS.readFile(path);
+  // The record an import replaced stays in the store beside the game's files (not in the
+  // data folder, so the game never sees it), as a saved-game file the player can export.
+  const KEPT = 'kept/replaced.dat';
+  let kept = null;  // { bytes, figures }
+
+  function download(bytes, name) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const a = document.createElement('a');
     a.href = url;
-    a.download = 'planet-idle-save.dat';
+    a.download = name;
     document.body.appendChild(a);
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function showKept() {
+    $('export-replaced').hidden = !kept;
+  }
+
+  function readKept(db) {
+    return new Promise((resolve) => {
+      try {
+        const r = db.transaction(DB_STORE, 'readonly').objectStore(DB_STORE).get(KEPT);
+        r.onsuccess = () => {
+          const v = r.result;
+          // only what this page wrote: bytes of a size a saved game may have, and its figures
+          const ok = v && v.bytes instanceof Uint8Array && v.bytes.length <= IMPORT_LIMIT && v.figures && typeof v.figures === 'object';
+          resolve(ok ? { bytes: v.bytes, figures: v.figures } : null);
+        };
+        r.onerror = () => resolve(null);
+      } catch (e) {
+        resolve(null);
+      }
+    });
+  }
+
+  function writeKept(value) {
+    return new Promise((resolve) => {
+      if (!storage.db) { resolve(false); return; }
+      try {
+        const tx = storage.db.transaction(DB_STORE, 'readwrite', { durability: 'strict' });
+        tx.objectStore(DB_STORE).put(value, KEPT);
+        tx.oncomplete = () => resolve(true);
+        tx.onabort = tx.onerror = () => resolve(false);
+      } catch (e) {
+        resolve(false);
+      }
+    });
+  }
+
+  $('menu').addEventListener('click', () => { $('menu-panel').hidden = !$('menu-panel').hidden; });
+  $('export').addEventListener('click', () => {
+    $('menu-panel').hidden = true;
+    if (!game) {
+      notice('게임이 아직 시작되지 않아 내보낼 기록이 없습니다.');
+      return;
+    }
+    // on the play-again screen the record is the one play left
+    const path = playing ? '/tmp/export.dat' : '/tmp/ended.dat';
+    if (playing && !game.ccall('pi_export_saved_game', 'number', ['string'], [path])) {
+      notice('저장 파일을 만들 수 없습니다.');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = game.FS.readFile(path);
+    } catch (e) {
+      notice('저장 파일을 만들 수 없습니다: 내보낼 기록이 없습니다.');
+      return;
+    }
+    download(bytes, 'planet-idle-save.dat');
+  });
+  $('export-replaced').addEventListener('click', () => {
+    $('menu-panel').hidden = true;
+    if (kept) download(kept.bytes, 'planet-idle-save-before-import.dat');
   });
   $('import').addEventListener('click', () => {
     $('menu-panel').hidden = true;
+    if (!game || !playing) {
+      notice('지금은 가져올 수 없습니다: 게임을 다시 시작한 뒤 가져와 주세요.');
+      return;
+    }
     $('import-file').value = '';
     $('import-file').click();
   });
@@ -464,20 +640,89 @@
     if (!file || !game || !playing) return;
     api.importFile(new Uint8Array(await file.slice(0, IMPORT_LIMIT + 1).arrayBuffer()));
   });
-  // Also the tests' way in: bytes of a saved-game file; '' when its record was taken.
-  api.importFile = (bytes) => {
+
+  const FIGURES = [['gold', '골드'], ['stone', '보석'], ['skin', '가죽'], ['dim', '차원이동'], ['stage', '클리어한 스테이지'], ['boss', '보스 처치']];
+  function grouped(text) {
+    try {
+      return BigInt(text).toLocaleString('ko-KR');
+    } catch (e) {
+      return String(text);
+    }
+  }
+  function fillFigures(id, figures) {
+    const list = $(id);
+    list.textContent = '';
+    for (const [key, name] of FIGURES) {
+      const row = document.createElement('div');
+      row.dataset.figure = key;
+      row.textContent = name + ' ' + grouped(figures[key]);
+      list.appendChild(row);
+    }
+  }
+
+  // Asks the player before the file's record replaces the one in play; resolves true
+  // when the player agrees. The game waits meanwhile.
+  let answer = null;
+  function ask(figures) {
+    fillFigures('ask-now', figures.now);
+    fillFigures('ask-file', figures.file);
+    $('import-ask').hidden = false;
+    asking = true;
+    game._pi_set_paused(1);
+    return new Promise((resolve) => { answer = resolve; });
+  }
+  function answered(yes) {
+    if (!answer) return;
+    $('import-ask').hidden = true;
+    asking = false;
+    if (playing && document.visibilityState === 'visible' && !away) game._pi_set_paused(0);
+    const a = answer;
+    answer = null;
+    a(yes);
+  }
+  $('ask-yes').addEventListener('click', () => answered(true));
+  $('ask-no').addEventListener('click', () => answered(false));
+
+  // Also the tests' way in: bytes of a saved-game file; resolves to '' when its record
+  // was taken, 'declined' when the player kept the record in play, else the reason.
+  api.importFile = async (bytes) => {
     if (!game || !playing) return 'the game is not running';
+    if (answer) return 'already asking';
     if (bytes.length > IMPORT_LIMIT) {
       notice('이 파일은 불러올 수 없습니다: 저장 파일이라기엔 너무 큽니다.');
       return 'too large';
     }
     const path = '/tmp/import.dat';
+    const refused = (why) => {
+      notice('이 파일은 불러올 수 없습니다. 지금 기록은 그대로입니다. (' + why + ')');
+      return why;
+    };
     game.FS.writeFile(path, bytes);
-    const why = game.ccall('pi_import_saved_game', 'string', ['string'], [path]);
-    try { game.FS.unlink(path); } catch (e) { /* gone already */ }
-    if (why) notice('이 파일은 불러올 수 없습니다. 지금 기록은 그대로입니다. (' + why + ')');
-    else notice('저장 파일을 불러왔습니다.', 4);
-    return why;
+    try {
+      let figures;
+      try {
+        figures = JSON.parse(game.ccall('pi_saved_game_figures', 'string', ['string'], [path]));
+      } catch (e) {
+        return refused('the game cannot read the file');
+      }
+      if (figures.error) return refused(String(figures.error));
+      if (!(await ask(figures))) return 'declined';
+      if (!game || !playing) return 'the game is not running';
+      // the record in play is kept before it is replaced
+      const before = '/tmp/before-import.dat';
+      if (!game.ccall('pi_export_saved_game', 'number', ['string'], [before])) return refused('the record in play cannot be kept');
+      const keep = { bytes: game.FS.readFile(before), figures: figures.now };
+      const stored = await writeKept(keep);
+      kept = keep;
+      showKept();
+      const why = game.ccall('pi_import_saved_game', 'string', ['string'], [path]);
+      if (why) return refused(why);
+      notice(stored ? '저장 파일을 불러왔습니다. 바꾸기 전 기록은 메뉴(⋮)에서 다시 내보낼 수 있습니다.'
+        : '저장 파일을 불러왔습니다. 바꾸기 전 기록은 이 페이지를 닫기 전까지 메뉴(⋮)에서 내보낼 수 있습니다.', 8);
+      return '';
+    } finally {
+      try { game.FS.unlink(path); } catch (e) { /* gone already */ }
+    }
   };
 
   // --- the game's events -------------------------------------------------------------
@@ -488,14 +733,7 @@
       $('loading').hidden = true;
       api.firstFrameAt = performance.now();
       layout();
-      // this build's files for offline starts, fetched once the game runs
-      if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-        // a worker of this build: named by the build, so that a page of a new build
-        // installs the new worker at once (a worker of the same name would only be
-        // looked at again when the browser next gets round to it)
-        navigator.serviceWorker.register('sw.js?build=' + encodeURIComponent(BUILD.split('/').pop()))
-          .catch((e) => say('service worker: ' + e));
-      }
+      registerWorker();
     } else if (event === 'ended') {
       playing = false;
       layout();
@@ -531,6 +769,7 @@
     if (!(await takeTheGame())) {
       $('loading').hidden = true;
       $('other-tab').hidden = false;
+      registerWorker();
       return;
     }
     $('other-tab').hidden = true;
@@ -539,6 +778,7 @@
     try {
       storage.db = await openDb();
       storage.stored = await readAll(storage.db);
+      kept = await readKept(storage.db);
     } catch (e) {
       storage.db = null;
       cannotKeep(String(e && (e.name || e.message) || e));
@@ -576,6 +816,7 @@
     if (playing) {
       keepHistoryEntry();
       $('menu').hidden = false;
+      showKept();
     }
     const moduleConfig = {
       canvas: $('canvas'),
