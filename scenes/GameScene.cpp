@@ -329,10 +329,11 @@ void buildHud(GameObject* c, CsGameManager* g) {
   // the three buff marks: touch-press and pierce, attack x7, gold x7
   buffMarks(c, {-604, 212}, g->buffMarks);
 
-  // top right: the stone video and the settings
+  // top right: the story, the stone video and the settings, far enough apart that a
+  // thumb's touch area of each (48 CSS px on a small phone) fits between the others
   eng::Button* stoneAd = stoneVideoButton(c, g);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
-  eng::Button* story = ui::iconButton(c, "storyButton", {420, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
+  eng::Button* story = ui::iconButton(c, "storyButton", {416, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
   label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 24}, 17, kSoftText);
 
   // right column

@@ -242,7 +242,7 @@ void buffMarks(GameObject* parent, Vec2 first, std::vector<eng::Ref<GameObject>>
 }
 
 eng::Button* stoneVideoButton(GameObject* parent, eng::Component* controller) {
-  eng::Button* stoneAd = ui::iconButton(parent, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(controller, "adMobPlay", "2"));
+  eng::Button* stoneAd = ui::iconButton(parent, "AdsButtons[2]", {506, 318}, 66, "ad", ui::op(controller, "adMobPlay", "2"));
   label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
   return stoneAd;
 }
