@@ -591,10 +591,14 @@ tests['scenes-enter-whole-on-each-renderer'] = async ({ base }) => {
 // reaches on the field, in its panels and in its dialogs takes touches across at least
 // 48 x 48 CSS px through its centre (the engine's own hit test, as the page's input
 // meets it), and so does the page's ⋮ menu; a real tap just beside a small icon's
-// picture opens what the icon opens. Labels are measured too: those under 12 CSS px
-// are listed (PI_TEST_VERBOSE), and none of them is under `kLeastLabel`.
+// picture opens what the icon opens. Every label is at least 12 CSS px but those of
+// `kCrowded`, whose places hold no larger letters (the marks' tags under 50-unit
+// badges, two lines in a bottom-row button, the aura cards' four lines); they are
+// listed with PI_TEST_VERBOSE and must stay above 8.
 const kLeastTarget = 48;
-const kLeastLabel = 8;
+const kLeastLabel = 12;
+const kCrowded = [/\/buffMarks\[\d\]\/label$/, /\/AdsTexts\[\d\]$/, /\/dimensionButton\/dimText$/,
+  /\/auraCard\d\/(oneLineText|twoLineText|texts)\[\d\]$/];
 const touchReport = (page) => t.inPage(page, () => JSON.parse(window.planetIdle.module.ccall('pi_touch_report', 'string', [], [])));
 
 tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
@@ -656,13 +660,13 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
     check(menu.shown, 'the ⋮ menu is not shown');
     if (menu.w < kLeastTarget || menu.h < kLeastTarget) small.push(`the page: ⋮ is ${menu.w} x ${menu.h} CSS px`);
     check(menu.opacity >= 0.8, `the ⋮ menu is faint (opacity ${menu.opacity})`);
-    const under = [...labels.values()].filter((l) => l.size < 12).sort((a, b) => a.size - b.size);
+    const under = [...labels.values()].filter((l) => l.size < kLeastLabel).sort((a, b) => a.size - b.size);
     if (process.env.PI_TEST_VERBOSE) {
-      console.log(`${labels.size} labels, ${under.length} under 12 CSS px:`);
+      console.log(`${labels.size} labels, ${under.length} under ${kLeastLabel} CSS px:`);
       for (const l of under) console.log(`  ${l.size.toFixed(1)}  ${l.screen}: ${l.name} ${JSON.stringify(l.text)}`);
     }
     check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
-    const tiny = under.filter((l) => l.size < kLeastLabel);
+    const tiny = under.filter((l) => l.size < 8 || (l.size < kLeastLabel - 0.05 && !kCrowded.some((r) => r.test(l.name))));
     check(tiny.length === 0, `labels too small to read: ${tiny.map((l) => `${l.name} ${l.size.toFixed(1)}`).join(', ')}`);
   } finally {
     await t.closeBrowser(browser);
