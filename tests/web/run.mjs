@@ -643,14 +643,6 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
     await measure('exitPanel', 'exitPanel');
     await t.tap(page, 'cancelButton');
     await t.waitRead(page, 'active(exitPanel)', false, 10000);
-    // a finger landing just left of the settings icon's picture, and just below it
-    const icon = (await t.locate(page, 'settingButton')).box;
-    for (const [x, y] of [[icon.x - 4, icon.y + icon.h / 2], [icon.x + icon.w / 2, icon.y + icon.h + 4]]) {
-      await page.touchscreen.tap(x, y);
-      await t.waitRead(page, 'active(settingPanel)', true, 5000);
-      await t.tap(page, 'settingPanel/closeButton');
-      await t.waitRead(page, 'active(settingPanel)', false, 5000);
-    }
     // the page's own menu
     const menu = await t.inPage(page, () => {
       const m = document.getElementById('menu');
@@ -659,13 +651,21 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
     });
     check(menu.shown, 'the ⋮ menu is not shown');
     if (menu.w < kLeastTarget || menu.h < kLeastTarget) small.push(`the page: ⋮ is ${menu.w} x ${menu.h} CSS px`);
-    check(menu.opacity >= 0.8, `the ⋮ menu is faint (opacity ${menu.opacity})`);
+    if (menu.opacity < 0.8) small.push(`the page: ⋮ is faint (opacity ${menu.opacity})`);
+    check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
+    // a finger landing just left of the settings icon's picture, and just below it
+    const icon = (await t.locate(page, 'settingButton')).box;
+    for (const [x, y] of [[icon.x - 4, icon.y + icon.h / 2], [icon.x + icon.w / 2, icon.y + icon.h + 4]]) {
+      await page.touchscreen.tap(x, y);
+      await t.waitRead(page, 'active(settingPanel)', true, 5000);
+      await t.tap(page, 'settingPanel/closeButton');
+      await t.waitRead(page, 'active(settingPanel)', false, 5000);
+    }
     const under = [...labels.values()].filter((l) => l.size < kLeastLabel).sort((a, b) => a.size - b.size);
     if (process.env.PI_TEST_VERBOSE) {
       console.log(`${labels.size} labels, ${under.length} under ${kLeastLabel} CSS px:`);
       for (const l of under) console.log(`  ${l.size.toFixed(1)}  ${l.screen}: ${l.name} ${JSON.stringify(l.text)}`);
     }
-    check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
     const tiny = under.filter((l) => l.size < 8 || (l.size < kLeastLabel - 0.05 && !kCrowded.some((r) => r.test(l.name))));
     check(tiny.length === 0, `labels too small to read: ${tiny.map((l) => `${l.name} ${l.size.toFixed(1)}`).join(', ')}`);
   } finally {
