@@ -588,13 +588,14 @@ tests['scenes-enter-whole-on-each-renderer'] = async ({ base }) => {
 };
 
 // What a thumb meets on a phone held sideways (844 x 390): every control a touch
-// reaches on the field, in its panels and in its dialogs takes touches across at least
-// 48 x 48 CSS px through its centre (the engine's own hit test, as the page's input
-// meets it), and so does the page's ⋮ menu; a real tap just beside a small icon's
-// picture opens what the icon opens. Every label is at least 12 CSS px but those of
-// `kCrowded`, whose places hold no larger letters (the marks' tags under 50-unit
-// badges, two lines in a bottom-row button, the aura cards' four lines); they are
-// listed with PI_TEST_VERBOSE and must stay above 8.
+// reaches on the field, in its panels and dialogs and in the boss dungeon takes
+// touches across at least 48 x 48 CSS px through its centre (the engine's own hit
+// test, as the page's input meets it), and so does the page's ⋮ menu; a real tap
+// just beside a small icon's picture opens what the icon opens. Every label is at
+// least 12 CSS px but those of `kCrowded`, whose places hold no larger letters (the
+// marks' tags under 50-unit badges, two lines in a bottom-row button or in the
+// dimension line, the aura cards' four lines); they are listed with PI_TEST_VERBOSE
+// and must stay above 8.
 const kLeastTarget = 48;
 const kLeastLabel = 12;
 const kCrowded = [/\/buffMarks\[\d\]\/label$/, /\/AdsTexts\[\d\]$/, /\/dimensionButton\/dimText$/,
@@ -661,6 +662,11 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
       await t.tap(page, 'settingPanel/closeButton');
       await t.waitRead(page, 'active(settingPanel)', false, 5000);
     }
+    // the boss dungeon, whose only controls are the way home and the fire button
+    await t.tap(page, 'bossRoom');
+    await t.waitRead(page, 'scene', 'Boss', 20000);
+    await measure('the boss dungeon', 'homebutton');
+    check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
     const under = [...labels.values()].filter((l) => l.size < kLeastLabel).sort((a, b) => a.size - b.size);
     if (process.env.PI_TEST_VERBOSE) {
       console.log(`${labels.size} labels, ${under.length} under ${kLeastLabel} CSS px:`);
