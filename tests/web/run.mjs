@@ -600,7 +600,10 @@ const kLeastTarget = 48;
 const kLeastLabel = 12;
 const kCrowded = [/\/buffMarks\[\d\]\/label$/, /\/AdsTexts\[\d\]$/, /\/dimensionButton\/dimText$/,
   /\/auraCard\d\/(oneLineText|twoLineText|texts)\[\d\]$/];
-const touchReport = (page) => t.inPage(page, () => JSON.parse(window.planetIdle.module.ccall('pi_touch_report', 'string', [], [])));
+const touchReport = (page) => t.inPage(page, () => {
+  const m = window.planetIdle.module;
+  return { ...JSON.parse(m.ccall('pi_touch_report', 'string', [], [])), frame: m.piFrames ? m.piFrames.shown : 0 };
+});
 
 tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
   const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
@@ -611,9 +614,16 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
     const labels = new Map();
     const measure = async (screen, want) => {
       await t.waitRead(page, `active(${want})`, true, 10000);
-      // a frame for the panel to reach its place
-      await t.sleep(400);
-      const r = await touchReport(page);
+      // a panel slides to its place: the controls are measured once they stay put
+      // over a few frames shown
+      let r = await touchReport(page);
+      for (let rest = r, start = Date.now(); ;) {
+        check(Date.now() - start < 20000, `${screen}: the controls never came to rest`);
+        await t.sleep(100);
+        r = await touchReport(page);
+        if (JSON.stringify(r.targets) !== JSON.stringify(rest.targets)) rest = r;
+        else if (r.frame - rest.frame >= 3) break;
+      }
       check(r.targets.length > 0, `${screen}: no control a touch reaches`);
       for (const c of r.targets) {
         if (c.across < kLeastTarget - 0.6 || c.down < kLeastTarget - 0.6)
