@@ -252,11 +252,22 @@ EMSCRIPTEN_KEEPALIVE const char* pi_touch_report() {
       if (auto* b = o->getComponent<eng::Button>(); b && b->isActiveAndEnabled()) return o;
     return nullptr;
   };
-  // how far from `from` along `step` a touch still presses `o`, in canvas units
-  const auto reach = [&pressed](const eng::GameObject* o, eng::Vec2 from, eng::Vec2 step) {
+  // the canvas fills the page; a finger reaches no point off it
+  const double pageW = EM_ASM_DOUBLE({ return window.innerWidth; });
+  const double pageH = EM_ASM_DOUBLE({ return window.innerHeight; });
+  const auto onScreen = [&](eng::Vec2 p) {
+    const auto at = game->front->onPage({p.x, p.y, p.x, p.y});
+    return at.x >= 0 && at.y >= 0 && at.x <= pageW && at.y <= pageH;
+  };
+  // how far from `from` along `step` a touch on the screen still presses `o`, in
+  // canvas units
+  const auto reach = [&](const eng::GameObject* o, eng::Vec2 from, eng::Vec2 step) {
     float d = 0;
-    while (d < 400 && pressed({from.x + step.x * (d + 0.5f), from.y + step.y * (d + 0.5f)}) == o) d += 0.5f;
-    return d;
+    for (;;) {
+      const eng::Vec2 p{from.x + step.x * (d + 0.5f), from.y + step.y * (d + 0.5f)};
+      if (d >= 400 || !onScreen(p) || pressed(p) != o) return d;
+      d += 0.5f;
+    }
   };
   const auto name = [](const eng::GameObject* o) {
     std::string n = o->name;
