@@ -60,6 +60,46 @@ void Button::click() {
   release(true);
 }
 
+namespace {
+// One axis of a touch area: [lo, hi] grown about its middle to `least`, then moved in
+// towards [edgeLo, edgeHi] by no more than it grew, so the picture stays inside.
+void growAxis(float& lo, float& hi, float least, float edgeLo, float edgeHi) {
+  const float slack = (least - (hi - lo)) * 0.5f;
+  if (!(slack > 0)) return;
+  const float ownLo = lo, ownHi = hi;
+  lo -= slack;
+  hi += slack;
+  if (lo < edgeLo && hi < edgeHi) {
+    const float d = std::min({edgeLo - lo, edgeHi - hi, ownLo - lo});
+    lo += d;
+    hi += d;
+  } else if (hi > edgeHi && lo > edgeLo) {
+    const float d = std::min({hi - edgeHi, lo - edgeLo, hi - ownHi});
+    lo -= d;
+    hi -= d;
+  }
+}
+}  // namespace
+
+RectTransform::Box Button::touchBox() const {
+  const GameObject* o = gameObject();
+  const auto* rt = o->getComponent<RectTransform>();
+  if (!rt) return {0, 0, 0, 0};
+  RectTransform::Box b = rt->canvasBox();
+  const float least = o->world().touchTargetSize();
+  if (!(least > 0)) return b;
+  // the canvas the button is drawn on bounds what the screen shows of it
+  RectTransform::Box edge{-1e30f, -1e30f, 1e30f, 1e30f};
+  for (const GameObject* a = o->parent(); a; a = a->parent())
+    if (a->getComponent<Canvas>()) {
+      if (const auto* crt = a->getComponent<RectTransform>()) edge = crt->canvasBox();
+      break;
+    }
+  growAxis(b.x0, b.x1, least, edge.x0, edge.x1);
+  growAxis(b.y0, b.y1, least, edge.y0, edge.y1);
+  return b;
+}
+
 float Slider::normalized() const {
   if (maxValue <= minValue) return 0;
   return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);

@@ -84,6 +84,11 @@ class Button : public Component {
   void click();
   void press();
   void release(bool stillOver);
+  // Where the button takes a touch: its own rectangle grown about its centre to the
+  // world's touch target size each way (nothing grows with a mouse), then moved in
+  // from its canvas's edge, so that none of it lies off the screen. Empty (all zero)
+  // for a button without a rectangle.
+  [[nodiscard]] RectTransform::Box touchBox() const;
 
  private:
   bool pressed_ = false;

@@ -574,6 +574,24 @@ bool clippedOut(const GameObject* o, Vec2 p) {
 }
 }  // namespace
 
+float World::touchTargetSize() const noexcept {
+  if (pointer_ != Pointer::Touch) return 0;
+  // 48 CSS px is half of the page's 96 to the inch; a density from a front end that
+  // makes no sense grows nothing, and none grows past the canvas's height
+  const float least = 0.5f * screenDpi;
+  return std::isfinite(least) && least > 0 ? std::min(least, 720.0f) : 0.0f;
+}
+
+namespace {
+bool inside(const RectTransform::Box& b, Vec2 p) { return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1; }
+// How far a point lies from a rectangle, squared (0 on it).
+float distanceSquared(const RectTransform::Box& b, Vec2 p) {
+  const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1});
+  const float dy = std::max({b.y0 - p.y, 0.0f, p.y - b.y1});
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
 GameObject* World::uiHit(Vec2 p) const {
   std::vector<Canvas*> canvases;
   for (auto* o : objects_)
@@ -581,22 +599,43 @@ GameObject* World::uiHit(Vec2 p) const {
       if (auto* c = o->getComponent<Canvas>()) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  GameObject* hit = nullptr;
   std::vector<GameObject*> order;
-  for (auto* c : canvases) {
-    order.clear();
-    drawOrder(c->gameObject(), order);
-    for (auto* o : order) {
-      auto* rt = o->getComponent<RectTransform>();
-      if (!rt) continue;
-      const auto* img = o->getComponent<Image>();
-      const auto* txt = o->getComponent<Text>();
-      const auto* btn = o->getComponent<Button>();
-      const bool target = btn || (img && img->raycastTarget) || (txt && txt->raycastTarget);
-      if (target && rt->contains(p) && !clippedOut(o, p)) hit = o;
+  for (auto* c : canvases) drawOrder(c->gameObject(), order);
+  // the topmost target whose own rectangle holds the point
+  size_t hitAt = order.size();
+  for (size_t i = 0; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    auto* rt = o->getComponent<RectTransform>();
+    if (!rt) continue;
+    const auto* img = o->getComponent<Image>();
+    const auto* txt = o->getComponent<Text>();
+    const auto* btn = o->getComponent<Button>();
+    const bool target = btn || (img && img->raycastTarget) || (txt && txt->raycastTarget);
+    if (target && rt->contains(p) && !clippedOut(o, p)) hitAt = i;
+  }
+  GameObject* hit = hitAt < order.size() ? order[hitAt] : nullptr;
+  if (touchTargetSize() <= 0) return hit;
+  // a touch on a button's own rectangle, or on anything inside a button, is that
+  // button's: a neighbour's grown area never takes it
+  for (GameObject* o = hit; o; o = o->parent())
+    if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) return hit;
+  // else the nearest button drawn over what was hit whose touch area holds the point;
+  // of two as near, the one drawn later (on top)
+  GameObject* nearest = nullptr;
+  float best = 0;
+  for (size_t i = hitAt < order.size() ? hitAt + 1 : 0; i < order.size(); ++i) {
+    GameObject* o = order[i];
+    const auto* b = o->getComponent<Button>();
+    const auto* rt = o->getComponent<RectTransform>();
+    if (!b || !rt || !b->interactable || !b->isActiveAndEnabled()) continue;
+    if (!inside(b->touchBox(), p) || clippedOut(o, p)) continue;
+    const float d = distanceSquared(rt->canvasBox(), p);
+    if (!nearest || d <= best) {
+      nearest = o;
+      best = d;
     }
   }
-  return hit;
+  return nearest ? nearest : hit;
 }
 
 void World::pointerDown(Vec2 p) {

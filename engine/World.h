@@ -191,11 +191,20 @@ class World {
     pointer_ = p;
     pointerChosen_ = true;
   }
+  // The least width and height, in canvas units, of the area a control takes a touch
+  // in while the pointer is a finger: 48 CSS px, half an inch of a page that counts 96
+  // to the inch (screenDpi counts canvas units to that inch). A mouse points finely
+  // and gets none: it hits the pictures' own rectangles.
+  [[nodiscard]] float touchTargetSize() const noexcept;
   void pointerDown(Vec2 canvasPoint);
   void pointerMove(Vec2 canvasPoint);
   void pointerUp(Vec2 canvasPoint);
   void scroll(Vec2 canvasPoint, float dy);
-  // The topmost active, hit-testable UI object under the point.
+  // The topmost active, hit-testable UI object under the point. With a finger, a
+  // point beside a small button's picture but inside its touch area
+  // (Button::touchBox) is that button's, unless it lies on another button's own
+  // rectangle or on something drawn over the button; where touch areas overlap the
+  // button nearest to the point wins.
   [[nodiscard]] GameObject* uiHit(Vec2 canvasPoint) const;
   void setPaused(bool paused);
   [[nodiscard]] bool paused() const noexcept { return paused_; }

@@ -179,7 +179,7 @@ void buildHud(GameObject* c, CsBossManager* g, int32_t count) {
   buffMarks(c, {-604, 232}, g->buffMarks);
 
   // the time bar
-  ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, 22, kDuskText);
+  ui::text(c, "timeCaption", "남은 시간", {-320, 230}, {140, 36}, kReadableText, kDuskText);
   auto* bar = ui::node(c, "sliderTime", {90, 230}, {640, 22})->addComponent<eng::Slider>();
   bar->value = 1;
   bar->backColor = {0.15f, 0.05f, 0.08f, 0.9f};

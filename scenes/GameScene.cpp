@@ -143,7 +143,7 @@ void buildReinforcePanel(GameObject* dock, CsGameManager* g) {
   eng::Image* panel = ui::panel(dock, "reinforcePanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
   GameObject* p = panel->gameObject();
   label(p, "title", "강화", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
-  label(p, "hint", "버튼을 길게 누르면 연속으로 강화됩니다", {0, 150}, {560, 36}, 20, kSoftText);
+  label(p, "hint", "버튼을 길게 누르면 연속으로 강화됩니다", {0, 150}, {560, 36}, kReadableText, kSoftText);
   closeIcon(p, "closeButton", {470, 148}, ui::op(g, "reinforceClose"));
   const char* icons[3] = {"attack", "crit", "critchance"};
   const char* names[3] = {"공격력", "치명타 피해", "치명타 확률"};
@@ -157,8 +157,8 @@ void buildReinforcePanel(GameObject* dock, CsGameManager* g) {
     GameObject* c = card->gameObject();
     ui::image(c, "icon", {-100, 92}, {76, 76}, art::icon(icons[i]))->raycastTarget = false;
     label(c, "name", names[i], {40, 102}, {200, 34}, 24, kGoldText, eng::Align::Left)->bold = true;
-    g->reinforceTexts[i] = label(c, idx("reinforceTexts", i), "", {0, 44}, {290, 34}, 21, kWhite);
-    g->reinforceTexts[i + 3] = label(c, idx("reinforceTexts", i + 3), "", {0, 6}, {290, 34}, 22, kGreenText);
+    g->reinforceTexts[i] = label(c, idx("reinforceTexts", i), "", {0, 44}, {290, 34}, kReadableText, kWhite);
+    g->reinforceTexts[i + 3] = label(c, idx("reinforceTexts", i + 3), "", {0, 6}, {290, 34}, kReadableText, kGreenText);
     eng::Button* buy = ui::button(c, idx("_reinforceButtons", i), {0, -76}, {240, 78}, 1, "", {}, 26);
     buy->onDown = ui::op(g, down[i]);
     buy->onUp = ui::op(g, up[i]);
@@ -186,7 +186,8 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
   a->csGame = g;
   a->planetCount = kAuraKills;
   label(p, "title", "오라", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
-  label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, 20, kSoftText);
+  label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, kReadableText,
+        kSoftText);
   closeIcon(p, "closeButton", {470, 148}, ui::op(g, "AuraClose"));
   // the wear buttons say which aura the record wears from the first showing on
   const int32_t worn = Manager::instance ? Manager::instance->user.putAura : 0;
@@ -195,7 +196,7 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
     eng::Image* card = ui::panel(p, "auraCard" + std::to_string(i), {x, -22}, {190, 290}, 1);
     card->raycastTarget = false;
     GameObject* c = card->gameObject();
-    label(c, "name", "오라 " + std::to_string(i + 1), {0, 118}, {170, 32}, 22, kGoldText)->bold = true;
+    label(c, "name", "오라 " + std::to_string(i + 1), {0, 118}, {170, 32}, kReadableText, kGoldText)->bold = true;
     eng::Image* pic = ui::image(c, idx("sprites", i), {0, 52}, {100, 100}, art::aura(static_cast<int>(i)), {0, 0, 0, 1});
     pic->raycastTarget = false;
     a->sprites.emplace_back(pic);
@@ -226,7 +227,7 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
 
 void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
   GameObject* d = dialog(parent, "achievementPanel", {940, 620}, "업적");
-  label(d, "hint", "업적 하나마다 공격력이 10% 올라갑니다", {0, 222}, {700, 32}, 20, kSoftText);
+  label(d, "hint", "업적 하나마다 공격력이 10% 올라갑니다", {0, 222}, {700, 32}, kReadableText, kSoftText);
   closeIcon(d, "closeButton", {420, 262}, ui::op(g, "closePanel"));
   const std::array<int32_t, 19> th = Manager::instance ? Manager::instance->achievements : defaultAchievementThresholds();
   GameObject* view = ui::node(d, "list", {0, -40}, {880, 460});
@@ -244,21 +245,21 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
     item->t = n <= 19 ? th[i] : 19;
     ui::image(r, "icon", {-378, 0}, {68, 68}, art::icon("achievement"))->raycastTarget = false;
     label(r, "name", achievementTitle(n, th), {-150, 18}, {400, 34}, 23, kWhite, eng::Align::Left)->bold = true;
-    label(r, "reward", "공격력 +10%", {-150, -18}, {400, 30}, 18, kGreenText, eng::Align::Left);
+    label(r, "reward", "공격력 +10%", {-150, -18}, {400, 30}, kReadableText, kGreenText, eng::Align::Left);
     auto* slider = ui::node(r, "slider", {170, 10}, {250, 18})->addComponent<eng::Slider>();
     item->slider = slider;
     // a gold item already done keeps its text and bar as made here: they show the
     // amount it asked for, reached
     const bool gold = CsAchievementItem::kindOf(static_cast<int32_t>(i)) == CsAchievementItem::Kind::Gold;
     if (gold) slider->value = 1;
-    item->text = label(r, "text", gold ? eng::formatGrouped(item->t) : "0 / 0", {170, -20}, {260, 30}, 19, kSoftText);
+    item->text = label(r, "text", gold ? eng::formatGrouped(item->t) : "0 / 0", {170, -20}, {260, 30}, kReadableText, kSoftText);
     GameObject* open = ui::node(r, "looks[0]", {365, 0}, {100, 60});
     ui::image(open, "badge", {0, 0}, {96, 44}, art::button(96, 44, 4))->raycastTarget = false;
-    label(open, "caption", "진행중", {0, 0}, {90, 36}, 18, kInkText)->bold = true;
+    label(open, "caption", "진행중", {0, 0}, {90, 36}, kReadableText, kInkText)->bold = true;
     GameObject* done = ui::node(r, "looks[1]", {365, 0}, {100, 60});
     ui::image(done, "badge", {0, 0}, {96, 44}, art::button(96, 44, 2))->raycastTarget = false;
     ui::image(done, "check", {-30, 2}, {40, 40}, art::icon("check"))->raycastTarget = false;
-    label(done, "caption", "달성", {14, 0}, {60, 36}, 20, kWhite)->bold = true;
+    label(done, "caption", "달성", {14, 0}, {60, 36}, kReadableText, kWhite)->bold = true;
     done->setActive(false);
     item->looks = {open, done};
     g->items.emplace_back(item);
@@ -397,11 +398,12 @@ void buildHud(GameObject* c, CsGameManager* g) {
   // the three buff marks: touch-press and pierce, attack x7, gold x7
   buffMarks(c, {-604, 212}, g->buffMarks);
 
-  // top right: the stone video and the settings
+  // top right: the story, the stone video and the settings, far enough apart that a
+  // thumb's touch area of each (48 CSS px on a small phone) fits between the others
   eng::Button* stoneAd = stoneVideoButton(c, g);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
-  eng::Button* story = ui::iconButton(c, "storyButton", {420, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
-  label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 24}, 17, kSoftText);
+  eng::Button* story = ui::iconButton(c, "storyButton", {416, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
+  label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 26}, kReadableText, kSoftText);
 
   // right column
   menuButton(c, "reinforceButton", {596, 218}, "attack", "강화", ui::op(g, "reinforceOpen"));
@@ -412,11 +414,11 @@ void buildHud(GameObject* c, CsGameManager* g) {
   // bottom row: dungeons and the buff videos
   eng::Button* boss = ui::button(c, "bossRoom", {-262, -318}, {170, 62}, 3, "", ui::op(g, "LoadScene", "Boss"));
   ui::image(boss->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("boss"))->raycastTarget = false;
-  g->bossText = label(boss->gameObject(), "bossText", "보스던전", {20, 0}, {120, 50}, 21, kWhite);
+  g->bossText = label(boss->gameObject(), "bossText", "보스던전", {20, 0}, {120, 50}, kReadableText, kWhite);
   g->bossRoom = boss;
   eng::Button* dungeon = ui::button(c, "dButton", {-84, -318}, {170, 62}, 1, "", ui::op(g, "PlanetScene"));
   ui::image(dungeon->gameObject(), "icon", {-58, 0}, {44, 44}, art::icon("dungeon"))->raycastTarget = false;
-  g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, 21, kWhite);
+  g->dtext = label(dungeon->gameObject(), "dtext", "행성던전", {20, 0}, {120, 50}, kReadableText, kWhite);
   // shut until every boss is beaten: greyed, with a lock on its door; a press still
   // tells how it opens
   eng::Image* lock = ui::image(dungeon->gameObject(), "lock", {-44, -12}, {30, 30}, art::icon("lock"));

@@ -131,7 +131,7 @@ eng::Button* closeIcon(GameObject* parent, const std::string& name, Vec2 pos, en
 eng::Button* menuButton(GameObject* parent, const std::string& name, Vec2 pos, std::string_view icon,
                         const std::string& caption, eng::Binding b) {
   eng::Button* btn = ui::iconButton(parent, name, pos, 72, icon, std::move(b));
-  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, 19, kWhite)->bold = true;
+  label(btn->gameObject(), "caption", caption, {0, -48}, {120, 28}, kReadableText, kWhite)->bold = true;
   return btn;
 }
 
@@ -242,8 +242,8 @@ void buffMarks(GameObject* parent, Vec2 first, std::vector<eng::Ref<GameObject>>
 }
 
 eng::Button* stoneVideoButton(GameObject* parent, eng::Component* controller) {
-  eng::Button* stoneAd = ui::iconButton(parent, "AdsButtons[2]", {508, 318}, 66, "ad", ui::op(controller, "adMobPlay", "2"));
-  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 24}, 17, kSoftText);
+  eng::Button* stoneAd = ui::iconButton(parent, "AdsButtons[2]", {506, 318}, 66, "ad", ui::op(controller, "adMobPlay", "2"));
+  label(stoneAd->gameObject(), "caption", "+100", {0, -40}, {90, 26}, kReadableText, kSoftText);
   return stoneAd;
 }
 

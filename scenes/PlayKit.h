@@ -32,6 +32,9 @@ constexpr eng::Color kSoftText{0.78f, 0.84f, 1.0f, 1};
 // Letters on the light (silver and gold) badges and banners.
 constexpr eng::Color kInkText{0.1f, 0.12f, 0.22f, 1};
 constexpr eng::Color kGreenText{0.6f, 1.0f, 0.55f, 1};
+// The least size of a label a player must read: 12 CSS px on a small phone held
+// sideways, where the 720 units of the screen's height are 390 px.
+constexpr float kReadableText = 23;
 
 // Collision layers: projectiles meet what they are shot at, never each other.
 constexpr uint32_t kTargetLayer = 2;

@@ -127,8 +127,8 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
                   ui::op(s, "url", services().settings.webAddress));
   iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
   iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
-                  ui::op(s, "loadOpen"), 22);
-  s->versionText = label(d, "versionText", "", {0, -212}, {600, 64}, 20, kSoftText);
+                  ui::op(s, "loadOpen"), kReadableText);
+  s->versionText = label(d, "versionText", "", {0, -212}, {600, 64}, kReadableText, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
@@ -155,7 +155,7 @@ storyPanel* buildStoryPanel(GameObject* canvas, eng::Component* controller, Pane
   captionBack->raycastTarget = false;
   captionBack->cornerRadius = 0;
   st->caption = label(d, "caption", "", {0, -149}, {780, 84}, 26);
-  st->pageText = label(d, "pageText", "", {-380, -262}, {120, 36}, 22, kSoftText);
+  st->pageText = label(d, "pageText", "", {-380, -262}, {120, 36}, kReadableText, kSoftText);
   ui::button(d, "nextButton", {330, -262}, {220, 66}, 1, "다음", ui::op(st, "Next"), 28);
   return st;
 }

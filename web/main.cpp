@@ -25,6 +25,8 @@
 #include "core/Services.h"
 #include "core/UserInfo.h"
 #include "engine/Log.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
 #include "headless/Scenario.h"
 #include "host/FrontEnd.h"
 #include "host/GameHost.h"
@@ -300,6 +302,78 @@ EMSCRIPTEN_KEEPALIVE const char* pi_locate(const char* name) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f}", box.x, box.y, box.w, box.h);
   return keep(buf);
+}
+
+// What a finger meets on the screen now, for the page's tests, as JSON: each button a
+// touch reaches (the one the engine's hit test gives at its centre) with its
+// picture's box and how far its touch area reaches across and down through its centre
+// (`across`, `down`), and each text shown with its letters' size, all in CSS pixels.
+EMSCRIPTEN_KEEPALIVE const char* pi_touch_report() {
+  if (!game || !game->host) return keep("");
+  auto scope = game->host->enter();
+  eng::World& w = game->host->world();
+  const auto unit = game->front->onPage({0, 0, 100, 100});
+  const float css = unit.w / 100.0f;
+  // the button a touch at `p` would press: the innermost one over the object hit
+  const auto pressed = [&w](eng::Vec2 p) -> const eng::GameObject* {
+    for (const eng::GameObject* o = w.uiHit(p); o; o = o->parent())
+      if (auto* b = o->getComponent<eng::Button>(); b && b->isActiveAndEnabled()) return o;
+    return nullptr;
+  };
+  // the canvas fills the page; a finger reaches no point off it
+  const double pageW = EM_ASM_DOUBLE({ return window.innerWidth; });
+  const double pageH = EM_ASM_DOUBLE({ return window.innerHeight; });
+  const auto onScreen = [&](eng::Vec2 p) {
+    const auto at = game->front->onPage({p.x, p.y, p.x, p.y});
+    return at.x >= 0 && at.y >= 0 && at.x <= pageW && at.y <= pageH;
+  };
+  // how far from `from` along `step` a touch on the screen still presses `o`, in
+  // canvas units
+  const auto reach = [&](const eng::GameObject* o, eng::Vec2 from, eng::Vec2 step) {
+    float d = 0;
+    for (;;) {
+      const eng::Vec2 p{from.x + step.x * (d + 0.5f), from.y + step.y * (d + 0.5f)};
+      if (d >= 400 || !onScreen(p) || pressed(p) != o) return d;
+      d += 0.5f;
+    }
+  };
+  const auto name = [](const eng::GameObject* o) {
+    std::string n = o->name;
+    for (const eng::GameObject* a = o->parent(); a; a = a->parent()) n = a->name + "/" + n;
+    return n;
+  };
+  const auto quoted = [](const std::string& t) {
+    std::string q = "\"";
+    for (const char ch : t) {
+      if (ch == '"' || ch == '\\') q += '\\';
+      if (ch == '\n') q += "\\n";
+      else q += ch;
+    }
+    return q + "\"";
+  };
+  std::string targets, labels;
+  char buf[200];
+  for (const eng::GameObject* o : w.objects()) {
+    if (o->destroyed() || !o->activeInHierarchy()) continue;
+    const auto* rt = o->getComponent<eng::RectTransform>();
+    if (!rt) continue;
+    const eng::RectTransform::Box b = rt->canvasBox();
+    const eng::Vec2 mid{(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f};
+    if (const auto* btn = o->getComponent<eng::Button>(); btn && btn->interactable && btn->isActiveAndEnabled()) {
+      if (pressed(mid) != o) continue;
+      const float across = reach(o, mid, {1, 0}) + reach(o, mid, {-1, 0});
+      const float down = reach(o, mid, {0, 1}) + reach(o, mid, {0, -1});
+      const auto box = game->front->onPage(b);
+      std::snprintf(buf, sizeof buf, ",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"across\":%.1f,\"down\":%.1f}",
+                    box.x, box.y, box.w, box.h, across * css, down * css);
+      targets += (targets.empty() ? "{\"name\":" : ",{\"name\":") + quoted(name(o)) + buf;
+    }
+    if (const auto* t = o->getComponent<eng::Text>(); t && t->isActiveAndEnabled() && !t->text.empty() && t->color.a > 0) {
+      std::snprintf(buf, sizeof buf, ",\"size\":%.2f}", t->fontSize * css);
+      labels += (labels.empty() ? "{\"name\":" : ",{\"name\":") + quoted(name(o)) + ",\"text\":" + quoted(t->text) + buf;
+    }
+  }
+  return keep("{\"targets\":[" + targets + "],\"labels\":[" + labels + "]}");
 }
 
 // Writes the saved-game file of the live record (the cloud copy's format) to `path`;

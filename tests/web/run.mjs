@@ -810,6 +810,108 @@ tests['scenes-enter-whole-on-each-renderer'] = async ({ base }) => {
   }
 };
 
+// What a thumb meets on a phone held sideways (844 x 390): every control a touch
+// reaches on the field, in its panels and dialogs and in the boss dungeon takes
+// touches across at least 48 x 48 CSS px through its centre (the engine's own hit
+// test, as the page's input meets it), and so does the page's ⋮ menu; a real tap
+// just beside a small icon's picture opens what the icon opens. Every label is at
+// least 12 CSS px but those of `kCrowded`, whose places hold no larger letters (the
+// marks' tags under 50-unit badges, two lines in a bottom-row button or in the
+// dimension line, the aura cards' four lines); they are listed with PI_TEST_VERBOSE
+// and must stay above 8.
+const kLeastTarget = 48;
+const kLeastLabel = 12;
+const kCrowded = [/\/buffMarks\[\d\]\/label$/, /\/AdsTexts\[\d\]$/, /\/dimensionButton\/dimText$/,
+  /\/auraCard\d\/(oneLineText|twoLineText|texts)\[\d\]$/];
+const touchReport = (page) => t.inPage(page, () => {
+  const m = window.planetIdle.module;
+  return { ...JSON.parse(m.ccall('pi_touch_report', 'string', [], [])), frame: m.piFrames ? m.piFrames.shown : 0 };
+});
+
+tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
+  const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
+  try {
+    const page = await t.openGame(browser, base, '?fresh=1', { viewport: t.landscapePhone, touch: true });
+    await t.playIntoField(page);
+    const small = [];
+    const labels = new Map();
+    const measure = async (screen, want) => {
+      await t.waitRead(page, `active(${want})`, true, 10000);
+      // a panel slides to its place: the controls are measured once they stay put
+      // over a few frames shown
+      let r = await touchReport(page);
+      for (let rest = r, start = Date.now(); ;) {
+        check(Date.now() - start < 20000, `${screen}: the controls never came to rest`);
+        await t.sleep(100);
+        r = await touchReport(page);
+        if (JSON.stringify(r.targets) !== JSON.stringify(rest.targets)) rest = r;
+        else if (r.frame - rest.frame >= 3) break;
+      }
+      check(r.targets.length > 0, `${screen}: no control a touch reaches`);
+      for (const c of r.targets) {
+        if (c.across < kLeastTarget - 0.6 || c.down < kLeastTarget - 0.6)
+          small.push(`${screen}: ${c.name} takes touches ${c.across.toFixed(1)} x ${c.down.toFixed(1)} CSS px`);
+      }
+      for (const l of r.labels) if (!labels.has(l.name)) labels.set(l.name, { ...l, screen });
+      return r;
+    };
+    // the field, then each panel and dialog, opened and closed by taps where they are drawn
+    const field = await measure('the field', 'fireButton');
+    for (const want of ['reinforceButton', 'auraButton', 'achievementButton', 'settingButton', 'storyButton', 'dimensionButton'])
+      check(field.targets.some((c) => c.name.endsWith('/' + want)), `the field: ${want} is not among the controls`);
+    const panels = [
+      ['reinforceButton', 'reinforcePanel', 'reinforcePanel/closeButton'],
+      ['auraButton', 'auraPanel', 'auraPanel/closeButton'],
+      ['achievementButton', 'achievementPanel', 'achievementPanel/closeButton'],
+      ['dimensionButton', 'dimentinPanel', 'dimentinPanel/closeButton'],
+      ['settingButton', 'settingPanel', 'settingPanel/closeButton'],
+      ['storyButton', 'storyPanel', 'storyPanel/closeButton'],
+    ];
+    for (const [open, panel, close] of panels) {
+      await t.tap(page, open);
+      await measure(panel, panel);
+      await t.tap(page, close);
+      await t.waitRead(page, `active(${panel})`, false, 10000);
+    }
+    await page.goBack();
+    await measure('exitPanel', 'exitPanel');
+    await t.tap(page, 'cancelButton');
+    await t.waitRead(page, 'active(exitPanel)', false, 10000);
+    // the page's own menu
+    const menu = await t.inPage(page, () => {
+      const m = document.getElementById('menu');
+      const r = m.getBoundingClientRect();
+      return { w: r.width, h: r.height, opacity: Number(getComputedStyle(m).opacity), shown: !m.hidden };
+    });
+    check(menu.shown, 'the ⋮ menu is not shown');
+    if (menu.w < kLeastTarget || menu.h < kLeastTarget) small.push(`the page: ⋮ is ${menu.w} x ${menu.h} CSS px`);
+    if (menu.opacity < 0.8) small.push(`the page: ⋮ is faint (opacity ${menu.opacity})`);
+    check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
+    // a finger landing just left of the settings icon's picture, and just below it
+    const icon = (await t.locate(page, 'settingButton')).box;
+    for (const [x, y] of [[icon.x - 4, icon.y + icon.h / 2], [icon.x + icon.w / 2, icon.y + icon.h + 4]]) {
+      await page.touchscreen.tap(x, y);
+      await t.waitRead(page, 'active(settingPanel)', true, 5000);
+      await t.tap(page, 'settingPanel/closeButton');
+      await t.waitRead(page, 'active(settingPanel)', false, 5000);
+    }
+    // the boss dungeon, whose only controls are the way home and the fire button
+    await t.tap(page, 'bossRoom');
+    await t.waitRead(page, 'scene', 'Boss', 20000);
+    await measure('the boss dungeon', 'homebutton');
+    check(small.length === 0, `controls a thumb cannot be sure of:\n  ${small.join('\n  ')}`);
+    const under = [...labels.values()].filter((l) => l.size < kLeastLabel).sort((a, b) => a.size - b.size);
+    if (process.env.PI_TEST_VERBOSE) {
+      console.log(`${labels.size} labels, ${under.length} under ${kLeastLabel} CSS px:`);
+      for (const l of under) console.log(`  ${l.size.toFixed(1)}  ${l.screen}: ${l.name} ${JSON.stringify(l.text)}`);
+    }
+    const tiny = under.filter((l) => l.size < 8 || (l.size < kLeastLabel - 0.05 && !kCrowded.some((r) => r.test(l.name))));
+    check(tiny.length === 0, `labels too small to read: ${tiny.map((l) => `${l.name} ${l.size.toFixed(1)}`).join(', ')}`);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
 // Scripts of scenarios/ in the page, at the fixed frame step, seed 1, fresh storage:
 // they must end as they do headless (exit 0).
 async function scenarioTest(base, name) {
