@@ -115,7 +115,6 @@ build_libs() {
     ls "$deps/src/${l}"_*.dsc >/dev/null 2>&1 || missing_src+=("$l")
   done
   [ ${#missing_src[@]} -eq 0 ] || fetch_sources "${missing_src[@]}"
-  mkdir -p "$prefix"
   build_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   build_lib freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
@@ -128,7 +127,7 @@ build_libs() {
 # One entry per key: the source packages' versions and checksums, emscripten's and
 # CMake's versions and the recipe above. A clone copies a whole, checked entry into
 # build-web/deps/prefix; one that finds none builds the libraries there under the
-# cache's lock and stores them (web/tools/deps_cache.py holds the rules).
+# cache's lock and stores them (web/tools/deps_cache.sh and deps_cache.py).
 # PI_WEB_DEPS_CACHE names another folder; PI_WEB_DEPS_CACHE=off builds in the clone
 # only; PI_WEB_DEPS_CACHE_KEEP is how many entries stay (3).
 cache_root="${PI_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/planet-idle/web-deps}"
@@ -136,14 +135,23 @@ cache_keep="${PI_WEB_DEPS_CACHE_KEEP:-3}"
 case "$cache_keep" in
   ''|*[!0-9]*) echo "web.sh: PI_WEB_DEPS_CACHE_KEEP is a number of entries, not '$cache_keep'" >&2; exit 2 ;;
 esac
-deps_cache="$here/web/tools/deps_cache.py"
+case "$cache_root" in
+  /*|off) ;;
+  *) cache_root="$PWD/$cache_root" ;;
+esac
 
 deps_key() {
-  local script="${BASH_SOURCE[0]}"
+  local script="${BASH_SOURCE[0]}" sources
+  # each package by its .dsc: name, version, size and checksum (not the mirror)
+  sources="$(apt-get "${apt_opts[@]}" source --print-uris "${libs[@]}" \
+             | awk '$2 ~ /\.dsc$/ { print $2, $3, $4 }' | sort)"
+  if [ "$(printf '%s\n' "$sources" | grep -c .)" -ne ${#libs[@]} ]; then
+    echo "web.sh: the source lists do not name every library (${libs[*]}); remove $apt_dir to read them again" >&2
+    return 1
+  fi
   {
     echo "libraries:"
-    apt-get "${apt_opts[@]}" source --print-uris "${libs[@]}" 2>/dev/null \
-      | awk '$2 ~ /\.dsc$/ { print $2, $3, $4 }' | sort
+    echo "$sources"
     echo "emscripten: $(dpkg-query -W -f='${Version}' emscripten 2>/dev/null)"
     emcc -v 2>&1 | grep -v '^InstalledDir'
     cmake --version | head -n1
@@ -152,42 +160,10 @@ deps_key() {
   } | sha256sum | cut -c1-64
 }
 
+source "$here/web/tools/deps_cache.sh"
 update_lists
 key="$(deps_key)"
-if [ -f "$deps/prefix.key" ] && [ "$(cat "$deps/prefix.key")" = "$key" ] && [ -d "$prefix" ]; then
-  : # this clone's libraries are those of the key
-elif [ "$cache_root" = off ]; then
-  [ "$(cat "$deps/prefix.building" 2>/dev/null || true)" = "$key" ] || rm -rf "$prefix"
-  echo "$key" >"$deps/prefix.building"
-  build_libs
-  mv "$deps/prefix.building" "$deps/prefix.key"
-else
-  python3 "$deps_cache" init "$cache_root"
-  rc=0
-  python3 "$deps_cache" restore "$cache_root" "$key" "$prefix" || rc=$?
-  if [ "$rc" -ne 0 ]; then
-    [ "$rc" -eq 3 ] || [ "$rc" -eq 4 ] || exit "$rc"
-    # one clone builds a key at a time; the others wait and then copy its entry
-    exec {lock_fd}<"$cache_root"
-    flock "$lock_fd"
-    rc=0
-    python3 "$deps_cache" restore "$cache_root" "$key" "$prefix" 2>/dev/null || rc=$?
-    if [ "$rc" -ne 0 ]; then
-      [ "$(cat "$deps/prefix.building" 2>/dev/null || true)" = "$key" ] || rm -rf "$prefix"
-      echo "$key" >"$deps/prefix.building"
-      build_libs
-      python3 "$deps_cache" store "$cache_root" "$key" "$prefix" --keep "$cache_keep"
-      rm -f "$deps/prefix.building"
-      echo "The libraries are kept in $cache_root/$key"
-    else
-      echo "The libraries come from $cache_root/$key"
-    fi
-    exec {lock_fd}<&-
-  else
-    echo "The libraries come from $cache_root/$key"
-  fi
-  echo "$key" >"$deps/prefix.key"
-fi
+deps_cached "$cache_root" "$key" "$cache_keep" "$prefix" build_libs
 
 # --- the game --------------------------------------------------------------------
 emcmake cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPI_WEB=ON \
