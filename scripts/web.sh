@@ -133,7 +133,8 @@ build_libs() {
 cache_root="${PI_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/planet-idle/web-deps}"
 cache_keep="${PI_WEB_DEPS_CACHE_KEEP:-3}"
 case "$cache_keep" in
-  ''|*[!0-9]*) echo "web.sh: PI_WEB_DEPS_CACHE_KEEP is a number of entries, not '$cache_keep'" >&2; exit 2 ;;
+  [1-9]|[1-9][0-9]|100) ;;
+  *) echo "web.sh: PI_WEB_DEPS_CACHE_KEEP is a number of entries from 1 to 100, not '$cache_keep'" >&2; exit 2 ;;
 esac
 case "$cache_root" in
   /*|off) ;;
@@ -153,7 +154,8 @@ deps_key() {
     echo "libraries:"
     echo "$sources"
     echo "emscripten: $(dpkg-query -W -f='${Version}' emscripten 2>/dev/null)"
-    emcc -v 2>&1 | grep -v '^InstalledDir'
+    # the versions alone: a first run's notes about emscripten's own cache are not
+    emcc -v 2>&1 | grep -E '^emcc |clang version|^Target:'
     cmake --version | head -n1
     echo "recipe:"
     sed -n '/^# --- the libraries/,/^# --- the cache/p' "$script"
