@@ -42,12 +42,13 @@ target_link_options(pi-icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASY
 # to those characters, and the build stops when the font lacks one of them.
 set(PI_FONT_DIR /usr/share/fonts/truetype/nanum)
 set(PI_SITE ${CMAKE_BINARY_DIR}/site)
-file(GLOB_RECURSE PI_TEXT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/core/*.cpp
-  ${CMAKE_SOURCE_DIR}/startup/*.cpp ${CMAKE_SOURCE_DIR}/field/*.cpp ${CMAKE_SOURCE_DIR}/combat/*.cpp
-  ${CMAKE_SOURCE_DIR}/stage/*.cpp ${CMAKE_SOURCE_DIR}/boss/*.cpp ${CMAKE_SOURCE_DIR}/collection/*.cpp
-  ${CMAKE_SOURCE_DIR}/ads/*.cpp ${CMAKE_SOURCE_DIR}/scenes/*.cpp ${CMAKE_SOURCE_DIR}/headless/*.cpp
-  ${CMAKE_SOURCE_DIR}/web/*.cpp ${CMAKE_SOURCE_DIR}/data/*.xml)
+# the texts live in headers too (the notices' titles, the planets' kind names)
+set(PI_TEXT_FOLDERS engine platform core startup field combat stage boss collection ads scenes headless web)
+set(PI_TEXT_GLOBS ${CMAKE_SOURCE_DIR}/data/*.xml)
+foreach(dir ${PI_TEXT_FOLDERS})
+  list(APPEND PI_TEXT_GLOBS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+endforeach()
+file(GLOB_RECURSE PI_TEXT_SOURCES CONFIGURE_DEPENDS ${PI_TEXT_GLOBS})
 file(GLOB PI_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
 add_custom_command(
   OUTPUT ${PI_SITE}/index.html

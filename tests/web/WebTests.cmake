@@ -17,6 +17,10 @@ if(PI_BROWSER_TESTS AND PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS 
                        --desktop $<TARGET_FILE:planet-idle> ${name})
       set_tests_properties(web.${test_name} PROPERTIES TIMEOUT 300 LABELS browser)
     endforeach()
+    # every character of the game's texts, in headers too, is in the fonts the page ships
+    add_test(NAME web.the-fonts-hold-every-character-of-the-game
+             COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/font_covers.py ${PI_WEB_SITE} ${CMAKE_SOURCE_DIR})
+    set_tests_properties(web.the-fonts-hold-every-character-of-the-game PROPERTIES LABELS browser)
     # the site is rebuilt by web.sh; the list of tests follows its driver
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/run.mjs)
   endif()
