@@ -68,19 +68,11 @@ TEST_F(WornBandTest, TheBandFollowsAChoice) {
 
 #include "core/Manager.h"
 #include "field/CsGameManager.h"
-#include "sdl/Fonts.h"
-#include "sdl/Letterbox.h"
-#include "sdl/Painter.h"
-#include "sdl/PainterRaster.h"
+#include "tests/support/SoftwareFrame.h"
 
 namespace {
 
-constexpr int kW = 1280, kH = 720;
-
-front::Fonts& fonts() {
-  static front::Fonts f;
-  return f;
-}
+constexpr int kW = testsupport::SoftwareFrame::kW, kH = testsupport::SoftwareFrame::kH;
 
 // Columns (and rows) of the screen where something is drawn.
 struct Ink {
@@ -100,17 +92,7 @@ bool overlap(const Ink& a, const Ink& b) {
 
 class DrawnLooksTest : public GameFixture {
  protected:
-  DrawnLooksTest() : target_(1), painter_(target_, fonts()), px_(static_cast<size_t>(kW) * kH) {}
-
-  void render() {
-    // twice: pictures still being painted on the first frame are in the second
-    for (int i = 0; i < 2; ++i) {
-      target_.begin(px_.data(), kW, kH, kW * 4);
-      painter_.draw(world(), front::letterbox(kW, kH));
-      target_.end();
-      painter_.endFrame();
-    }
-  }
+  void render() { frame_.render(world()); }
   // The screen pixels of an object's rectangle.
   Ink boxOf(const std::string& path) {
     eng::GameObject* o = find(path);
@@ -160,9 +142,8 @@ class DrawnLooksTest : public GameFixture {
     return k;
   }
 
-  front::RasterTarget target_;
-  front::Painter painter_;
-  std::vector<uint32_t> px_;
+  testsupport::SoftwareFrame frame_;
+  const std::vector<uint32_t>& px_ = frame_.pixels();
 };
 
 // A button drawn as shut is drawn exactly as one that is not interactable, and a
@@ -236,7 +217,7 @@ TEST_F(DrawnLooksTest, ThePlanetDungeonLooksShutUntilEveryBossIsBeaten) {
 // The worn card's band is read at a glance: dark letters on the gold, at least 4.5 : 1
 // against what is drawn behind them.
 TEST_F(DrawnLooksTest, TheWornBandCanBeRead) {
-  if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
+  if (!testsupport::SoftwareFrame::fontsAvailable()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
   enterScene("Avata", [](userInfo& u) {
     u.bossCount = 2;
     u.wearAvater = 2;
@@ -248,11 +229,7 @@ TEST_F(DrawnLooksTest, TheWornBandCanBeRead) {
   band->setActive(false);
   render();
   band->setActive(true);
-  const auto lum = [](uint32_t p) {
-    const auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(((p >> 16) & 255) / 255.0) + 0.7152 * lin(((p >> 8) & 255) / 255.0) +
-           0.0722 * lin((p & 255) / 255.0);
-  };
+  const auto lum = [](uint32_t p) { return testsupport::luminance(p); };
   std::vector<double> behind;
   for (int y = words.y0; y <= words.y1; ++y)
     for (int x = words.x0; x <= words.x1; ++x) behind.push_back(lum(px_[static_cast<size_t>(y) * kW + x]));
@@ -262,7 +239,7 @@ TEST_F(DrawnLooksTest, TheWornBandCanBeRead) {
                              static_cast<uint32_t>(std::lround(ink.g * 255)) << 8 |
                              static_cast<uint32_t>(std::lround(ink.b * 255)));
   const double back = behind[behind.size() / 2];
-  EXPECT_GE((std::max(letters, back) + 0.05) / (std::min(letters, back) + 0.05), 4.5);
+  EXPECT_GE(testsupport::contrast(letters, back), 4.5);
 }
 
 class DimensionPanelLooksTest : public DrawnLooksTest {
@@ -280,7 +257,7 @@ class DimensionPanelLooksTest : public DrawnLooksTest {
 };
 
 TEST_F(DimensionPanelLooksTest, TheCoinStandsBesideThePriceAtEveryLength) {
-  if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
+  if (!testsupport::SoftwareFrame::fontsAvailable()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
   struct Case {
     int64_t dim;
     const char* price;
@@ -308,7 +285,7 @@ TEST_F(DimensionPanelLooksTest, TheCoinStandsBesideThePriceAtEveryLength) {
 }
 
 TEST_F(DimensionPanelLooksTest, AfterTheLastShiftTheEndMessageStandsClearAndTheButtonLooksDone) {
-  if (!fonts().available()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
+  if (!testsupport::SoftwareFrame::fontsAvailable()) GTEST_SKIP() << "no font with Korean glyphs on this machine";
   openPanel(119, 3'000'000'000);
   const double canShift = chroma("_dim");
   button("_dim")->click();

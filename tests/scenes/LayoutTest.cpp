@@ -41,20 +41,7 @@ float distance(eng::Vec2 p, const Box& b) {
 
 // Every shown picture of the head-up display (its buttons, pills and marks).
 std::vector<const eng::GameObject*> hudPictures(eng::World& w) {
-  std::vector<const eng::GameObject*> out;
-  const eng::GameObject* hud = w.find("canvas");
-  if (!hud) return out;
-  std::vector<const eng::GameObject*> todo{hud};
-  while (!todo.empty()) {
-    const eng::GameObject* o = todo.back();
-    todo.pop_back();
-    for (const eng::GameObject* c : o->children()) {
-      if (!c->activeInHierarchy()) continue;
-      if (c->getComponent<eng::Image>()) out.push_back(c);
-      todo.push_back(c);
-    }
-  }
-  return out;
+  return screen::hudObjects(w, [](const eng::GameObject& c) { return c.getComponent<eng::Image>() != nullptr; });
 }
 
 class FieldLayoutTest : public FieldFixture {};

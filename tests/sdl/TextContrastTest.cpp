@@ -11,48 +11,24 @@
 #include <vector>
 
 #include "engine/Ui.h"
-#include "sdl/Fonts.h"
-#include "sdl/Letterbox.h"
-#include "sdl/Painter.h"
-#include "sdl/PainterRaster.h"
 #include "stage/CsStageManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/SoftwareFrame.h"
 
 namespace {
 
-constexpr int kW = 1280, kH = 720;
-
-front::Fonts& fonts() {
-  static front::Fonts f;
-  return f;
-}
-
-// The relative luminance of a colour of 0..1 channels.
-double luminance(double r, double g, double b) {
-  const auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-double contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+using testsupport::contrast;
+using testsupport::luminance;
+constexpr int kW = testsupport::SoftwareFrame::kW, kH = testsupport::SoftwareFrame::kH;
 
 class TextContrastTest : public GameFixture {
  protected:
-  TextContrastTest() : target_(1), painter_(target_, fonts()), px_(static_cast<size_t>(kW) * kH) {}
-  void render() {
-    // twice: pictures still being painted on the first frame are in the second
-    for (int i = 0; i < 2; ++i) {
-      target_.begin(px_.data(), kW, kH, kW * 4);
-      painter_.draw(world(), front::letterbox(kW, kH));
-      target_.end();
-      painter_.endFrame();
-    }
-  }
   // The luminance drawn behind the text (rendered with the text hidden): the median of
   // the pixels of its box.
   double behind(eng::Text& t) {
     const float alpha = t.color.a;
     t.color.a = 0;
-    render();
+    frame_.render(world());
     t.color.a = alpha;
     const eng::RectTransform::Box box = t.gameObject()->getComponent<eng::RectTransform>()->canvasBox();
     const front::Viewport vp = front::letterbox(kW, kH);
@@ -60,8 +36,7 @@ class TextContrastTest : public GameFixture {
     std::vector<double> l;
     for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(kH, static_cast<int>(b.y)); ++y)
       for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(kW, static_cast<int>(b.x)); ++x) {
-        const uint32_t p = px_[static_cast<size_t>(y) * kW + x];
-        l.push_back(luminance(((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0));
+        l.push_back(luminance(frame_.at(x, y)));
       }
     if (l.empty()) return -1;
     std::nth_element(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(l.size() / 2), l.end());
@@ -81,9 +56,7 @@ class TextContrastTest : public GameFixture {
     }
   }
 
-  front::RasterTarget target_;
-  front::Painter painter_;
-  std::vector<uint32_t> px_;
+  testsupport::SoftwareFrame frame_;
 };
 
 TEST_F(TextContrastTest, TheFieldsAchievementBadgesCanBeRead) {

@@ -29,9 +29,10 @@ inline float overlap(const Box& a, const Box& b) {
   return w > 0 && h > 0 ? w * h : 0.0f;
 }
 
-// Every shown picture and every shown word of the head-up display (the canvas named
-// "canvas": buttons, pills, marks and their captions).
-inline std::vector<const eng::GameObject*> hudParts(eng::World& w) {
+// The shown objects of the head-up display (the canvas named "canvas": buttons, pills,
+// marks and their captions) that `keep` takes.
+template <class Keep>
+std::vector<const eng::GameObject*> hudObjects(eng::World& w, Keep keep) {
   std::vector<const eng::GameObject*> out;
   const eng::GameObject* hud = w.find("canvas");
   if (!hud) return out;
@@ -41,12 +42,19 @@ inline std::vector<const eng::GameObject*> hudParts(eng::World& w) {
     todo.pop_back();
     for (const eng::GameObject* c : o->children()) {
       if (!c->activeInHierarchy()) continue;
-      const auto* t = c->getComponent<eng::Text>();
-      if (c->getComponent<eng::Image>() || (t && !t->text.empty())) out.push_back(c);
+      if (keep(*c)) out.push_back(c);
       todo.push_back(c);
     }
   }
   return out;
+}
+
+// Every shown picture and every shown word of the head-up display.
+inline std::vector<const eng::GameObject*> hudParts(eng::World& w) {
+  return hudObjects(w, [](const eng::GameObject& c) {
+    const auto* t = c.getComponent<eng::Text>();
+    return c.getComponent<eng::Image>() || (t && !t->text.empty());
+  });
 }
 
 // The canvas box a shown number's digits cover: at most 0.6 of the size for a digit,
