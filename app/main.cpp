@@ -45,6 +45,7 @@ namespace {
 struct Args {
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::optional<std::string> script;
   std::optional<std::string> record;
   std::optional<std::string> replay;
@@ -95,6 +96,7 @@ void help() {
       "                   a recording of another build or other tables\n"
       "  --to-script OUT  with --replay: also write the run as a scenario script to OUT\n"
       "  --window         with --replay: show the replay in the window, at its pace\n"
+      "  -V, --version    the game's version and the build's commit\n"
       "  -h, --help       this text\n"
       "\n"
       "controls:\n"
@@ -139,6 +141,8 @@ std::optional<Args> parse(int argc, char** argv) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (s == "--help" || s == "-h") {
       a.help = true;
+    } else if (s == "--version" || s == "-V") {
+      a.version = true;
     } else if (s == "--headless") {
       a.headless = true;
     } else if (s == "--window") {
@@ -187,8 +191,12 @@ std::optional<Args> parse(int argc, char** argv) {
   } else {
     if (a.toScript) return refuse("--to-script needs --replay FILE");
     if (a.window) return refuse("--window goes with --replay FILE");
-    if (a.headless && !a.script && !a.help) return refuse("--headless needs --script FILE");
+    if (a.headless && !a.script && !a.help && !a.version) return refuse("--headless needs --script FILE");
   }
+  // a script that cannot be read is said before anything touches the disk (the data
+  // folder, its lock and its log)
+  if (a.script && !a.help && !a.version && !std::ifstream(*a.script))
+    return refuse("cannot open the script " + *a.script + ": " + std::strerror(errno));
   return a;
 }
 
@@ -471,6 +479,14 @@ int main(int argc, char** argv) {
   if (!args) return 2;
   if (args->help) {
     help();
+    return 0;
+  }
+  if (args->version) {
+    // "1.0.0+0325a6d5bb80": the game's version, then the commit it was built from
+    const std::string name = buildName();
+    const auto plus = name.find('+');
+    std::printf("planet-idle %s (commit %s)\n", name.substr(0, plus).c_str(),
+                plus == std::string::npos ? "unknown" : name.substr(plus + 1).c_str());
     return 0;
   }
   try {

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/Services.h"
 #include "tests/support/GameProcess.h"
 
 namespace {
@@ -69,6 +70,33 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
   const Outcome headless = run("--headless");
   EXPECT_EQ(headless.status, 2);
   EXPECT_NE(headless.err.find("--headless needs --script"), std::string::npos) << headless.err;
+}
+
+TEST(CommandLine, VersionTellsTheGamesVersionAndItsCommit) {
+  for (const char* flag : {"--version", "-V"}) {
+    const Outcome r = run(flag);
+    EXPECT_EQ(r.status, 0) << flag << ": " << r.err;
+    EXPECT_EQ(r.out.rfind("planet-idle " + GameSettings{}.gameVersion + " (commit ", 0), 0u) << flag << ": " << r.out;
+    EXPECT_EQ(r.out.back(), '\n') << flag;
+    EXPECT_EQ(r.err, "") << flag;
+  }
+}
+
+// A script that cannot be read is said before anything is written: the data folder is
+// not even made.
+TEST(CommandLine, AMissingScriptIsSaidBeforeTheDataFolderIsMade) {
+  const fs::path dir = fs::temp_directory_path() / ("pi-missing-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* mode : {"--headless ", ""}) {
+    const Outcome r = run(std::string(mode) + "--script " + (dir / "no-such.txt").string() + " --data-dir " +
+                              (dir / "data").string(),
+                          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, 2) << mode;
+    EXPECT_NE(r.err.find("cannot open the script " + (dir / "no-such.txt").string()), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data")) << mode << "the data folder was made before the script was looked at";
+  }
+  fs::remove_all(dir);
 }
 
 #ifdef PI_HAVE_SDL
