@@ -12,6 +12,8 @@ import glob
 import os
 import sys
 
+# no byte-code beside the sources in the checkout
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "tools"))
 import font_subset  # noqa: E402
 

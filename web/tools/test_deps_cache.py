@@ -9,7 +9,6 @@ followed through a link planted in the cache.
 usage: test_deps_cache.py   (run by ctest)
 """
 import hashlib
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -18,9 +17,10 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("deps_cache", os.path.join(HERE, "deps_cache.py"))
-deps_cache = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(deps_cache)
+# no byte-code beside the sources in the checkout
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+import deps_cache  # noqa: E402
 
 KEY_A = "a" * 64
 KEY_B = "b" * 64
