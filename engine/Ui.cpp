@@ -18,10 +18,7 @@ RectTransform::Box RectTransform::canvasBox() const {
   return {x0, y0, x0 + w, y0 + h};
 }
 
-bool RectTransform::contains(Vec2 q) const {
-  const Box b = canvasBox();
-  return q.x >= b.x0 && q.x <= b.x1 && q.y >= b.y0 && q.y <= b.y1;
-}
+bool RectTransform::contains(Vec2 q) const { return canvasBox().contains(q); }
 
 void Binding::operator()() const {
   if (fn) {

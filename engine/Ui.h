@@ -21,6 +21,7 @@ class RectTransform : public Component {
   // The rectangle in canvas units (centre-origin screen space), scale applied.
   struct Box {
     float x0, y0, x1, y1;
+    [[nodiscard]] bool contains(Vec2 q) const noexcept { return q.x >= x0 && q.x <= x1 && q.y >= y0 && q.y <= y1; }
   };
   [[nodiscard]] Box canvasBox() const;
   [[nodiscard]] bool contains(Vec2 canvasPoint) const;

@@ -583,7 +583,6 @@ float World::touchTargetSize() const noexcept {
 }
 
 namespace {
-bool inside(const RectTransform::Box& b, Vec2 p) { return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1; }
 // How far a point lies from a rectangle, squared (0 on it).
 float distanceSquared(const RectTransform::Box& b, Vec2 p) {
   const float dx = std::max({b.x0 - p.x, 0.0f, p.x - b.x1});
@@ -628,7 +627,7 @@ GameObject* World::uiHit(Vec2 p) const {
     const auto* b = o->getComponent<Button>();
     const auto* rt = o->getComponent<RectTransform>();
     if (!b || !rt || !b->interactable || !b->isActiveAndEnabled()) continue;
-    if (!inside(b->touchBox(), p) || clippedOut(o, p)) continue;
+    if (!b->touchBox().contains(p) || clippedOut(o, p)) continue;
     const float d = distanceSquared(rt->canvasBox(), p);
     if (!nearest || d <= best) {
       nearest = o;

@@ -12,6 +12,7 @@
 #include "engine/Animation.h"
 #include "engine/Format.h"
 #include "engine/Physics.h"
+#include "engine/Utf8.h"
 #include "field/CsAchievementItem.h"
 #include "field/CsEarth.h"
 #include "field/CsExplosion.h"
@@ -286,7 +287,7 @@ float lineWidth(const eng::Text& t) {
     }
     // one letter of several bytes
     em += 0.92f;
-    i += c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+    i += std::max<size_t>(1, eng::utf8Sequence(t.text, i));
   }
   return em * t.fontSize;
 }

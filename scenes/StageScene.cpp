@@ -223,7 +223,8 @@ void buildOpening(GameObject* parent, CsStageManager* s) {
 // stage's own track comes back when the stage starts again.
 class EndingMusic : public eng::Component {
  public:
-  void update() override {
+  // the stage's start plays its own track before the credits show
+  void onEnable() override {
     if (Manager* m = Manager::instance.get()) m->bgmPlay(music::kTrackEnding);
   }
 };

@@ -32,10 +32,6 @@ const KeyButton* keyOf(SDL_Keycode key) noexcept {
   return nullptr;
 }
 
-std::string_view buttonOfKey(SDL_Keycode key) noexcept {
-  const KeyButton* k = keyOf(key);
-  return k ? k->button : std::string_view{};
-}
 
 eng::Button* reachableButton(eng::World& world, std::string_view name) {
   eng::GameObject* o = world.find(name);

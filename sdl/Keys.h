@@ -25,8 +25,6 @@ struct KeyButton {
 
 // Every letter key and its button; buttons missing from a scene are passed over.
 [[nodiscard]] std::span<const KeyButton> keyButtons() noexcept;
-// The button of `key`, or empty.
-[[nodiscard]] std::string_view buttonOfKey(SDL_Keycode key) noexcept;
 // The key's entry, or null.
 [[nodiscard]] const KeyButton* keyOf(SDL_Keycode key) noexcept;
 

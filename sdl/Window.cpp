@@ -157,8 +157,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // (SDL_VIDEODRIVER=offscreen).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
-      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+  const bool showsNothing = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     if (error) *error = std::string("no display (SDL found only its ") + driver + " video driver)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -177,12 +177,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     // a message box on the screen say it too (not on the drivers that show nothing,
     // where a box would wait for a click nobody can give)
     eng::log("window: " + why);
-    const bool shows = SDL_strcmp(driver ? driver : "", "offscreen") != 0 && SDL_strcmp(driver ? driver : "", "dummy") != 0;
     const std::string box =
         "한국어 글꼴이 없어 게임 창을 열 수 없습니다.\n"
         "Planet Idle cannot open its window: no font with Korean letters is installed.\n\n"
         "Install the Debian package fonts-nanum (as root: apt-get install fonts-nanum).";
-    if (shows && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "플래닛 아이들", box.c_str(), nullptr) != 0)
+    if (!showsNothing && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "플래닛 아이들", box.c_str(), nullptr) != 0)
       eng::log(std::string("window: the message box could not be shown: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

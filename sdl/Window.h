@@ -46,6 +46,10 @@ enum class RendererChoice {
 // (Mesa's llvmpipe, softpipe or swrast, SwiftShader, ...).
 [[nodiscard]] bool isSoftwareGl(std::string_view glRenderer) noexcept;
 
+// How long a frame lacking pictures or texts is held back by default: a picture that
+// never comes cannot freeze the screen longer than this.
+inline constexpr std::chrono::milliseconds kHoldLimit{1500};
+
 struct WindowOptions {
   std::string title = "Planet Idle";
   int width = 1280;   // window size in screen points
@@ -68,7 +72,7 @@ struct WindowOptions {
   // while the pictures and texts of a new scene or panel are still being made: a
   // frame is shown only once it is whole, or once it was held this long (then the
   // frames are shown as they come until one is whole again).
-  std::chrono::milliseconds holdLimit{1500};
+  std::chrono::milliseconds holdLimit = kHoldLimit;
 };
 
 class Window final : public host::FrontEnd {

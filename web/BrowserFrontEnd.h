@@ -24,7 +24,7 @@ class BrowserFrontEnd final : public host::FrontEnd {
   // `holdLimit`: how long a frame lacking pictures or texts may be held back (the
   // window's option of that name).
   static std::unique_ptr<BrowserFrontEnd> open(front::RendererChoice renderer, std::string* error,
-                                               std::chrono::milliseconds holdLimit = std::chrono::milliseconds(1500));
+                                               std::chrono::milliseconds holdLimit = front::kHoldLimit);
 
   // The events, with the page's density as the world's screen density.
   bool pumpInput(eng::World& world) override;

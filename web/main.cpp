@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 0;
   bool seedGiven = false;
   front::RendererChoice renderer = front::RendererChoice::Auto;
-  std::chrono::milliseconds holdLimit{1500};
+  std::chrono::milliseconds holdLimit = front::kHoldLimit;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
