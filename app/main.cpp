@@ -482,11 +482,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args->version) {
-    // "1.0.0+0325a6d5bb80": the game's version, then the commit it was built from
-    const std::string name = buildName();
-    const auto plus = name.find('+');
-    std::printf("planet-idle %s (commit %s)\n", name.substr(0, plus).c_str(),
-                plus == std::string::npos ? "unknown" : name.substr(plus + 1).c_str());
+    std::printf("planet-idle %s (commit %s)\n", GameSettings{}.gameVersion.c_str(), buildCommit().c_str());
     return 0;
   }
   try {

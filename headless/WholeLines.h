@@ -17,7 +17,6 @@ class WholeLinesBuffer final : public std::streambuf {
   WholeLinesBuffer(const WholeLinesBuffer&) = delete;
   WholeLinesBuffer& operator=(const WholeLinesBuffer&) = delete;
   // False once a write failed (a closed pipe, a full disk).
-  [[nodiscard]] bool good() const noexcept { return good_; }
 
  protected:
   int_type overflow(int_type c) override;

@@ -45,7 +45,9 @@ plat::LocalGamesService::StoredPlayer storedPlayer(const eng::KeyValueStore& sto
 #define PI_BUILD_COMMIT "unknown"
 #endif
 
-std::string buildName() { return GameSettings{}.gameVersion + "+" + PI_BUILD_COMMIT; }
+std::string buildCommit() { return PI_BUILD_COMMIT; }
+
+std::string buildName() { return GameSettings{}.gameVersion + "+" + buildCommit(); }
 
 namespace {
 // The keys of the store the game reads, whose content a recording starts from.

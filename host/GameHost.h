@@ -75,6 +75,8 @@ struct HostOptions {
 
 // The game's version and the build's commit, as recordings name the build.
 [[nodiscard]] std::string buildName();
+// The commit the build was configured at ("unknown" outside a checkout).
+[[nodiscard]] std::string buildCommit();
 
 class GameHost {
  public:

@@ -132,8 +132,7 @@ std::optional<StoredRecord> storedRecord(const std::filesystem::path& dir, std::
   for (size_t i = 0; i < image.copies.size() && i < 2; ++i) texts[i] = entryOf(image.copies[i].payload, kRecordKey);
   StoredRecordChoice c = chooseStoredRecord(texts[0], texts[1]);
   const auto said = [&](size_t i, const std::string& problem) {
-    const std::string what = problem == "no record" ? "holds no record"
-                                                    : "holds a record that cannot be read (" + problem + ")";
+    const std::string what = !texts[i] ? "holds no record" : "holds a record that cannot be read (" + problem + ")";
     return "generation " + std::to_string(image.copies[i].generation) + " " + what;
   };
   if (c.from >= 0) {
