@@ -3,16 +3,15 @@
 #include "platform/LocalGamesService.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #include "engine/Log.h"
@@ -51,39 +50,58 @@ std::int64_t unixNow() {
 
 enum class ReadResult { Ok, Missing, Bad, Unreadable };
 
-// Reads a small file whole; Bad (with `why`) for one that is damaged or too large,
-// Unreadable (with `why`) for one the system will not let be read. `refused`, when not
-// 0, is the errno opening it for reading gives (a test's fault).
-ReadResult readSmallFile(const std::filesystem::path& file, std::string* out, std::string* why, int refused = 0) {
+// Reads a small file whole, through one descriptor opened once: Bad (with `why`) for
+// one that is damaged or too large, Unreadable (with `why`) for one the system will
+// not let be read, whether opening it or reading it says so. `refused` and `unread`,
+// when not 0, are the errno opening it or reading it gives (a test's fault).
+ReadResult readSmallFile(const std::filesystem::path& file, std::string* out, std::string* why, int refused = 0,
+                         int unread = 0) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return ReadResult::Missing;
-  {
-    const int fd = refused != 0 ? (errno = refused, -1) : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const auto failed = [&](int err, const std::string& what) {
+    *why = what + " (" + std::error_code(err, std::generic_category()).message() + ")";
+    return cannotBeRead(err) ? ReadResult::Unreadable : ReadResult::Bad;
+  };
+  const int fd =
+      refused != 0 ? (errno = refused, -1) : ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     const int err = errno;
-    if (fd >= 0) ::close(fd);
-    if (fd < 0 && cannotBeRead(err)) {
-      *why = "cannot be read (" + std::error_code(err, std::generic_category()).message() + ")";
-      return ReadResult::Unreadable;
+    if (err == ENOENT) return ReadResult::Missing;
+    return failed(err, "cannot be read");
+  }
+  struct stat st {};
+  ReadResult result = ReadResult::Ok;
+  if (::fstat(fd, &st) != 0) {
+    result = failed(errno, "cannot be read");
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = "is " + std::string(fileKindName(st.st_mode)) + ", not a file of the game's";
+    result = ReadResult::Bad;
+  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxGamesFileBytes) {
+    *why = "is too large (" + std::to_string(st.st_size) + " bytes)";
+    result = ReadResult::Bad;
+  } else {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = unread != 0 ? (errno = unread, -1) : ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = failed(errno, "cannot be read");
+        break;
+      }
+      if (n == 0) break;
+      text.append(chunk, static_cast<std::size_t>(n));
+      // It grew while being read: what is there now is no longer a small file.
+      if (text.size() > kMaxGamesFileBytes) {
+        *why = "is too large (over " + std::to_string(kMaxGamesFileBytes) + " bytes)";
+        result = ReadResult::Bad;
+        break;
+      }
     }
+    if (result == ReadResult::Ok) *out = std::move(text);
   }
-  std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    *why = "cannot be read (" + ec.message() + ")";
-    return ReadResult::Bad;
-  }
-  if (size > kMaxGamesFileBytes) {
-    *why = "is too large (" + std::to_string(size) + " bytes)";
-    return ReadResult::Bad;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    *why = "cannot be read";
-    return ReadResult::Bad;
-  }
-  *out = text.str();
-  return ReadResult::Ok;
+  ::close(fd);
+  return result;
 }
 
 // Under a name of its own: the damaged file of an earlier launch stays as it was.
@@ -198,7 +216,7 @@ bool LocalGamesService::signInOnWorker(const StoredPlayer& stored) {
   // Another user's profile (or a disk giving I/O errors) may name the player: it is
   // never set aside nor written over this run.
   bool keepFile = false;
-  switch (readSmallFile(file, &text, &why, injected("read profile"))) {
+  switch (readSmallFile(file, &text, &why, injected("read profile"), injected("read profile bytes"))) {
     case ReadResult::Ok: {
       ProfileText profile = readProfile(text);
       if (!profile.problem.empty()) {

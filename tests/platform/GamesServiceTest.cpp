@@ -345,12 +345,15 @@ TEST_F(LocalGamesServiceTest, AProfileThatCannotBeReadOrWrittenStillSignsInAndSa
     Stored stored;
     const char* id;     // the player signed in; a new local id when null
     const char* told;   // in problem()
+    int bytesRefusal = 0;  // at reading its bytes, once it opened
   };
   const char* theirs = R"({"playerId":"local-00000000000000ee","displayName":"루트"})";
   const Case cases[] = {
       {"another user's profile, a record on the device", true, EACCES, 0, {"local-00000000000000ab", "별빛"},
        "local-00000000000000ab", "profile.json cannot be read (Permission denied)"},
       {"an I/O error, no record", true, EIO, 0, {}, nullptr, "profile.json cannot be read (Input/output error)"},
+      {"an I/O error reading a profile that opened", true, 0, 0, {}, nullptr,
+       "profile.json cannot be read (Input/output error)", EIO},
       {"a full disk at the first launch", false, 0, ENOSPC, {}, nullptr,
        "profile.json: cannot be written (No space left on device)"},
       {"a full disk, a record on the device", false, 0, ENOSPC, {"local-00000000000000ab", "별빛"},
@@ -363,7 +366,10 @@ TEST_F(LocalGamesServiceTest, AProfileThatCannotBeReadOrWrittenStillSignsInAndSa
     LocalGamesService service(eng::mainThread(), fresh.path());
     service.setStoredPlayer([&] { return c.stored; });
     service.setFileFaults([&](std::string_view step) {
-      return step == "read profile" ? c.readRefusal : step == "write profile" ? c.writeRefusal : 0;
+      return step == "read profile"         ? c.readRefusal
+             : step == "read profile bytes" ? c.bytesRefusal
+             : step == "write profile"      ? c.writeRefusal
+                                            : 0;
     });
     ASSERT_TRUE(signIn(service));
     EXPECT_TRUE(service.signedIn());
