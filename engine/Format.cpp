@@ -63,6 +63,32 @@ std::string formatGrouped(int64_t value) {
   return groupDigits(magnitudeDigits(value), value < 0);
 }
 
+std::string formatShort(int64_t value, ShortUnits units) {
+  struct Unit {
+    int digits;  // the power of ten it stands for
+    const char* name;
+  };
+  static constexpr Unit korean[] = {{16, "경"}, {12, "조"}, {8, "억"}, {4, "만"}};
+  static constexpr Unit english[] = {{18, "Qi"}, {15, "Qa"}, {12, "T"}, {9, "B"}, {6, "M"}, {3, "K"}};
+  const std::string digits = magnitudeDigits(value);
+  const auto pick = [&](auto& table) -> const Unit* {
+    for (const Unit& u : table)
+      if (static_cast<int>(digits.size()) > u.digits) return &u;
+    return nullptr;
+  };
+  const Unit* unit = units == ShortUnits::Korean ? pick(korean) : pick(english);
+  if (unit == nullptr) return formatGrouped(value);
+  const std::string_view whole(digits.data(), digits.size() - static_cast<std::size_t>(unit->digits));
+  std::string text = groupDigits(whole, value < 0);
+  // Three significant digits in all: what the whole part leaves goes after the point,
+  // without trailing zeros.
+  const std::size_t shown = whole.size() >= 3 ? 0 : 3 - whole.size();
+  std::string fraction = digits.substr(whole.size(), shown);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text + unit->name;
+}
+
 std::string formatN0(double value) {
   if (!std::isfinite(value)) return nonFiniteText(value);
   const auto [digits, negative] = roundedDigits(value);

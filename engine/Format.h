@@ -28,6 +28,15 @@ namespace eng {
 // 0.0001f -> "0.0001", 0.00001f -> "1E-05". Zero (of either sign) gives "0".
 [[nodiscard]] std::string formatGeneral(float value);
 
+// The short form of a counter, for players who prefer it: three significant digits
+// cut (never rounded up, so a purse never shows more than it holds) before the unit.
+// Korean counts in 만 (10^4), 억 (10^8), 조 (10^12) and 경 (10^16): 12,345 ->
+// "1.23만", 123,456,789 -> "1.23억", 12,345,678 -> "1,234만". English in K, M, B, T,
+// Qa and Qi (steps of 10^3): 12,345,678 -> "12.3M". A value below the first unit is
+// formatGrouped's. INT64_MIN is safe.
+enum class ShortUnits { Korean, English };
+[[nodiscard]] std::string formatShort(int64_t value, ShortUnits units);
+
 // Plain decimal, no grouping.
 [[nodiscard]] std::string formatInt(int64_t value);
 

@@ -36,6 +36,37 @@ TEST(FormatGrouped, GroupsThousandsWithCommas) {
   for (const auto& c : cases) EXPECT_EQ(eng::formatGrouped(c.value), c.text) << c.value;
 }
 
+TEST(FormatShort, CutsToThreeDigitsBeforeTheUnit) {
+  using eng::ShortUnits;
+  const struct {
+    int64_t value;
+    ShortUnits units;
+    const char* text;
+  } cases[] = {
+      {0, ShortUnits::Korean, "0"},
+      {9999, ShortUnits::Korean, "9,999"},
+      {10000, ShortUnits::Korean, "1만"},
+      {12345, ShortUnits::Korean, "1.23만"},
+      {19999, ShortUnits::Korean, "1.99만"},  // cut, never rounded up
+      {105000, ShortUnits::Korean, "10.5만"},
+      {12345678, ShortUnits::Korean, "1,234만"},
+      {123456789, ShortUnits::Korean, "1.23억"},
+      {100000000, ShortUnits::Korean, "1억"},
+      {1234567890123LL, ShortUnits::Korean, "1.23조"},
+      {kMax64, ShortUnits::Korean, "922경"},
+      {kMin64, ShortUnits::Korean, "-922경"},
+      {-12345, ShortUnits::Korean, "-1.23만"},
+      {999, ShortUnits::English, "999"},
+      {1000, ShortUnits::English, "1K"},
+      {1050, ShortUnits::English, "1.05K"},
+      {12345678, ShortUnits::English, "12.3M"},
+      {999999999, ShortUnits::English, "999M"},
+      {1234567890, ShortUnits::English, "1.23B"},
+      {kMax64, ShortUnits::English, "9.22Qi"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eng::formatShort(c.value, c.units), c.text) << c.value;
+}
+
 TEST(FormatInt, PlainDecimal) {
   EXPECT_EQ(eng::formatInt(0), "0");
   EXPECT_EQ(eng::formatInt(1234567), "1234567");
