@@ -143,6 +143,7 @@ void ShowFinished(int32_t adsTpye) {
   Manager* m = Manager::instance.get();
   if (!m) return;
   grantReward(m->user, adsTpye);
+  if (adsTpye == kAdStones) m->stats.stonesPaid(kStoneReward);
   eng::playSound(m->world(), eng::Sfx::Reward);
   m->SaveUserInfo();
 }

@@ -151,6 +151,8 @@ void CsBossManager::attack() {
 void CsBossManager::BossFail() {
   if (Manager* m = Manager::instance.get()) {
     m->user.bossTime = ads::kLockSeconds;
+    // the page counts each lost fight once, however the fight ended
+    if (playing) m->stats.fightLost();
     m->SaveUserInfo();
   }
   playing = false;

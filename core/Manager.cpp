@@ -24,12 +24,16 @@ void Manager::awake() {
   if (!instance) {
     instance = this;
     world().dontDestroyOnLoad(gameObject());
+    stats.attach(services().statistics);
   } else if (instance.get() != this) {
     world().destroy(gameObject());
   }
 }
 
-void Manager::update() { world().slot<eng::SoundCues>().muted = user.bgm != 0; }
+void Manager::update() {
+  world().slot<eng::SoundCues>().muted = user.bgm != 0;
+  if (instance.get() == this) stats.played(world().deltaTime());
+}
 
 Manager* Manager::GetInstance() {
   if (!instance) {
@@ -91,6 +95,7 @@ void Manager::SaveUserInfo() {
   if (st->keepsValues()) st->setString("json", userInfoToJson(user));
   st->flush();
   ++saves_;
+  stats.save();
 }
 
 void Manager::LoadUserInfo() {

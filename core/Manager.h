@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Statistics.h"
 #include "core/Tables.h"
 #include "core/UserInfo.h"
 #include "engine/Audio.h"
@@ -63,6 +64,8 @@ class Manager : public eng::Component {
   std::vector<eng::AudioClipPtr> audioClips;
   std::string gameVersion;
   std::string sceneName;
+  // The statistics page's figures, written beside the record.
+  StatisticsKeeper stats;
 
   Manager();
   static Manager* GetInstance();
@@ -121,7 +124,8 @@ class Manager : public eng::Component {
   [[nodiscard]] uint64_t saves() const noexcept { return saves_; }
 
   void awake() override;
-  // Keeps the game's sound effects with the music switch: off silences them too.
+  // Keeps the game's sound effects with the music switch: off silences them too; counts
+  // the time played.
   void update() override;
 
  private:

@@ -36,6 +36,8 @@ struct GameSettings {
 // nothing; the host fills in what this machine has.
 struct GameServices {
   eng::KeyValueStore* store = nullptr;
+  // The statistics page's own file beside the record; none for a game that keeps none.
+  eng::KeyValueStore* statistics = nullptr;
   plat::GamesService* games = nullptr;
   plat::RewardedVideoService* rewarded = nullptr;
   plat::PlacementVideoService* placement = nullptr;

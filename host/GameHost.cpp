@@ -110,11 +110,13 @@ GameHost::GameHost(HostOptions o)
     store_ = std::make_unique<eng::NullStore>();
   } else if (o.memoryStore || !ok_) {
     store_ = std::make_unique<eng::MemoryStore>();
+    statistics_ = std::make_unique<eng::MemoryStore>();
   } else {
     plat::FileStoreOptions storeOptions;
     storeOptions.backgroundSync = o.serviceThreads;
     store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
                                                std::move(o.storeFaults));
+    statistics_ = std::make_unique<plat::FileStore>(dataDir_ / statistics::kFileName, storeOptions);
   }
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
@@ -134,6 +136,7 @@ GameHost::GameHost(HostOptions o)
   }
   GameServices& s = services();
   s.store = store_.get();
+  s.statistics = statistics_.get();
   s.games = o.noGamesService ? static_cast<plat::GamesService*>(nullGames_.get()) : games_.get();
   s.openUrl = [](const std::string& url) { return plat::openUrl(url); };
   s.quit = [this] { requestQuit(); };
@@ -207,8 +210,10 @@ GameHost::~GameHost() {
   }
   // The game's last hooks meet the null store and games service: nothing more
   // reaches the disk or the profile once the host is going.
+  if (Manager* m = Manager::instance.get()) m->stats.detach();
   GameServices& s = services();
   s.store = &discardingStore_;
+  s.statistics = nullptr;
   s.games = nullGames_.get();
   world_.slot<plat::ServiceSwitches>() = {};
   if (logFile_) plat::removeLogSink();

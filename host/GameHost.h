@@ -139,6 +139,8 @@ class GameHost {
   // second game leave them alone
   std::optional<plat::FolderLock> folderLock_;
   std::unique_ptr<eng::KeyValueStore> store_;
+  // The statistics page's file beside the record (none for a replay or a second game).
+  std::unique_ptr<eng::KeyValueStore> statistics_;
   std::unique_ptr<plat::GamesService> games_;
   // What each service falls back to: before the real ones are in, when one is
   // switched off, and for the game's last hooks while the host goes.

@@ -11,6 +11,7 @@
 #include "scenes/UiKit.h"
 #include "startup/CsLeaderboardPanel.h"
 #include "startup/CsSettingPanel.h"
+#include "startup/CsStatisticsPanel.h"
 #include "startup/storyPanel.h"
 
 namespace scenes {
@@ -89,6 +90,23 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
   screen->install();
 }
 
+// "statisticsPanel": a label and its figure a line.
+GameObject* buildStatisticsPanel(GameObject* canvas, eng::Component* controller) {
+  GameObject* d = dialog(canvas, "statisticsPanel", {700, 560}, "통계", 0, kPanelTitle);
+  closeIcon(d, {304, 236}, controller);
+  auto* page = d->addComponent<CsStatisticsPanel>();
+  constexpr float kTop = 168;
+  constexpr float kStep = 40;
+  for (std::size_t i = 0; i < statistics::kLines; ++i) {
+    const float y = kTop - kStep * static_cast<float>(i);
+    const std::string n = std::to_string(i);
+    label(d, "statLabel" + n, statistics::kLabels[i], {-150, y}, {300, 36}, 24, kWhite,
+          eng::Align::Left);
+    page->values[i] = label(d, "statValue" + n, "", {150, y}, {300, 36}, 24, kWhite, eng::Align::Right);
+  }
+  return d;
+}
+
 const char* const kStoryCaptions[art::kStoryPages] = {
     "차원의 틈이 열리고,\n길들지 않은 행성들이 쏟아져 나왔습니다.",
     "행성들 너머에는 서른 보스의 함대가\n수호자를 기다리고 있습니다.",
@@ -128,13 +146,16 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
   iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);
-  s->versionText = label(d, "versionText", "", {0, -212}, {600, 64}, kReadableText, kSoftText);
+  iconLabelButton(d, "statisticsButton", {-160, -206}, {300, 64}, 0, "achievement", "통계",
+                  ui::op(s, "statisticsOpen"));
+  s->versionText = label(d, "versionText", "", {160, -206}, {300, 64}, kReadableText, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
   s->loadPanel = confirmation(canvas, controller, "loadPanel", "클라우드 불러오기",
                               "클라우드의 기록으로 바꾸시겠습니까?\n지금 기록은 사라집니다.", "불러오기", "Load");
   buildLeaderboardPanel(canvas, controller);
+  s->statisticsPanel = buildStatisticsPanel(canvas, controller);
   return s;
 }
 

@@ -222,6 +222,7 @@ void CsStageMonster::HPcount() {
   const int64_t leather = stage::leatherReward(skin, rowAt(m->UserPat.r, u._pat3).pat3);
   m->leaderboard02();
   u.skin = combat::addSaturating(u.skin, leather);
+  m->stats.leatherPaid(leather);
   m->SaveUserInfo();
   s->SetupMonster();
 }

@@ -68,6 +68,8 @@ void CsStageManager::Rein() {
   u.gold -= ReinGold;
   const int64_t stones = stage::rebirthStones(n);
   u.stone = combat::addSaturating(u.stone, stones);
+  m->stats.rebirth();
+  m->stats.stonesPaid(stones);
   eng::playSound(world(), eng::Sfx::Purchase);
   u._stageCount = 0;
   world().slot<RebirthPaid>() = {true, ReinGold, stones, n};
@@ -137,6 +139,7 @@ void CsStageManager::GameEnd() {
   if (eng::Button* b = endButton.get()) b->interactable = false;
   userInfo& u = m->user;
   u.stone = combat::addSaturating(u.stone, stage::kEndingStones);
+  m->stats.stonesPaid(stage::kEndingStones);
   eng::playSound(world(), eng::Sfx::Reward);
   u._stageCount = 0;
   startCoroutine(ReinloadScene("Game"), "CsStageManager.ReinloadScene");

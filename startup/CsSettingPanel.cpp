@@ -22,6 +22,7 @@ CsSettingPanel::CsSettingPanel() {
   bindOp("showLeaderboardUI", [this](std::string_view) { showLeaderboardUI(); });
   bindOp("saveOpen", [this](std::string_view) { saveOpen(); });
   bindOp("loadOpen", [this](std::string_view) { loadOpen(); });
+  bindOp("statisticsOpen", [this](std::string_view) { statisticsOpen(); });
   bindOp("url", [this](std::string_view a) { url(a); });
 }
 
@@ -72,6 +73,8 @@ void CsSettingPanel::openOnController(const eng::Ref<eng::GameObject>& panel) {
 void CsSettingPanel::saveOpen() { openOnController(savePanel); }
 
 void CsSettingPanel::loadOpen() { openOnController(loadPanel); }
+
+void CsSettingPanel::statisticsOpen() { openOnController(statisticsPanel); }
 
 namespace {
 // An address as the log may show it: short, and nothing that could steer a terminal.

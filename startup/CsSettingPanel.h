@@ -28,6 +28,7 @@ class CsSettingPanel : public eng::Component {
   std::array<eng::Vec3, 2> v_reinAsk{};
   eng::Ref<eng::GameObject> savePanel;
   eng::Ref<eng::GameObject> loadPanel;
+  eng::Ref<eng::GameObject> statisticsPanel;
   eng::Ref<eng::Text> versionText;
 
   CsSettingPanel();
@@ -42,6 +43,7 @@ class CsSettingPanel : public eng::Component {
   void showLeaderboardUI();
   void saveOpen();
   void loadOpen();
+  void statisticsOpen();
   // Opens `address` in the browser; an empty one means the game's web page setting.
   void url(std::string_view address);
 

@@ -275,3 +275,36 @@ TEST(GameHostServices, WithoutAGamesServiceTheSplashStopsAtTheFailurePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics page's figures live in a file of their own beside the record: a
+// second launch on the folder goes on from what the first one played.
+TEST(GameHostStatistics, PlayedTimeIsKeptAcrossLaunchesInItsOwnFile) {
+  const auto dir = freshDir("statistics");
+  HostOptions o;
+  o.dataDir = dir;
+  o.fakeGames = true;
+  o.logFile = false;
+  std::int64_t first = 0;
+  {
+    GameHost game(o);
+    game.boot();
+    for (int i = 0; i < 120; ++i) game.frame(1.0f / 60.0f);
+    first = Manager::instance.get() ? Manager::instance.get()->stats.figures().playedMs : 0;
+  }
+  EXPECT_GE(first, 1900);
+  ASSERT_TRUE(std::filesystem::exists(dir / statistics::kFileName));
+  {
+    GameHost game(o);
+    game.boot();
+    for (int i = 0; i < 60; ++i) game.frame(1.0f / 60.0f);
+    ASSERT_NE(Manager::instance.get(), nullptr);
+    const PlayStatistics& s = Manager::instance.get()->stats.figures();
+    EXPECT_GE(s.playedMs, first + 900) << "the second launch started the count again";
+    EXPECT_LT(s.longestSessionMs, s.playedMs);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
