@@ -263,13 +263,14 @@ void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) { showNu
 eng::Text* CsPlayController::showNumber(eng::Vec3 position, int64_t d, int32_t t, bool laidOut) {
   // every hit is heard, whether or not a number is free to show it
   eng::playSound(world(), isCriticalMarker(t) ? eng::Sfx::Critical : eng::Sfx::Hit);
-  if (Manager* m = Manager::instance.get()) m->stats.hit(d);
+  Manager* m = Manager::instance.get();
+  if (m) m->stats.hit(d);
   eng::Text* text = takeFront(hud_texts);
   if (!text) return nullptr;
   eng::GameObject* o = text->gameObject();
   myRectTrans = o->getComponent<eng::RectTransform>();
   placeOverWorld(o, position);
-  text->text = eng::formatGrouped(d);
+  text->text = m ? m->counterText(d) : eng::formatGrouped(d);
   text->outline = true;
   text->outlineColor = hudOutline(t);
   if (const CsFont* f = o->getComponent<CsFont>()) {

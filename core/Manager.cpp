@@ -11,6 +11,7 @@
 #include "core/Services.h"
 #include "engine/Audio.h"
 #include "engine/Coroutine.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/GamesService.h"
@@ -25,14 +26,25 @@ void Manager::awake() {
     instance = this;
     world().dontDestroyOnLoad(gameObject());
     stats.attach(services().statistics);
+    if (const eng::KeyValueStore* st = services().store) {
+      sound = settings::soundChoices(*st);
+      shortNumbers = settings::shortNumbers(*st);
+    }
   } else if (instance.get() != this) {
     world().destroy(gameObject());
   }
 }
 
 void Manager::update() {
-  world().slot<eng::SoundCues>().muted = user.bgm != 0;
+  eng::SoundCues& cues = world().slot<eng::SoundCues>();
+  cues.muted = !sound.effects;
+  cues.volume = static_cast<float>(sound.effectsVolume) / 100.0f;
+  if (eng::AudioSource* a = audioSource.get()) a->volume = kMusicVolume * static_cast<float>(sound.musicVolume) / 100.0f;
   if (instance.get() == this) stats.played(world().deltaTime());
+}
+
+std::string Manager::counterText(int64_t value) const {
+  return shortNumbers ? eng::formatShort(value, eng::ShortUnits::Korean) : eng::formatGrouped(value);
 }
 
 Manager* Manager::GetInstance() {

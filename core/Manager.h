@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlayerSettings.h"
 #include "core/Statistics.h"
 #include "core/Tables.h"
 #include "core/UserInfo.h"
@@ -66,6 +67,14 @@ class Manager : public eng::Component {
   std::string sceneName;
   // The statistics page's figures, written beside the record.
   StatisticsKeeper stats;
+  // The player's choices of sound and number form, read from the store as the
+  // manager is made and changed by the settings.
+  settings::SoundChoices sound;
+  bool shortNumbers = false;
+  // The music's level before the player's own volume.
+  static constexpr float kMusicVolume = 0.6f;
+  // A counter as the player chose to see it: "#,##0", or its short form.
+  [[nodiscard]] std::string counterText(int64_t value) const;
 
   Manager();
   static Manager* GetInstance();
@@ -124,8 +133,7 @@ class Manager : public eng::Component {
   [[nodiscard]] uint64_t saves() const noexcept { return saves_; }
 
   void awake() override;
-  // Keeps the game's sound effects with the music switch: off silences them too; counts
-  // the time played.
+  // Keeps the effects and the music at the player's choices; counts the time played.
   void update() override;
 
  private:

@@ -60,11 +60,13 @@ inline constexpr int kSfxKinds = 10;
 
 // The sound effects a game has asked for, in order, kept in a slot of its world: the
 // game adds cues, the window plays the ones it has not heard yet. While `muted` (the
-// music switch is off) no cue is added.
+// effects' switch is off) no cue is added.
 class SoundCues {
  public:
   static constexpr size_t kKept = 64;
   bool muted = false;
+  // The level the window mixes the effects at, 0..1.
+  float volume = 1.0f;
   void play(Sfx s) noexcept {
     if (muted) return;
     ring_[count_ % kKept] = s;

@@ -124,10 +124,15 @@ void CsGameManager::update() {
     autoFireStep(dt);
     const userInfo& u = m->user;
     // a number is formatted again only when it changed
-    const auto show = [this](const eng::Ref<eng::Text>& ref, int64_t v, size_t slot) {
+    // a change of the number form shows every counter again
+    if (hudShort_ != m->shortNumbers) {
+      hudShort_ = m->shortNumbers;
+      for (size_t i = 0; i < 3; ++i) hudShown_[i].reset();
+    }
+    const auto show = [this, m](const eng::Ref<eng::Text>& ref, int64_t v, size_t slot) {
       eng::Text* t = ref.get();
       if (!t || hudShown_[slot] == v) return;
-      t->text = eng::formatGrouped(v);
+      t->text = m->counterText(v);
       hudShown_[slot] = v;
     };
     show(goldText, u.gold, 0);

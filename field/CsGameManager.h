@@ -152,5 +152,6 @@ class CsGameManager : public CsPanelController {
   // The same for the head-up numbers (gold, leather, stones) and the dimension line,
   // and the dimension button's picture, found once.
   std::array<std::optional<int64_t>, 4> hudShown_{};
+  bool hudShort_ = false;
   eng::Ref<eng::Image> dimImage_;
 };

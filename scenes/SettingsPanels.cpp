@@ -10,6 +10,7 @@
 #include "scenes/PlayKit.h"
 #include "scenes/UiKit.h"
 #include "startup/CsLeaderboardPanel.h"
+#include "startup/CsOptionsPanel.h"
 #include "startup/CsSettingPanel.h"
 #include "startup/CsStatisticsPanel.h"
 #include "startup/storyPanel.h"
@@ -107,6 +108,41 @@ GameObject* buildStatisticsPanel(GameObject* canvas, eng::Component* controller)
   return d;
 }
 
+// A switch of two buttons behind which its knob (the gold frame) shows the choice.
+GameObject* optionSwitch(GameObject* d, const std::string& name, const std::string& caption, float y,
+                         std::array<Vec3, 2>& places, eng::Component* panel, const std::string& op) {
+  label(d, name + "Label", caption, {-200, y}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  places = {Vec3{40, y, 0}, Vec3{220, y, 0}};
+  eng::Image* knob = ui::image(d, "_" + name, {40, y}, {184, 82}, art::button(184, 82, 2));
+  knob->raycastTarget = false;
+  ui::button(d, name + "On", {40, y}, {164, 64}, 0, "켜기", ui::op(panel, op, "0"), 24);
+  ui::button(d, name + "Off", {220, y}, {164, 64}, 4, "끄기", ui::op(panel, op, "1"), 24);
+  return knob->gameObject();
+}
+
+// A level in steps: its caption, a button down, the level, a button up.
+eng::Text* optionLevel(GameObject* d, const std::string& name, const std::string& caption, float y,
+                       eng::Component* panel, const std::string& op) {
+  label(d, name + "Label", caption, {-200, y}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  ui::button(d, name + "Down", {0, y}, {96, 64}, 4, "-", ui::op(panel, op, "-1"), 30);
+  eng::Text* level = label(d, name + "Text", "", {130, y}, {150, 40}, 26);
+  ui::button(d, name + "Up", {260, y}, {96, 64}, 0, "+", ui::op(panel, op, "1"), 30);
+  return level;
+}
+
+// "optionsPanel": the effects' switch and volume, the music's volume, short numbers.
+GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
+  GameObject* d = dialog(canvas, "optionsPanel", {700, 560}, "옵션", 0, kPanelTitle);
+  closeIcon(d, {304, 236}, controller);
+  auto* o = d->addComponent<CsOptionsPanel>();
+  o->_sfx = optionSwitch(d, "sfx", "효과음", 150, o->v_sfx, o, "sfx_check");
+  o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 62, o, "sfxVolume");
+  o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -26, o, "musicVolume");
+  o->_short = optionSwitch(d, "short", "짧은 숫자", -114, o->v_short, o, "short_check");
+  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -186}, {620, 36}, kReadableText, kSoftText);
+  return d;
+}
+
 const char* const kStoryCaptions[art::kStoryPages] = {
     "차원의 틈이 열리고,\n길들지 않은 행성들이 쏟아져 나왔습니다.",
     "행성들 너머에는 서른 보스의 함대가\n수호자를 기다리고 있습니다.",
@@ -148,7 +184,8 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
                   ui::op(s, "loadOpen"), kReadableText);
   iconLabelButton(d, "statisticsButton", {-160, -206}, {300, 64}, 0, "achievement", "통계",
                   ui::op(s, "statisticsOpen"));
-  s->versionText = label(d, "versionText", "", {160, -206}, {300, 64}, kReadableText, kSoftText);
+  iconLabelButton(d, "optionsButton", {160, -206}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
+  s->versionText = label(d, "versionText", "", {0, -256}, {600, 40}, kReadableText, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
@@ -156,6 +193,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
                               "클라우드의 기록으로 바꾸시겠습니까?\n지금 기록은 사라집니다.", "불러오기", "Load");
   buildLeaderboardPanel(canvas, controller);
   s->statisticsPanel = buildStatisticsPanel(canvas, controller);
+  s->optionsPanel = buildOptionsPanel(canvas, controller);
   return s;
 }
 

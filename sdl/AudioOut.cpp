@@ -124,6 +124,11 @@ void AudioOut::followCues(const eng::World& world) {
     heard_ = count;
     return;
   }
+  if (cues && cues->volume != sfx_->volume()) {
+    lock();
+    sfx_->setVolume(cues->volume);
+    unlock();
+  }
   if (count == heard_) return;
   const uint64_t from = std::max(heard_, count > eng::SoundCues::kKept ? count - eng::SoundCues::kKept : 0);
   lock();

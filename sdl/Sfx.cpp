@@ -285,6 +285,10 @@ void SfxMixer::trigger(eng::Sfx s) {
     voices_.push_back(v);
 }
 
+void SfxMixer::setVolume(float volume) noexcept {
+  volume_ = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+}
+
 void SfxMixer::mix(float* out, int frames) noexcept {
   // the limiter lets go over about a tenth of a second
   const float release = 1.0f - std::exp(-1.0f / (0.12f * static_cast<float>(rate_)));
@@ -303,8 +307,8 @@ void SfxMixer::mix(float* out, int frames) noexcept {
     const float peak = std::max(std::fabs(l), std::fabs(r));
     const float want = peak > kBusCeiling ? kBusCeiling / peak : 1.0f;
     busGain_ = want < busGain_ ? want : busGain_ + (1.0f - busGain_) * release;
-    out[f * 2] += l * busGain_;
-    out[f * 2 + 1] += r * busGain_;
+    out[f * 2] += l * busGain_ * volume_;
+    out[f * 2 + 1] += r * busGain_ * volume_;
     ++now_;
   }
   std::erase_if(voices_, [](const Voice& v) { return static_cast<size_t>(v.pos) + 1 >= v.pcm->size(); });

@@ -40,6 +40,9 @@ class SfxMixer {
   void trigger(eng::Sfx s);
   // Adds `frames` stereo frames (L, R) of the sounding effects to `stereo`.
   void mix(float* stereo, int frames) noexcept;
+  // The player's level for every effect, 0..1 (held to that range).
+  void setVolume(float volume) noexcept;
+  [[nodiscard]] float volume() const noexcept { return volume_; }
 
   // The level above which the bus is held down, and what it is held to.
   static constexpr float kBusCeiling = 0.5f;
@@ -71,6 +74,7 @@ class SfxMixer {
   uint64_t order_ = 0;
   uint32_t noise_ = 0x9E3779B9u;
   float busGain_ = 1;
+  float volume_ = 1;
 };
 
 }  // namespace front

@@ -171,9 +171,9 @@ void CsStageManager::update() {
   PutSetup();
   ReinSetup();
   const userInfo& u = m->user;
-  setText(goldText, eng::formatGrouped(u.gold));
-  setText(skinText, eng::formatGrouped(u.skin));
-  setText(stoneText, eng::formatGrouped(u.stone));
+  setText(goldText, m->counterText(u.gold));
+  setText(skinText, m->counterText(u.skin));
+  setText(stoneText, m->counterText(u.stone));
   setText(stageText, stage::stageLabel(u._stageCount));
   if (isloading) {
     // over a loading overlay the back key does nothing, and nothing else of this

@@ -168,7 +168,8 @@ void CsStageMonster::HPTextMove(int64_t hh) {
   HpMove.emplace_back(t);
   eng::GameObject* o = t->gameObject();
   o->setActive(true);
-  t->text = "+ " + eng::formatGrouped(hh);
+  const Manager* m = Manager::instance.get();
+  t->text = "+ " + (m ? m->counterText(hh) : eng::formatGrouped(hh));
   t->color = {40.0f / 255.0f, 1.0f, 0.0f, 1.0f};
   eng::doLocalMoveY(o, kHealRise, kHealTextSeconds).setEase(eng::Ease::Linear);
   const eng::Ref<eng::Text> ref(t);

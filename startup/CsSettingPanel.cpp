@@ -23,6 +23,7 @@ CsSettingPanel::CsSettingPanel() {
   bindOp("saveOpen", [this](std::string_view) { saveOpen(); });
   bindOp("loadOpen", [this](std::string_view) { loadOpen(); });
   bindOp("statisticsOpen", [this](std::string_view) { statisticsOpen(); });
+  bindOp("optionsOpen", [this](std::string_view) { optionsOpen(); });
   bindOp("url", [this](std::string_view a) { url(a); });
 }
 
@@ -75,6 +76,8 @@ void CsSettingPanel::saveOpen() { openOnController(savePanel); }
 void CsSettingPanel::loadOpen() { openOnController(loadPanel); }
 
 void CsSettingPanel::statisticsOpen() { openOnController(statisticsPanel); }
+
+void CsSettingPanel::optionsOpen() { openOnController(optionsPanel); }
 
 namespace {
 // An address as the log may show it: short, and nothing that could steer a terminal.

@@ -29,6 +29,7 @@ class CsSettingPanel : public eng::Component {
   eng::Ref<eng::GameObject> savePanel;
   eng::Ref<eng::GameObject> loadPanel;
   eng::Ref<eng::GameObject> statisticsPanel;
+  eng::Ref<eng::GameObject> optionsPanel;
   eng::Ref<eng::Text> versionText;
 
   CsSettingPanel();
@@ -44,6 +45,7 @@ class CsSettingPanel : public eng::Component {
   void saveOpen();
   void loadOpen();
   void statisticsOpen();
+  void optionsOpen();
   // Opens `address` in the browser; an empty one means the game's web page setting.
   void url(std::string_view address);
 

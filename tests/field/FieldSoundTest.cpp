@@ -1,12 +1,15 @@
 // The planet field's sound: what a player does adds the cue of its effect (a shot, a
-// hit, a planet destroyed, a purchase, a button), and with the music switch off no
-// cue at all, the buttons' included.
+// hit, a planet destroyed, a purchase, a button), and with the effects' switch off no
+// cue at all, the buttons' included; the options reach the mix at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "core/Manager.h"
+#include "core/PlayerSettings.h"
+#include "core/Services.h"
 #include "engine/Audio.h"
 #include "engine/Ui.h"
 #include "field/CsGameManager.h"
@@ -41,22 +44,64 @@ TEST_F(FieldSoundTest, WhatThePlayerDoesIsHeard) {
   EXPECT_TRUE(has(cuesOf([&] { button("settingButton")->click(); }), eng::Sfx::Button));
 }
 
-TEST_F(FieldSoundTest, WithTheMusicSwitchOffNothingIsHeard) {
+// The effects have a switch of their own: the music switch leaves them alone, the
+// effects' switch silences every cue (the buttons' included) from the next frame, and
+// both choices are kept in the store for the next launch.
+TEST_F(FieldSoundTest, EffectsFollowTheirOwnSwitchNotTheMusics) {
   play([](userInfo& u) {
     u.gold = 1'000'000;
     u.bgm = 1;
   });
   frames(1);
+  EXPECT_TRUE(has(cuesOf([&] { g()->attack(); }), eng::Sfx::Shot)) << "the music switch silenced the effects";
+  const auto click = [&](const char* path) { find(path)->getComponent<eng::Button>()->click(); };
+  cuesOf([&] {
+    click("settingButton");
+    click("settingPanel/optionsButton");
+    click("optionsPanel/sfxOff");
+  });
   EXPECT_TRUE(cuesOf([&] {
                 g()->attack();
                 g()->Hud_On({0, 0, 0}, 5, 1);
                 g()->reinforce_inc();
-                button("settingButton")->click();
+                click("optionsPanel/sfxVolumeUp");
               }).empty());
-  // switched on in the settings: heard again from the next frame
-  cuesOf([&] { find("settingPanel/bgmOn")->getComponent<eng::Button>()->click(); });
-  EXPECT_EQ(rec().bgm, 0);
+  EXPECT_FALSE(settings::soundChoices(*services().store).effects);
+  cuesOf([&] {
+    click("optionsPanel/sfxOn");
+    click("optionsPanel/sfxVolumeDown");
+    click("optionsPanel/sfxVolumeDown");
+  });
   EXPECT_TRUE(has(cuesOf([&] { g()->attack(); }), eng::Sfx::Shot));
+  EXPECT_FLOAT_EQ(world().slot<eng::SoundCues>().volume, 0.8f);
+  const settings::SoundChoices kept = settings::soundChoices(*services().store);
+  EXPECT_TRUE(kept.effects);
+  EXPECT_EQ(kept.effectsVolume, 80);
+  EXPECT_EQ(rec().bgm, 1) << "the effects' switch moved the music's";
+}
+
+// The music's volume scales the track's own level, and the short form of numbers
+// reaches the counters at once.
+TEST_F(FieldSoundTest, TheMusicVolumeAndTheNumberFormTakeEffectAtOnce) {
+  play([](userInfo& u) { u.gold = 123'456'789; });
+  frames(1);
+  const auto click = [&](const char* path) { find(path)->getComponent<eng::Button>()->click(); };
+  click("settingButton");
+  click("settingPanel/optionsButton");
+  for (int i = 0; i < 12; ++i) click("optionsPanel/musicVolumeDown");  // held at 0
+  click("optionsPanel/musicVolumeUp");
+  click("optionsPanel/shortOn");
+  frames(1);
+  Manager* m = Manager::instance.get();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->audioSource.get(), nullptr);
+  EXPECT_FLOAT_EQ(m->audioSource.get()->volume, Manager::kMusicVolume * 0.1f);
+  EXPECT_EQ(find("optionsPanel/musicVolumeText")->getComponent<eng::Text>()->text, "10%");
+  EXPECT_EQ(g()->goldText.get()->text, "1.23억");
+  click("optionsPanel/shortOff");
+  frames(1);
+  EXPECT_EQ(g()->goldText.get()->text, "123,456,789");
+  EXPECT_FALSE(settings::shortNumbers(*services().store));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,6 +134,29 @@ TEST(Sfx, TheOutputPlaysEachNewCueOnce) {
   world->slot<eng::SoundCues>().play(Sfx::BossDefeated);
   out.follow(*world);
   EXPECT_EQ(out.sfx().started(Sfx::BossDefeated), 1u);
+}
+
+// The player's effects volume scales the mix and follows the world's cues.
+TEST(Sfx, TheEffectsVolumeScalesTheMix) {
+  const auto peak = [](float volume) {
+    front::AudioOut out(false);
+    eng::World world;
+    auto& cues = world.slot<eng::SoundCues>();
+    out.follow(world);
+    cues.volume = volume;
+    cues.play(Sfx::Reward);
+    out.follow(world);
+    std::vector<float> pcm(2 * 4096, 0.0f);
+    out.render(pcm.data(), 4096);
+    float p = 0;
+    for (float x : pcm) p = std::max(p, std::fabs(x));
+    return p;
+  };
+  const float full = peak(1.0f);
+  ASSERT_GT(full, 0.01f);
+  EXPECT_NEAR(peak(0.5f), full * 0.5f, full * 0.05f);
+  EXPECT_EQ(peak(0.0f), 0.0f);
+  EXPECT_NEAR(peak(7.0f), full, full * 0.05f) << "a level past full is held to full";
 }
 
 TEST(AudioProbe, OnlyDriversThatCanFindSomethingAreTried) {
