@@ -185,7 +185,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "statisticsButton", {-160, -206}, {300, 64}, 0, "achievement", "통계",
                   ui::op(s, "statisticsOpen"));
   iconLabelButton(d, "optionsButton", {160, -206}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
-  s->versionText = label(d, "versionText", "", {0, -256}, {600, 40}, kReadableText, kSoftText);
+  s->versionText = label(d, "versionText", "", {0, -236}, {600, 64}, kReadableText, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");

@@ -1,13 +1,18 @@
 // The store notice: what it looks like, and the watch that shows it once per change.
 #include "scenes/StoreNotice.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/Manager.h"
 #include "core/Services.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/Utf8.h"
 #include "platform/GamesService.h"
+#include "scenes/Art.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -60,6 +65,54 @@ class StoreNotice : public eng::Component {
   std::string shown_;
 };
 
+// The mark that the record was saved: a check and a word in the gap of the top row,
+// shown for a moment when a save lands and the store keeps it. Saves come with every
+// purchase, so it shows at most once in kQuiet seconds, and never over the strip.
+class SaveMark : public eng::Component {
+ public:
+  static constexpr float kShown = 1.6f;   // seconds on the screen, its fade included
+  static constexpr float kFade = 0.4f;
+  static constexpr float kQuiet = 20.0f;  // between two showings
+  eng::Ref<eng::GameObject> mark;
+  std::vector<eng::Ref<eng::Component>> faded;  // its image and text
+
+  void update() override {
+    const float dt = world().deltaTime();
+    sinceShown_ += dt;
+    const Manager* m = Manager::instance.get();
+    const std::uint64_t saves = m ? m->saves() : 0;
+    const eng::KeyValueStore* store = services().store;
+    const bool kept = store && store->keepsValues() && store->problem().empty();
+    if (saves != seen_) {
+      seen_ = saves;
+      if (kept && sinceShown_ >= kQuiet) {
+        sinceShown_ = 0.0f;
+        left_ = kShown;
+      }
+    }
+    eng::GameObject* o = mark.get();
+    if (!o) return;
+    if (left_ <= 0.0f || !kept) {
+      left_ = 0.0f;
+      if (o->activeSelf()) o->setActive(false);
+      return;
+    }
+    left_ -= dt;
+    const float elapsed = kShown - left_;
+    const float alpha = std::clamp(std::min(elapsed, left_) / kFade, 0.0f, 1.0f) * 0.85f;
+    if (!o->activeSelf()) o->setActive(true);
+    for (const auto& r : faded) {
+      if (auto* i = dynamic_cast<eng::Image*>(r.get())) i->color.a = alpha;
+      if (auto* t = dynamic_cast<eng::Text*>(r.get())) t->color.a = alpha;
+    }
+  }
+
+ private:
+  std::uint64_t seen_ = 0;
+  float left_ = 0.0f;
+  float sinceShown_ = kQuiet;
+};
+
 }  // namespace
 
 eng::GameObject* installStoreNotice(eng::World& w) {
@@ -76,6 +129,15 @@ eng::GameObject* installStoreNotice(eng::World& w) {
   watch->reason = ui::text(p, "storeNoticeReason", "", {0, -19}, {kSize.x - 24, 48}, 15, {1, 1, 1, 0.9f});
   watch->panel = p;
   p->setActive(false);
+
+  auto* saved = root->addComponent<SaveMark>();
+  eng::GameObject* mark = ui::node(root, "saveMark", {300, 322}, {130, 32});
+  eng::Image* check = ui::image(mark, "icon", {-44, 0}, {26, 26}, art::icon("check"));
+  check->raycastTarget = false;
+  eng::Text* word = ui::text(mark, "text", "저장됨", {16, 0}, {90, 30}, 18, {1, 1, 1, 1});
+  saved->mark = mark;
+  saved->faded = {eng::Ref<eng::Component>(check), eng::Ref<eng::Component>(word)};
+  mark->setActive(false);
   w.dontDestroyOnLoad(root);
   return root;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Manager.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "host/GameHost.h"
@@ -76,6 +77,50 @@ TEST_F(ProfileNoticeTest, AFullDiskAtTheFirstLaunchPlaysOnWithTheNotice) {
     EXPECT_TRUE(active("introPages[0]")) << "the game stayed on the splash";
     EXPECT_TRUE(active("storeNoticePanel")) << "no word of the full disk";
     EXPECT_NE(text("storeNoticeReason").find(c.told), std::string::npos) << text("storeNoticeReason");
+  }
+}
+
+// The mark that the record was saved shows for a moment when a save lands, at most
+// once in twenty seconds however often the game saves, and never while the store
+// cannot keep what it is given (the strip says so instead).
+TEST_F(ProfileNoticeTest, TheSaveMarkShowsWhenSavesLandAndNeverOverTheStrip) {
+  const struct {
+    const char* name;
+    bool storeFull;
+    int fewest, most;  // showings in a minute of play
+  } cases[] = {{"a store that keeps the record", false, 1, 3}, {"a full disk", true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.reset();
+    fs::remove_all(dir_);
+    HostOptions o;
+    o.dataDir = dir_;
+    o.logFile = false;
+    o.fakeGames = true;
+    const bool full = c.storeFull;
+    o.storeFaults = [full](std::string_view step) { return full && step != "open" ? ENOSPC : 0; };
+    host = std::make_unique<GameHost>(o);
+    host->boot();
+    int showings = 0;
+    int shownFrames = 0;
+    bool was = false;
+    for (int i = 0; i < 60 * 60; ++i) {
+      // a save every sixth of a second, as a player buying upgrades makes them
+      if (Manager* m = Manager::instance.get(); m && i % 10 == 0) m->SaveUserInfo();
+      host->frame(1.0f / 60.0f);
+      const bool now = active("saveMark");
+      if (now && !was) ++showings;
+      if (now) ++shownFrames;
+      if (now) {
+        EXPECT_FALSE(active("storeNoticePanel")) << "the mark showed over the strip";
+      }
+      was = now;
+    }
+    EXPECT_GE(showings, c.fewest);
+    EXPECT_LE(showings, c.most);
+    // each showing is a moment, not a mark that stays while saves go on
+    EXPECT_LE(shownFrames, c.most * 2 * 60) << "on screen for " << shownFrames << " of 3600 frames";
+    EXPECT_EQ(active("storeNoticePanel"), c.storeFull);
   }
 }
 
