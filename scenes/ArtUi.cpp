@@ -301,6 +301,19 @@ const std::map<std::string, IconFn, std::less<>>& iconTable() {
        [](Canvas& c) {
          checkMark(c, 0, -2, 1.25f);
        }},
+      {"help",
+       [](Canvas& c) {
+         c.circleO(0, 0, 36, hex(0x8ad8ff), hex(0x2a6ad8), kInk, 3);
+         // the question mark: a hook from the upper left round to the stem, and its dot
+         Points hook;
+         for (int i = 0; i <= 12; ++i) {
+           const float a = (160.0f - 250.0f * static_cast<float>(i) / 12.0f) * 3.14159265f / 180.0f;
+           hook.push_back({12.0f * std::cos(a), 10 + 12.0f * std::sin(a)});
+         }
+         hook.push_back({0, -6});
+         c.line(hook, 8, hex(0xffffff));
+         c.circle(0, -20, 5, hex(0xffffff));
+       }},
       {"buff1",
        [](Canvas& c) {
          c.circleO(0, 0, 36, hex(0x6ad8ff), hex(0x1a5ad0), kInk, 3);

@@ -130,6 +130,57 @@ eng::Text* optionLevel(GameObject* d, const std::string& name, const std::string
   return level;
 }
 
+// The help's two sides: the keys of the desktop, and what each panel is for; each
+// entry a name in gold and what it does.
+struct HelpEntry {
+  const char* name;
+  const char* what;
+};
+constexpr HelpEntry kHelpKeys[] = {
+    {"스페이스", "누르는 동안 발사"}, {"U", "강화"},     {"A", "오라"},          {"C", "업적"},
+    {"W", "옷장"},                     {"B", "보스던전"}, {"D", "행성던전"},      {"P", "펫"},
+    {"R", "유물"},                     {"T", "이야기"},   {"O", "설정"},          {"M", "차원이동"},
+    {"Esc", "뒤로 · 닫기"},            {"F11", "전체 화면"}, {"F1 · ?", "도움말"},
+};
+constexpr HelpEntry kHelpPanels[] = {
+    {"강화", "골드로 공격력과 치명타를 올립니다"},
+    {"오라", "행성을 부순 수만큼 열리는 힘을 고릅니다"},
+    {"업적", "목표를 이루면 보상을 받습니다"},
+    {"옷장", "모은 옷과 총알을 골라 입힙니다"},
+    {"보스던전", "제한 시간 안에 보스를 쓰러뜨립니다"},
+    {"행성던전", "스테이지를 올라 가죽과 유물을 얻습니다"},
+    {"펫 · 유물", "행성던전에서 힘을 더해 줍니다"},
+    {"차원이동", "골드를 더 버는 다음 차원으로 갑니다"},
+    {"환생", "스테이지 1부터 다시, 강화석을 받습니다"},
+};
+constexpr Color kHelpName{1.0f, 0.86f, 0.42f, 1};
+
+void helpEntry(GameObject* d, const std::string& name, const HelpEntry& e, Vec2 at, float nameWidth, float width) {
+  label(d, name + "Name", e.name, {at.x + nameWidth * 0.5f, at.y}, {nameWidth, 36}, 22, kHelpName, eng::Align::Left)
+      ->bold = true;
+  label(d, name, e.what, {at.x + nameWidth + (width - nameWidth) * 0.5f, at.y}, {width - nameWidth, 36}, 22, kWhite,
+        eng::Align::Left);
+}
+
+// "helpPanel": the keys on the left (two to a row), the panels on the right.
+GameObject* buildHelpPanel(GameObject* canvas, eng::Component* controller) {
+  GameObject* d = dialog(canvas, "helpPanel", {1060, 600}, "도움말", 0, kPanelTitle);
+  closeIcon(d, {476, 246}, controller);
+  label(d, "keysHeading", "키보드", {-260, 180}, {460, 40}, 28, kWhite)->bold = true;
+  label(d, "panelsHeading", "패널", {230, 180}, {520, 40}, 28, kWhite)->bold = true;
+  constexpr float kTop = 132;
+  constexpr float kStep = 44;
+  for (std::size_t i = 0; i < std::size(kHelpKeys); ++i) {
+    // the fire key takes a row of its own
+    const std::size_t slot = i == 0 ? 0 : i + 1;
+    const Vec2 at{slot % 2 == 0 ? -490.0f : -255.0f, kTop - kStep * static_cast<float>(slot / 2)};
+    helpEntry(d, "key" + std::to_string(i), kHelpKeys[i], at, i == 0 ? 100.0f : 76.0f, i == 0 ? 460.0f : 225.0f);
+  }
+  for (std::size_t i = 0; i < std::size(kHelpPanels); ++i)
+    helpEntry(d, "panel" + std::to_string(i), kHelpPanels[i], {-30, kTop - kStep * static_cast<float>(i)}, 110, 520);
+  return d;
+}
+
 // "optionsPanel": the effects' switch and volume, the music's volume, short numbers.
 GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
   GameObject* d = dialog(canvas, "optionsPanel", {700, 560}, "옵션", 0, kPanelTitle);
@@ -139,7 +190,8 @@ GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
   o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 62, o, "sfxVolume");
   o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -26, o, "musicVolume");
   o->_short = optionSwitch(d, "short", "짧은 숫자", -114, o->v_short, o, "short_check");
-  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -186}, {620, 36}, kReadableText, kSoftText);
+  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -176}, {620, 36}, kReadableText, kSoftText);
+  iconLabelButton(d, "helpButton", {0, -232}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
   return d;
 }
 
@@ -194,6 +246,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   buildLeaderboardPanel(canvas, controller);
   s->statisticsPanel = buildStatisticsPanel(canvas, controller);
   s->optionsPanel = buildOptionsPanel(canvas, controller);
+  buildHelpPanel(canvas, controller);
   return s;
 }
 

@@ -9,7 +9,7 @@ namespace front {
 namespace {
 // Mnemonic where the English word helps: Upgrade, Aura, aChievements, Wardrobe,
 // Boss, Dungeon, Pet, Relics, sTory, Options (settings), diMension.
-constexpr std::array<KeyButton, 11> kKeys{{
+constexpr std::array<KeyButton, 12> kKeys{{
     {SDLK_u, "reinforceButton", "강화 (upgrades; again to close)", "reinforcePanel/closeButton"},
     {SDLK_a, "auraButton", "오라 (auras; again to close)", "auraPanel/closeButton"},
     {SDLK_c, "achievementButton", "업적 (achievements)"},
@@ -21,12 +21,15 @@ constexpr std::array<KeyButton, 11> kKeys{{
     {SDLK_t, "storyButton", "이야기 (story)"},
     {SDLK_o, "settingButton", "설정 (settings)"},
     {SDLK_m, "dimensionButton", "차원이동 (dimension shift)"},
+    {SDLK_F1, "helpButton", "도움말 (keys and panels; also ?; again to close)", "helpPanel/closeButton"},
 }};
 }  // namespace
 
 std::span<const KeyButton> keyButtons() noexcept { return kKeys; }
 
 const KeyButton* keyOf(SDL_Keycode key) noexcept {
+  // "?" shares its key with "/" on most keyboards; either opens the help as F1 does
+  if (key == SDLK_QUESTION || key == SDLK_SLASH) key = SDLK_F1;
   for (const KeyButton& k : kKeys)
     if (k.key == key) return &k;
   return nullptr;

@@ -82,9 +82,9 @@ constexpr std::array<Leg, 3> kLegs{{
 // run the test, check that the new behaviour is the one wanted, and copy the new
 // hashes from the failure message here.
 constexpr std::array<uint64_t, kLegs.size()> kSeed1Hashes{
-    0x4bd68e1f18257c26ull,
-    0x87aacc501044859aull,
-    0x4ca457184269ed91ull,
+    0x17a71d87f912bde0ull,
+    0x106c028b50e9b918ull,
+    0xe72a397c34da927full,
 };
 
 // The state hash of the dump: the same one a replay of a recording checks

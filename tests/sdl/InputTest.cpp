@@ -192,6 +192,27 @@ TEST_F(KeyboardTest, LetterKeysTapTheirButtonUnlessSomethingCoversItOrAModifierI
   for (const front::KeyButton& k : front::keyButtons()) EXPECT_TRUE(names.insert(k.button).second) << k.button;
 }
 
+// F1 opens the help, and so does "?" (with or without the Shift that types it); the
+// same keys close it again while its close button is reachable.
+TEST_F(KeyboardTest, F1AndTheQuestionMarkOpenTheHelpAndCloseIt) {
+  int opened = 0, closed = 0;
+  buttonAt("helpButton", {300, 320})->onClick.fn = [&] { ++opened; };
+  const struct {
+    SDL_Keycode key;
+    Uint16 mod;
+  } keys[] = {{SDLK_F1, KMOD_NONE}, {SDLK_SLASH, KMOD_LSHIFT}, {SDLK_SLASH, KMOD_NONE}, {SDLK_QUESTION, KMOD_LSHIFT}};
+  for (const auto& k : keys) tap(k.key, k.mod);
+  EXPECT_EQ(opened, 4);
+  eng::Button* close = buttonAt("closeButton", {0, 0});
+  eng::GameObject* panel = world.createObject("helpPanel", canvas);
+  panel->addComponent<eng::RectTransform>()->size = {800, 500};
+  close->gameObject()->setParent(panel);
+  close->onClick.fn = [&] { ++closed; };
+  tap(SDLK_F1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(opened, 4) << "the help opened again over itself";
+}
+
 TEST_F(KeyboardTest, F11AndAltEnterAskForFullScreen) {
   EXPECT_FALSE(router.takeFullscreenRequest());
   tap(SDLK_F11);
