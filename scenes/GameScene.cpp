@@ -404,7 +404,7 @@ void buildHud(GameObject* c, CsGameManager* g) {
   eng::Button* stoneAd = stoneVideoButton(c, g);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(g, "openPanel", "settingPanel"));
   eng::Button* story = ui::iconButton(c, "storyButton", {416, 318}, 66, "story", ui::op(g, "openPanel", "storyPanel"));
-  ui::iconButton(c, "helpButton", {326, 318}, 56, "help", ui::op(g, "openPanel", "helpPanel"));
+  ui::iconButton(c, "helpButton", {-598, 136}, 52, "help", ui::op(g, "openPanel", "helpPanel"));
   label(story->gameObject(), "caption", "이야기", {0, -40}, {90, 26}, kReadableText, kSoftText);
 
   // right column

@@ -156,9 +156,9 @@ constexpr HelpEntry kHelpPanels[] = {
 constexpr Color kHelpName{1.0f, 0.86f, 0.42f, 1};
 
 void helpEntry(GameObject* d, const std::string& name, const HelpEntry& e, Vec2 at, float nameWidth, float width) {
-  label(d, name + "Name", e.name, {at.x + nameWidth * 0.5f, at.y}, {nameWidth, 36}, 22, kHelpName, eng::Align::Left)
+  label(d, name + "Name", e.name, {at.x + nameWidth * 0.5f, at.y}, {nameWidth, 36}, kReadableText, kHelpName, eng::Align::Left)
       ->bold = true;
-  label(d, name, e.what, {at.x + nameWidth + (width - nameWidth) * 0.5f, at.y}, {width - nameWidth, 36}, 22, kWhite,
+  label(d, name, e.what, {at.x + nameWidth + (width - nameWidth) * 0.5f, at.y}, {width - nameWidth, 36}, kReadableText, kWhite,
         eng::Align::Left);
 }
 
@@ -191,7 +191,7 @@ GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
   o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -26, o, "musicVolume");
   o->_short = optionSwitch(d, "short", "짧은 숫자", -114, o->v_short, o, "short_check");
   label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -176}, {620, 36}, kReadableText, kSoftText);
-  iconLabelButton(d, "helpButton", {0, -232}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
+  iconLabelButton(d, "openHelpButton", {0, -232}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
   return d;
 }
 

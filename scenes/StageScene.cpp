@@ -356,7 +356,7 @@ void buildHud(GameObject* c, CsStageManager* s) {
   // top right: the stone video and the settings
   eng::Button* stoneAd = stoneVideoButton(c, s);
   ui::iconButton(c, "settingButton", {596, 318}, 66, "settings", ui::op(s, "openPanel", "settingPanel"));
-  ui::iconButton(c, "helpButton", {506, 318}, 56, "help", ui::op(s, "openPanel", "helpPanel"));
+  ui::iconButton(c, "helpButton", {-598, 136}, 52, "help", ui::op(s, "openPanel", "helpPanel"));
 
   // right column
   menuButton(c, "petButton", {596, 218}, "pet", "펫", ui::op(s, "PatOpen"));

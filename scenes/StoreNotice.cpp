@@ -131,10 +131,11 @@ eng::GameObject* installStoreNotice(eng::World& w) {
   p->setActive(false);
 
   auto* saved = root->addComponent<SaveMark>();
-  eng::GameObject* mark = ui::node(root, "saveMark", {300, 322}, {130, 32});
-  eng::Image* check = ui::image(mark, "icon", {-44, 0}, {26, 26}, art::icon("check"));
+  // as large as the game's smallest readable words, which a phone shows at 12 CSS px
+  eng::GameObject* mark = ui::node(root, "saveMark", {100, 282}, {140, 34});
+  eng::Image* check = ui::image(mark, "icon", {-50, 0}, {28, 28}, art::icon("check"));
   check->raycastTarget = false;
-  eng::Text* word = ui::text(mark, "text", "저장됨", {16, 0}, {90, 30}, 18, {1, 1, 1, 1});
+  eng::Text* word = ui::text(mark, "text", "저장됨", {14, 0}, {100, 32}, 23, {1, 1, 1, 1});
   saved->mark = mark;
   saved->faded = {eng::Ref<eng::Component>(check), eng::Ref<eng::Component>(word)};
   mark->setActive(false);
