@@ -63,18 +63,14 @@ int stepped(int volume, int step) {
 }
 }  // namespace
 
-void CsOptionsPanel::sfxVolume(int step) {
-  Manager* m = Manager::instance.get();
-  if ((step != 1 && step != -1) || !m) return;
-  m->sound.effectsVolume = stepped(m->sound.effectsVolume, step);
-  keep();
-  show();
-}
+void CsOptionsPanel::sfxVolume(int step) { stepVolume(&settings::SoundChoices::effectsVolume, step); }
 
-void CsOptionsPanel::musicVolume(int step) {
+void CsOptionsPanel::musicVolume(int step) { stepVolume(&settings::SoundChoices::musicVolume, step); }
+
+void CsOptionsPanel::stepVolume(int settings::SoundChoices::*volume, int step) {
   Manager* m = Manager::instance.get();
   if ((step != 1 && step != -1) || !m) return;
-  m->sound.musicVolume = stepped(m->sound.musicVolume, step);
+  m->sound.*volume = stepped(m->sound.*volume, step);
   keep();
   show();
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 
+#include "core/PlayerSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 
@@ -29,6 +30,7 @@ class CsOptionsPanel : public eng::Component {
   void musicVolume(int step);
 
  private:
+  void stepVolume(int settings::SoundChoices::*volume, int step);
   void show();
   void keep();
 };

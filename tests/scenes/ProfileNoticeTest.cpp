@@ -33,6 +33,17 @@ class ProfileNoticeTest : public ::testing::Test {
     host.reset();
     fs::remove_all(dir_);
   }
+  // A new game on a fresh folder; on a full disk every write of the store fails.
+  void start(bool diskFull, bool fakeGames) {
+    host.reset();
+    fs::remove_all(dir_);
+    HostOptions o;
+    o.dataDir = dir_;
+    o.logFile = false;
+    o.fakeGames = fakeGames;
+    o.storeFaults = [diskFull](std::string_view step) { return diskFull && step != "open" ? ENOSPC : 0; };
+    host = std::make_unique<GameHost>(o);
+  }
   bool active(const char* name) {
     eng::GameObject* o = host->world().find(name, true);
     return o != nullptr && o->activeInHierarchy();
@@ -60,14 +71,7 @@ TEST_F(ProfileNoticeTest, AFullDiskAtTheFirstLaunchPlaysOnWithTheNotice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.reset();
-    fs::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.logFile = false;
-    const bool full = c.storeFull;
-    o.storeFaults = [full](std::string_view step) { return full && step != "open" ? ENOSPC : 0; };
-    host = std::make_unique<GameHost>(o);
+    start(c.storeFull, false);
     auto* local = dynamic_cast<plat::LocalGamesService*>(&host->games());
     ASSERT_NE(local, nullptr);
     local->setFileFaults([](std::string_view step) { return step == "write profile" ? ENOSPC : 0; });
@@ -91,15 +95,7 @@ TEST_F(ProfileNoticeTest, TheSaveMarkShowsWhenSavesLandAndNeverOverTheStrip) {
   } cases[] = {{"a store that keeps the record", false, 1, 3}, {"a full disk", true, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    host.reset();
-    fs::remove_all(dir_);
-    HostOptions o;
-    o.dataDir = dir_;
-    o.logFile = false;
-    o.fakeGames = true;
-    const bool full = c.storeFull;
-    o.storeFaults = [full](std::string_view step) { return full && step != "open" ? ENOSPC : 0; };
-    host = std::make_unique<GameHost>(o);
+    start(c.storeFull, true);
     host->boot();
     int showings = 0;
     int shownFrames = 0;
