@@ -186,11 +186,11 @@ GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
   GameObject* d = dialog(canvas, "optionsPanel", {700, 560}, "옵션", 0, kPanelTitle);
   closeIcon(d, {304, 236}, controller);
   auto* o = d->addComponent<CsOptionsPanel>();
-  o->_sfx = optionSwitch(d, "sfx", "효과음", 150, o->v_sfx, o, "sfx_check");
-  o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 62, o, "sfxVolume");
-  o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -26, o, "musicVolume");
-  o->_short = optionSwitch(d, "short", "짧은 숫자", -114, o->v_short, o, "short_check");
-  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -176}, {620, 36}, kReadableText, kSoftText);
+  o->_sfx = optionSwitch(d, "sfx", "효과음", 170, o->v_sfx, o, "sfx_check");
+  o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 80, o, "sfxVolume");
+  o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -10, o, "musicVolume");
+  o->_short = optionSwitch(d, "short", "짧은 숫자", -100, o->v_short, o, "short_check");
+  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -162}, {620, 36}, kReadableText, kSoftText);
   iconLabelButton(d, "openHelpButton", {0, -232}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
   return d;
 }
@@ -204,40 +204,41 @@ const char* const kStoryCaptions[art::kStoryPages] = {
 }  // namespace
 
 CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
-  GameObject* d = dialog(canvas, "settingPanel", {700, 560}, "설정", 0, kPanelTitle);
+  GameObject* d = dialog(canvas, "settingPanel", {700, 620}, "설정", 0, kPanelTitle);
   auto* s = d->addComponent<CsSettingPanel>();
   (owner == PanelOwner::Field ? s->csGame : s->csStage) = controller;
-  closeIcon(d, {304, 236}, controller);
+  closeIcon(d, {304, 266}, controller);
 
-  // the switches: the knob is the gold frame behind the chosen button
-  label(d, "bgmLabel", "배경음악", {-200, 150}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_bgm = {Vec3{40, 150, 0}, Vec3{220, 150, 0}};
+  // the switches: the knob is the gold frame behind the chosen button; rows 90 apart,
+  // so that each control takes a thumb's 48 CSS px on a phone held sideways
+  label(d, "bgmLabel", "배경음악", {-200, 190}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_bgm = {Vec3{40, 190, 0}, Vec3{220, 190, 0}};
   eng::Image* knob = ui::image(d, "_bgm", {s->v_bgm[0].x, s->v_bgm[0].y}, {184, 82}, art::button(184, 82, 2));
   knob->raycastTarget = false;
   s->_bgm = knob->gameObject();
-  iconLabelButton(d, "bgmOn", {40, 150}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
-  iconLabelButton(d, "bgmOff", {220, 150}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
+  iconLabelButton(d, "bgmOn", {40, 190}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
+  iconLabelButton(d, "bgmOff", {220, 190}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
 
-  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 62}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_reinAsk = {Vec3{40, 62, 0}, Vec3{220, 62, 0}};
+  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 100}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_reinAsk = {Vec3{40, 100, 0}, Vec3{220, 100, 0}};
   eng::Image* askKnob =
       ui::image(d, "_reinAsk", {s->v_reinAsk[0].x, s->v_reinAsk[0].y}, {184, 82}, art::button(184, 82, 2));
   askKnob->raycastTarget = false;
   s->_reinAsk = askKnob->gameObject();
-  ui::button(d, "reinAskOn", {40, 62}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
-  ui::button(d, "reinAskOff", {220, 62}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
+  ui::button(d, "reinAskOn", {40, 100}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
+  ui::button(d, "reinAskOff", {220, 100}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
 
-  iconLabelButton(d, "leaderboardButton", {-160, -26}, {300, 76}, 1, "leaderboard", "순위표",
+  iconLabelButton(d, "leaderboardButton", {-160, 10}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));
-  iconLabelButton(d, "urlButton", {160, -26}, {300, 76}, 0, "home", "홈페이지",
+  iconLabelButton(d, "urlButton", {160, 10}, {300, 76}, 0, "home", "홈페이지",
                   ui::op(s, "url", services().settings.webAddress));
-  iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
-  iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
+  iconLabelButton(d, "saveButton", {-160, -80}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
+  iconLabelButton(d, "loadButton", {160, -80}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);
-  iconLabelButton(d, "statisticsButton", {-160, -206}, {300, 64}, 0, "achievement", "통계",
+  iconLabelButton(d, "statisticsButton", {-160, -170}, {300, 64}, 0, "achievement", "통계",
                   ui::op(s, "statisticsOpen"));
-  iconLabelButton(d, "optionsButton", {160, -206}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
-  s->versionText = label(d, "versionText", "", {0, -236}, {600, 64}, kReadableText, kSoftText);
+  iconLabelButton(d, "optionsButton", {160, -170}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
+  s->versionText = label(d, "versionText", "", {0, -244}, {600, 64}, kReadableText, kSoftText);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");

@@ -866,12 +866,23 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
       ['dimensionButton', 'dimentinPanel', 'dimentinPanel/closeButton'],
       ['settingButton', 'settingPanel', 'settingPanel/closeButton'],
       ['storyButton', 'storyPanel', 'storyPanel/closeButton'],
+      ['helpButton', 'helpPanel', 'helpPanel/closeButton'],
     ];
     for (const [open, panel, close] of panels) {
       await t.tap(page, open);
       await measure(panel, panel);
       await t.tap(page, close);
       await t.waitRead(page, `active(${panel})`, false, 10000);
+    }
+    // the panels the settings open
+    for (const [open, panel] of [['statisticsButton', 'statisticsPanel'], ['optionsButton', 'optionsPanel']]) {
+      await t.tap(page, 'settingButton');
+      await t.waitRead(page, 'active(settingPanel)', true, 10000);
+      await t.tap(page, `settingPanel/${open}`);
+      await measure(panel, panel);
+      await t.tap(page, `${panel}/closeButton`);
+      await t.tap(page, 'settingPanel/closeButton');
+      await t.waitRead(page, 'active(settingPanel)', false, 10000);
     }
     await page.goBack();
     await measure('exitPanel', 'exitPanel');
