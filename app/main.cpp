@@ -55,6 +55,7 @@ struct Args {
   uint64_t seed = 0;
   bool seedGiven = false;
   int fps = 60;
+  std::optional<bool> english;  // --lang
 #ifdef PI_HAVE_SDL
   front::RendererChoice renderer = front::RendererChoice::Auto;
 #endif
@@ -66,7 +67,7 @@ void help() {
   if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-      "                   [--renderer software|gl|auto] [--record FILE]\n"
+      "                   [--renderer software|gl|auto] [--record FILE] [--lang ko|en]\n"
       "       planet-idle --replay FILE [--to-script OUT] [--window [--renderer R]] [--data-dir DIR]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H]\n"
       "                   [--policy hold|auto[+no-aura][+videos]] [--csv FILE] [--seed N]\n"
@@ -86,6 +87,8 @@ void help() {
       "  --seed N         seed of the game's random stream, a whole number 0 to 2^64-1\n"
       "                   (default: from the clock)\n"
       "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
+      "  --lang ko|en     the texts in Korean (the game's own) or in English; without it,\n"
+      "                   the language chosen in the options\n"
       "  --renderer R     how the window draws: software, gl or auto (default: the GPU when\n"
       "                   there is a real one, else the game's own software renderer)\n"
       "  --record FILE    write the game as it is played into FILE: seed, tables, every\n"
@@ -147,6 +150,11 @@ std::optional<Args> parse(int argc, char** argv) {
       a.headless = true;
     } else if (s == "--window") {
       a.window = true;
+    } else if (s == "--lang") {
+      const char* v = value();
+      const std::string lang = v ? v : "";
+      if (lang != "ko" && lang != "en") return refuse("--lang takes ko or en, not \"" + lang + "\"");
+      a.english = lang == "en";
     } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer" ||
                s == "--record" || s == "--replay" || s == "--to-script") {
       const char* v = value();
@@ -383,6 +391,7 @@ int run(const Args& a) {
   if (a.replay) return replay(a);
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
+  o.english = a.english;
   if (a.record) {
     std::string why;
     o.recorder = host::Recorder::open(*a.record, &why);

@@ -13,6 +13,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Ui.h"
 #include "engine/World.h"
 #include "platform/GamesService.h"
 
@@ -44,7 +45,10 @@ void Manager::update() {
 }
 
 std::string Manager::counterText(int64_t value) const {
-  return shortNumbers ? eng::formatShort(value, eng::ShortUnits::Korean) : eng::formatGrouped(value);
+  if (!shortNumbers) return eng::formatGrouped(value);
+  // a player who reads the texts in English reads the units in English too
+  const eng::TextLanguage* language = world().findSlot<eng::TextLanguage>();
+  return eng::formatShort(value, language && language->other ? eng::ShortUnits::English : eng::ShortUnits::Korean);
 }
 
 Manager* Manager::GetInstance() {

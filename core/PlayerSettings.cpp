@@ -12,6 +12,7 @@ constexpr const char* kEffects = "sfx";
 constexpr const char* kEffectsVolume = "sfxVolume";
 constexpr const char* kMusicVolume = "musicVolume";
 constexpr const char* kShortNumbers = "shortNumbers";
+constexpr const char* kLanguage = "language";
 
 int volumeAt(const eng::KeyValueStore& store, const char* key) {
   const auto text = store.getString(key);
@@ -42,6 +43,13 @@ void setSoundChoices(eng::KeyValueStore& store, const SoundChoices& sound) {
   store.setString(kEffects, sound.effects ? "1" : "0");
   store.setString(kEffectsVolume, eng::formatInt(std::clamp(sound.effectsVolume, 0, 100)));
   store.setString(kMusicVolume, eng::formatInt(std::clamp(sound.musicVolume, 0, 100)));
+  store.flush();
+}
+
+bool english(const eng::KeyValueStore& store) { return store.getString(kLanguage).value_or("ko") == "en"; }
+
+void setEnglish(eng::KeyValueStore& store, bool on) {
+  store.setString(kLanguage, on ? "en" : "ko");
   store.flush();
 }
 

@@ -24,6 +24,10 @@ struct SoundChoices {
 [[nodiscard]] SoundChoices soundChoices(const eng::KeyValueStore& store);
 void setSoundChoices(eng::KeyValueStore& store, const SoundChoices& sound);
 
+// Whether the player chose to see the game's texts in English (Korean otherwise).
+[[nodiscard]] bool english(const eng::KeyValueStore& store);
+void setEnglish(eng::KeyValueStore& store, bool on);
+
 // Whether counters and floating numbers take their short form ("1.23억"); off unless
 // the player turned it on.
 [[nodiscard]] bool shortNumbers(const eng::KeyValueStore& store);

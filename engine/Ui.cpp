@@ -9,6 +9,13 @@
 
 namespace eng {
 
+const std::string& shownText(const Text& t) {
+  const GameObject* o = t.gameObject();
+  const TextLanguage* language = o ? o->world().findSlot<TextLanguage>() : nullptr;
+  if (!language || !language->other || !language->translate) return t.text;
+  return language->translate(t.text);
+}
+
 RectTransform::Box RectTransform::canvasBox() const {
   const GameObject* o = gameObject();
   const Vec3 p = o->worldPosition();

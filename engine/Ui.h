@@ -52,6 +52,17 @@ class Text : public Component {
   bool raycastTarget = false;
 };
 
+// The language texts are shown in. The game writes its own language into Text::text
+// (what scripts, tests and saves see); while `other` is on, each text is shown as
+// `translate` gives it, as it is drawn. Kept in a slot of the world.
+struct TextLanguage {
+  bool other = false;
+  std::function<const std::string&(const std::string&)> translate;
+};
+// What `t` shows on the screen: its text, or the text's translation while the world's
+// language is another.
+[[nodiscard]] const std::string& shownText(const Text& t);
+
 class Image : public Component {
  public:
   Sprite sprite;

@@ -9,6 +9,7 @@
 #include "collection/CollectionProbes.h"
 #include "core/CoreProbes.h"
 #include "core/Manager.h"
+#include "core/PlayerSettings.h"
 #include "core/UserInfo.h"
 #include "field/FieldProbes.h"
 #include "platform/FakeGamesService.h"
@@ -21,6 +22,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
 #include "engine/Log.h"
+#include "scenes/English.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoreNotice.h"
 #include "stage/StageProbes.h"
@@ -146,6 +148,7 @@ GameHost::GameHost(HostOptions o)
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
   scenes::registerAll(world_);
+  scenes::showInEnglish(world_, o.english.value_or(settings::english(*store_)));
   // Shown in every scene while the store cannot keep what is saved.
   scenes::installStoreNotice(world_);
   eng::Probes& probes = world_.probes();

@@ -71,6 +71,9 @@ struct HostOptions {
   // Plays a recording (--replay): the store starts as the recorded run found it and
   // keeps its writes in memory; the games service and the browser answer from it.
   std::shared_ptr<host::Replay> replay;
+  // The texts' language (--lang): English when true, Korean when false, the player's
+  // choice in the store when unset.
+  std::optional<bool> english;
 };
 
 // The game's version and the build's commit, as recordings name the build.

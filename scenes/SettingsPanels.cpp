@@ -110,13 +110,14 @@ GameObject* buildStatisticsPanel(GameObject* canvas, eng::Component* controller)
 
 // A switch of two buttons behind which its knob (the gold frame) shows the choice.
 GameObject* optionSwitch(GameObject* d, const std::string& name, const std::string& caption, float y,
-                         std::array<Vec3, 2>& places, eng::Component* panel, const std::string& op) {
+                         std::array<Vec3, 2>& places, eng::Component* panel, const std::string& op,
+                         std::array<const char*, 2> words = {"켜기", "끄기"}) {
   label(d, name + "Label", caption, {-200, y}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
   places = {Vec3{40, y, 0}, Vec3{220, y, 0}};
   eng::Image* knob = ui::image(d, "_" + name, {40, y}, {184, 82}, art::button(184, 82, 2));
   knob->raycastTarget = false;
-  ui::button(d, name + "On", {40, y}, {164, 64}, 0, "켜기", ui::op(panel, op, "0"), 24);
-  ui::button(d, name + "Off", {220, y}, {164, 64}, 4, "끄기", ui::op(panel, op, "1"), 24);
+  ui::button(d, name + "On", {40, y}, {164, 64}, 0, words[0], ui::op(panel, op, "0"), 24);
+  ui::button(d, name + "Off", {220, y}, {164, 64}, 4, words[1], ui::op(panel, op, "1"), 24);
   return knob->gameObject();
 }
 
@@ -164,34 +165,36 @@ void helpEntry(GameObject* d, const std::string& name, const HelpEntry& e, Vec2 
 
 // "helpPanel": the keys on the left (two to a row), the panels on the right.
 GameObject* buildHelpPanel(GameObject* canvas, eng::Component* controller) {
-  GameObject* d = dialog(canvas, "helpPanel", {1060, 600}, "도움말", 0, kPanelTitle);
-  closeIcon(d, {476, 246}, controller);
-  label(d, "keysHeading", "키보드", {-260, 180}, {460, 40}, 28, kWhite)->bold = true;
-  label(d, "panelsHeading", "패널", {230, 180}, {520, 40}, 28, kWhite)->bold = true;
+  GameObject* d = dialog(canvas, "helpPanel", {1160, 600}, "도움말", 0, kPanelTitle);
+  closeIcon(d, {526, 246}, controller);
+  label(d, "keysHeading", "키보드", {-300, 180}, {460, 40}, 28, kWhite)->bold = true;
+  label(d, "panelsHeading", "패널", {250, 180}, {580, 40}, 28, kWhite)->bold = true;
   constexpr float kTop = 132;
   constexpr float kStep = 44;
   for (std::size_t i = 0; i < std::size(kHelpKeys); ++i) {
     // the fire key takes a row of its own
     const std::size_t slot = i == 0 ? 0 : i + 1;
-    const Vec2 at{slot % 2 == 0 ? -490.0f : -255.0f, kTop - kStep * static_cast<float>(slot / 2)};
+    const Vec2 at{slot % 2 == 0 ? -540.0f : -300.0f, kTop - kStep * static_cast<float>(slot / 2)};
     helpEntry(d, "key" + std::to_string(i), kHelpKeys[i], at, i == 0 ? 100.0f : 76.0f, i == 0 ? 460.0f : 225.0f);
   }
   for (std::size_t i = 0; i < std::size(kHelpPanels); ++i)
-    helpEntry(d, "panel" + std::to_string(i), kHelpPanels[i], {-30, kTop - kStep * static_cast<float>(i)}, 110, 520);
+    helpEntry(d, "panel" + std::to_string(i), kHelpPanels[i], {-40, kTop - kStep * static_cast<float>(i)}, 150, 580);
   return d;
 }
 
 // "optionsPanel": the effects' switch and volume, the music's volume, short numbers.
 GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
-  GameObject* d = dialog(canvas, "optionsPanel", {700, 560}, "옵션", 0, kPanelTitle);
-  closeIcon(d, {304, 236}, controller);
+  GameObject* d = dialog(canvas, "optionsPanel", {700, 660}, "옵션", 0, kPanelTitle);
+  closeIcon(d, {304, 286}, controller);
   auto* o = d->addComponent<CsOptionsPanel>();
-  o->_sfx = optionSwitch(d, "sfx", "효과음", 170, o->v_sfx, o, "sfx_check");
-  o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 80, o, "sfxVolume");
-  o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", -10, o, "musicVolume");
-  o->_short = optionSwitch(d, "short", "짧은 숫자", -100, o->v_short, o, "short_check");
-  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -162}, {620, 36}, kReadableText, kSoftText);
-  iconLabelButton(d, "openHelpButton", {0, -232}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
+  o->_sfx = optionSwitch(d, "sfx", "효과음", 210, o->v_sfx, o, "sfx_check");
+  o->sfxVolumeText = optionLevel(d, "sfxVolume", "효과음 크기", 120, o, "sfxVolume");
+  o->musicVolumeText = optionLevel(d, "musicVolume", "배경음악 크기", 30, o, "musicVolume");
+  o->_short = optionSwitch(d, "short", "짧은 숫자", -60, o->v_short, o, "short_check");
+  label(d, "shortExample", "켜면 123,456,789 대신 1.23억으로 보입니다", {0, -112}, {620, 36}, kReadableText, kSoftText);
+  // the language's own names, the same in either language
+  o->_lang = optionSwitch(d, "lang", "언어", -176, o->v_lang, o, "lang_check", {"한국어", "English"});
+  iconLabelButton(d, "openHelpButton", {0, -266}, {300, 60}, 0, "story", "도움말", ui::op(controller, "openPanel", "helpPanel"));
   return d;
 }
 

@@ -480,7 +480,7 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   TextKey key;
   key.pixelSize = static_cast<int>(std::lround(std::clamp(t.fontSize * k, 0.0f, 512.0f)));
   if (key.pixelSize < 1) return;
-  key.text = t.text;
+  key.text = eng::shownText(t);
   key.bold = t.bold;
   key.align = t.align;
   if (t.outline && t.outlineWidth > 0.0f && t.outlineColor.a > 0.0f)

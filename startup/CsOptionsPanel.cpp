@@ -18,6 +18,7 @@ CsOptionsPanel::CsOptionsPanel() {
   };
   bindOp("sfx_check", number(&CsOptionsPanel::sfx_check, this));
   bindOp("short_check", number(&CsOptionsPanel::short_check, this));
+  bindOp("lang_check", number(&CsOptionsPanel::lang_check, this));
   bindOp("sfxVolume", number(&CsOptionsPanel::sfxVolume, this));
   bindOp("musicVolume", number(&CsOptionsPanel::musicVolume, this));
 }
@@ -29,6 +30,7 @@ void CsOptionsPanel::show() {
   if (!m) return;
   if (eng::GameObject* k = _sfx.get()) k->localPosition = v_sfx[m->sound.effects ? 0 : 1];
   if (eng::GameObject* k = _short.get()) k->localPosition = v_short[m->shortNumbers ? 0 : 1];
+  if (eng::GameObject* k = _lang.get()) k->localPosition = v_lang[world().slot<eng::TextLanguage>().other ? 1 : 0];
   if (eng::Text* t = sfxVolumeText.get()) t->text = eng::formatInt(m->sound.effectsVolume) + "%";
   if (eng::Text* t = musicVolumeText.get()) t->text = eng::formatInt(m->sound.musicVolume) + "%";
 }
@@ -54,6 +56,13 @@ void CsOptionsPanel::short_check(int i) {
   if ((i != 0 && i != 1) || !m) return;
   m->shortNumbers = i == 0;
   keep();
+  show();
+}
+
+void CsOptionsPanel::lang_check(int i) {
+  if (i != 0 && i != 1) return;
+  world().slot<eng::TextLanguage>().other = i == 1;
+  if (eng::KeyValueStore* st = services().store) settings::setEnglish(*st, i == 1);
   show();
 }
 

@@ -15,6 +15,9 @@ class CsOptionsPanel : public eng::Component {
   std::array<eng::Vec3, 2> v_sfx{};
   eng::Ref<eng::GameObject> _short;
   std::array<eng::Vec3, 2> v_short{};
+  // The language's knob: 0 Korean, 1 English.
+  eng::Ref<eng::GameObject> _lang;
+  std::array<eng::Vec3, 2> v_lang{};
   eng::Ref<eng::Text> sfxVolumeText;
   eng::Ref<eng::Text> musicVolumeText;
 
@@ -25,6 +28,8 @@ class CsOptionsPanel : public eng::Component {
   // 0 the on button, 1 the off button; any other number is no button.
   void sfx_check(int i);
   void short_check(int i);
+  // 0 Korean, 1 English; shown at once, kept for the next launch.
+  void lang_check(int i);
   // One step of the volume up (+1) or down (-1); other steps are no button.
   void sfxVolume(int step);
   void musicVolume(int step);

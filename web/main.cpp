@@ -414,6 +414,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> script;
   uint64_t seed = 0;
   bool seedGiven = false;
+  std::optional<bool> english;
   front::RendererChoice renderer = front::RendererChoice::Auto;
   std::chrono::milliseconds holdLimit = front::kHoldLimit;
   for (int i = 1; i < argc; ++i) {
@@ -431,6 +432,9 @@ int main(int argc, char** argv) {
       const long long ms = std::strtoll(value, nullptr, 10);
       holdLimit = std::chrono::milliseconds(std::clamp<long long>(ms, 0, 600000));
       ++i;
+    } else if (key == "--lang" && value) {
+      english = std::string(value) == "en";
+      ++i;
     } else if (key == "--seed" && value) {
       seed = std::strtoull(value, nullptr, 10);
       seedGiven = true;
@@ -447,6 +451,7 @@ int main(int argc, char** argv) {
   o.logFile = false;
   o.serviceThreads = false;
   o.deterministic = script.has_value();
+  o.english = english;
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
   std::string error;
   game->front = web::BrowserFrontEnd::open(renderer, &error, holdLimit);

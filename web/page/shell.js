@@ -810,6 +810,7 @@
     if (params.get('renderer')) args.push('--renderer', params.get('renderer'));
     // ?hold=MS: how long a scene may keep its last frame while its pictures are made
     if (params.get('hold')) args.push('--hold-limit', String(parseInt(params.get('hold'), 10) || 0));
+    if (params.get('lang')) args.push('--lang', params.get('lang') === 'en' ? 'en' : 'ko');
     if (seed !== null) args.push('--seed', String(parseInt(seed, 10) || 0));
     else if (scriptText !== null) args.push('--seed', '1');
     playing = scriptText === null;
