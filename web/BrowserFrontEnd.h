@@ -12,6 +12,7 @@
 #include "engine/Ui.h"
 #include "host/FrontEnd.h"
 #include "sdl/Window.h"
+#include "web/WorkletAudio.h"
 
 namespace web {
 
@@ -59,6 +60,8 @@ class BrowserFrontEnd final : public host::FrontEnd {
   bool cssPerPixel(float& kx, float& ky) const;
 
   std::unique_ptr<front::Window> window_;
+  // the sound, on the page's audio worklet (the window opens no SDL audio here)
+  std::unique_ptr<WorkletAudio> sound_;
   std::vector<uint32_t> canvasBytes_;  // the software frame as the canvas takes it (RGBA)
   std::string reason_;
   bool hidden_ = false;

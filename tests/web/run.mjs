@@ -36,11 +36,6 @@ function check(ok, message) {
 // Tests, by name. Each gets { base } (the site's address) and returns when it passed.
 const tests = {};
 
-const audioState = (page) => page.evaluate(() => {
-  const m = window.planetIdle.module;
-  return m && m.SDL2 && m.SDL2.audioContext ? m.SDL2.audioContext.state : 'none';
-});
-
 tests['intro-to-field'] = async ({ base }) => {
   const browser = await t.launch();
   try {
@@ -57,9 +52,14 @@ tests['intro-to-field'] = async ({ base }) => {
         };
       },
     });
-    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'suspended', null, { what: 'held-back sound' });
+    await t.until(page, () => !!window.planetIdle.module.piAudio, null, { what: 'the game\'s sound' });
+    // the sound's context is made at the first tap, not before
+    check(await t.inPage(page, () => !window.planetIdle.module.piAudio.context), 'the sound has a context before the first tap');
     await t.playIntoField(page);
-    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'running', null, { timeout: 5000, what: 'the music after the first tap' });
+    await t.until(page, () => {
+      const a = window.planetIdle.module.piAudio;
+      return a.context && a.context.state === 'running';
+    }, null, { timeout: 5000, what: 'the music after the first tap' });
     check((await t.read(page, 'record.tutorial')) === 4, 'the tutorial was not counted as taken');
     check((await t.read(page, 'record.NowStage')) === 'Game', 'the record is not in the field');
   } finally {
@@ -70,10 +70,11 @@ tests['intro-to-field'] = async ({ base }) => {
 // What the browser grants only at a player's gesture, as the player meets it: the
 // sound (the audio context's state) and, on a phone, full screen. The taps are real
 // input (the DevTools input protocol) and the page is read without a gesture, so
-// nothing but the taps can grant them; the browser's autoplay rule is in force.
+// nothing but the taps can grant them; the browser's autoplay rule is in force. The
+// sound's context is 'none' until the first tap makes it.
 const soundAndScreen = (page) => t.inPage(page, () => {
   const m = window.planetIdle.module;
-  const audio = m && m.SDL2 && m.SDL2.audioContext;
+  const audio = m && m.piAudio && m.piAudio.context;
   return { sound: audio ? audio.state : 'none', full: document.fullscreenElement === document.documentElement };
 });
 
@@ -113,9 +114,10 @@ tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
     const browser = await t.launch({ width: c.viewport.width, height: c.viewport.height });
     try {
       const page = await t.openGame(browser, base, '', { viewport: c.viewport, touch: c.touch, before: c.before });
-      await t.until(page, () => !!window.planetIdle.module.SDL2.audioContext, null, { what: `${c.name}: the audio context` });
+      await t.until(page, () => !!window.planetIdle.module.piAudio, null, { what: `${c.name}: the game's sound` });
       await t.waitRead(page, 'active(introPages[0])', true);
-      await waitGrants(page, { sound: 'suspended', full: false }, `${c.name}, before any tap`);
+      // no sound before the first tap: the context is made at the tap itself
+      await waitGrants(page, { sound: 'none', full: false }, `${c.name}, before any tap`);
       await t.tap(page, 'introPages[0]');
       await waitGrants(page, { sound: 'running', full: c.full && !c.refuseFirst }, `${c.name}, after the first tap`);
       if (c.refuseFirst) {
@@ -131,6 +133,59 @@ tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
     } finally {
       await t.closeBrowser(browser);
     }
+  }
+};
+
+// The game's sound plays on the browser's audio thread: after a real tap the audio
+// worklet's node exists, the context runs, and the worklet receives samples that are
+// not all silence while the intro's sound plays and fire sounds. No script processor
+// (the deprecated node that mixes on the page's main thread) is ever made, and the
+// console has no warning about the sound.
+tests['the-sound-plays-on-an-audio-worklet'] = async ({ base }) => {
+  const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
+  try {
+    const page = await t.openGame(browser, base, '', {
+      viewport: t.landscapePhone, touch: true,
+      before: () => {
+        window.scriptProcessors = 0;
+        const real = AudioContext.prototype.createScriptProcessor;
+        AudioContext.prototype.createScriptProcessor = function (...a) {
+          window.scriptProcessors += 1;
+          return real.apply(this, a);
+        };
+      },
+    });
+    const heard = () => t.inPage(page, async () => {
+      const a = window.planetIdle.module.piAudio;
+      const stats = a && a.node ? await a.stats() : null;
+      return {
+        state: a && a.context ? a.context.state : 'none',
+        worklet: !!(a && a.node && a.node instanceof AudioWorkletNode),
+        stats,
+      };
+    });
+    await t.waitRead(page, 'active(introPages[0])', true);
+    await t.tap(page, 'introPages[0]');
+    let seen;
+    const start = Date.now();
+    for (;;) {
+      seen = await heard();
+      if (seen.state === 'running' && seen.worklet && seen.stats && seen.stats.received > 0 && seen.stats.peak > 0.01) break;
+      if (Date.now() - start > 15000) throw new Error(`no sound reached the worklet after the first tap: ${JSON.stringify(seen)}`);
+      await t.sleep(100);
+    }
+    // it plays on into the field, and what it played is what the game mixed
+    await t.playIntoField(page, { fromPage: 1 });
+    await holdFire(page, 1500);
+    const later = await heard();
+    check(later.state === 'running' && later.worklet, `the sound stopped in the field: ${JSON.stringify(later)}`);
+    check(later.stats.played > seen.stats.played && later.stats.received > seen.stats.received,
+      `the worklet played nothing more in the field: ${JSON.stringify(seen.stats)} then ${JSON.stringify(later.stats)}`);
+    check((await t.inPage(page, () => window.scriptProcessors)) === 0, 'a script processor was made');
+    const warned = page.warnings.filter((l) => /ScriptProcessor|Audio/i.test(l));
+    check(warned.length === 0, `the console warns about the sound: ${warned.join(' | ')}`);
+  } finally {
+    await t.closeBrowser(browser);
   }
 };
 

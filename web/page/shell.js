@@ -334,11 +334,14 @@
   // touchend), not when it lands: pointerdown and touchstart are too early on a phone,
   // and the game cancels touchstart, so no click follows a tap. Whatever was refused
   // is asked for again at the next tap, until it is granted.
+  // the game's sound (web/WorkletAudio.cpp) makes its audio context here, in the gesture
+  function startSound() {
+    if (game && game.piAudio) game.piAudio.start();
+  }
   const granted = { screen: false, keep: false };
   let askingScreen = false;
   function onGesture(e) {
-    const audio = game && game.SDL2 && game.SDL2.audioContext;
-    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    startSound();
     const touch = e.pointerType === 'touch' || e.type === 'touchend';
     const root = document.documentElement;
     if (touch && !granted.screen && !askingScreen && root.requestFullscreen) {

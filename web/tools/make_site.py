@@ -95,13 +95,15 @@ def main():
         recompress_png(out)
 
     build_inputs = [a.game + ".js", a.game + ".wasm", os.path.join(a.page, "shell.js"),
-                    os.path.join(a.page, "index.html"), os.path.join(a.page, "sw.js")]
+                    os.path.join(a.page, "index.html"), os.path.join(a.page, "sw.js"),
+                    os.path.join(a.page, "audio-worklet.js")]
     build_inputs += [os.path.join(fonts_dir, f) for f in sorted(os.listdir(fonts_dir))]
     build = digest(build_inputs)
     vdir = os.path.join(stage, "v", build)
     os.makedirs(os.path.join(vdir, "fonts"))
     shutil.copy(a.game + ".js", os.path.join(vdir, "planet-idle.js"))
     shutil.copy(a.game + ".wasm", os.path.join(vdir, "planet-idle.wasm"))
+    shutil.copy(os.path.join(a.page, "audio-worklet.js"), os.path.join(vdir, "audio-worklet.js"))
     for f in os.listdir(fonts_dir):
         shutil.copy(os.path.join(fonts_dir, f), os.path.join(vdir, "fonts", f))
     shutil.rmtree(fonts_dir)
