@@ -189,6 +189,97 @@ tests['the-sound-plays-on-an-audio-worklet'] = async ({ base }) => {
   }
 };
 
+// The splash (the title and the loading bar, HTML and CSS) is painted before the game
+// arrives: while the server holds back the game's code, or its script, the page has
+// had its first contentful paint and shows the title. Once the game comes it is
+// compiled as it streams in (the server's type for it is right), and its start
+// runs in steps with the browser's turn between them (each step's mark comes in a call
+// of its own), so no one task holds the page through all of it.
+const splashCases = [
+  { name: 'the game\'s code held back', held: /\/planet-idle\.wasm$/ },
+  { name: 'the game\'s script held back', held: /\/planet-idle\.js$/ },
+];
+const kStartSteps = ['canvas', 'game', 'scene', 'frames'];
+
+tests['the-splash-paints-before-the-game-and-the-start-yields'] = async ({ base, server }) => {
+  for (const c of splashCases) {
+    const browser = await t.launch();
+    const hold = server.hold(c.held);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 720 });
+      await page.evaluateOnNewDocument(() => {
+        // a step that runs in the same call as the one before finds that step's
+        // microtask still waiting: only a return to the browser runs it
+        window.startMarks = [];
+        let waiting = false;
+        const mark = performance.mark.bind(performance);
+        performance.mark = (name, ...rest) => {
+          if (String(name).startsWith('planet-idle:start:')) {
+            window.startMarks.push({ step: name.slice(18), afterTurn: !waiting });
+            waiting = true;
+            queueMicrotask(() => { waiting = false; });
+          }
+          return mark(name, ...rest);
+        };
+        // the game's code is compiled as it streams in
+        window.streamed = 0;
+        const compile = WebAssembly.compileStreaming;
+        WebAssembly.compileStreaming = (...a) => {
+          window.streamed += 1;
+          return compile.apply(WebAssembly, a);
+        };
+        window.longTasks = [];
+        new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push(Math.round(e.duration)); })
+          .observe({ type: 'longtask', buffered: true });
+      });
+      page.goto(base + 'index.html').catch(() => {});
+      await hold.asked;
+      await t.until(page, () => performance.getEntriesByType('paint').some((e) => e.name === 'first-contentful-paint'), null,
+        { timeout: 15000, what: `${c.name}: a first contentful paint` });
+      const splash = await t.inPage(page, () => {
+        const title = document.querySelector('#loading .title');
+        const bar = document.querySelector('#loading .bar');
+        const r = title.getBoundingClientRect();
+        return {
+          shown: !document.getElementById('loading').hidden, title: title.textContent,
+          box: { x: r.x, y: r.y, w: r.width, h: r.height }, bar: bar.getBoundingClientRect().width,
+          started: !!(window.planetIdle && window.planetIdle.firstFrameAt),
+        };
+      });
+      check(splash.shown && splash.title === '플래닛 아이들' && splash.bar > 0 && splash.box.w > 0,
+        `${c.name}: the splash is not shown: ${JSON.stringify(splash)}`);
+      check(!splash.started, `${c.name}: the game started while it was held back`);
+      // the title is on the screen, light on black
+      const shot = t.decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      let light = 0;
+      for (let y = Math.floor(splash.box.y); y < splash.box.y + splash.box.h; ++y) {
+        for (let x = Math.floor(splash.box.x); x < splash.box.x + splash.box.w; ++x) {
+          const i = (y * shot.width + x) * shot.channels;
+          if (shot.px[i] > 160 && shot.px[i + 1] > 160 && shot.px[i + 2] > 160) light++;
+        }
+      }
+      check(light > 50, `${c.name}: the title is not drawn on the screen (${light} light pixels)`);
+      hold.release();
+      await t.waitFirstFrame(page, 60000);
+      const marks = await t.inPage(page, () => window.startMarks);
+      check(JSON.stringify(marks.map((m) => m.step)) === JSON.stringify(kStartSteps),
+        `${c.name}: the start's steps were ${JSON.stringify(marks)}`);
+      for (let i = 1; i < marks.length; ++i) {
+        check(marks[i].afterTurn,
+          `${c.name}: the start did not give the browser its turn between ${marks[i - 1].step} and ${marks[i].step}`);
+      }
+      check((await t.inPage(page, () => window.streamed)) === 1, `${c.name}: the game's code was not compiled as it streamed in`);
+      const whole = (await t.inPage(page, () => window.planetIdle.log)).filter((l) => /compiled whole/.test(l));
+      check(whole.length === 0, `${c.name}: ${whole.join(' | ')}`);
+      if (process.env.PI_TEST_VERBOSE) console.log(`${c.name}: long tasks up to the first frame (ms):`, await t.inPage(page, () => window.longTasks));
+    } finally {
+      hold.release();
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
 // Holding the fire control shoots as fast as the game allows; destroyed planets pay.
 async function holdFire(page, ms) {
   await t.press(page, 'fireButton');

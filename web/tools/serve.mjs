@@ -19,13 +19,19 @@ export function startServer(root, port = 0, mounts = {}) {
   const roots = [['/', resolve(root)], ...Object.entries(mounts).map(([p, d]) => [p.replace(/\/?$/, '/'), resolve(d)])];
   roots.sort((a, b) => b[0].length - a[0].length);
   const siteEntry = roots.find(([p]) => p === '/');
-  const server = createServer((req, res) => {
+  const holds = [];
+  const server = createServer(async (req, res) => {
     let path;
     try {
       path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     } catch {
       res.writeHead(400).end();
       return;
+    }
+    const held = holds.find((h) => h.pattern.test(path));
+    if (held) {
+      held.asked();
+      await held.released;
     }
     const [prefix, dir] = roots.find(([p]) => path.startsWith(p));
     let file = normalize(join(dir, path.slice(prefix.length)));
@@ -69,6 +75,22 @@ export function startServer(root, port = 0, mounts = {}) {
   });
   server.setSite = (dir) => {
     siteEntry[1] = resolve(dir);
+  };
+  // Holds back the answers to paths matching `pattern` (a test's slow network) until
+  // release(); `asked` resolves once such a request came.
+  server.hold = (pattern) => {
+    const h = { pattern };
+    h.asked_ = new Promise((ok) => { h.asked = ok; });
+    h.released = new Promise((ok) => { h.release = ok; });
+    holds.push(h);
+    return {
+      asked: h.asked_,
+      release: () => {
+        const at = holds.indexOf(h);
+        if (at >= 0) holds.splice(at, 1);
+        h.release();
+      },
+    };
   };
   return new Promise((ok, fail) => {
     server.once('error', fail);
