@@ -4,12 +4,14 @@
 //
 // With no names every test runs; each gets a browser and a profile of its own, so
 // CTest may run them side by side. Exit status 0 when all passed.
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { get as httpGet } from 'node:http';
 import { execFileSync } from 'node:child_process';
 import { connect as netConnect, createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import * as t from './lib.mjs';
 
@@ -278,6 +280,48 @@ tests['the-splash-paints-before-the-game-and-the-start-yields'] = async ({ base,
       await t.closeBrowser(browser);
     }
   }
+};
+
+// Every text file and the game's code have a brotli twin beside the gzip one, each
+// the file itself once unpacked, and the server sends the smallest the browser
+// takes: brotli, else gzip, else the file as it is; the game's code always as
+// application/wasm (what a streaming compile needs).
+const encodingCases = [
+  { takes: 'gzip, deflate, br', sends: 'br', unpack: (b) => brotliDecompressSync(b) },
+  { takes: 'gzip, deflate', sends: 'gzip', unpack: (b) => gunzipSync(b) },
+  { takes: '', sends: undefined, unpack: (b) => b },
+];
+
+function fetchRaw(url, acceptEncoding) {
+  return new Promise((ok, fail) => {
+    httpGet(url, { headers: acceptEncoding ? { 'Accept-Encoding': acceptEncoding } : {} }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
+      res.on('error', fail);
+    }).on('error', fail);
+  });
+}
+
+tests['the-site-has-brotli-twins-and-the-server-sends-them'] = async ({ base }) => {
+  const build = readdirSync(join(site, 'v'))[0];
+  const files = ['index.html', 'sw.js', `v/${build}/planet-idle.wasm`, `v/${build}/planet-idle.js`, `v/${build}/shell.js`,
+    `v/${build}/audio-worklet.js`, `v/${build}/fonts/NanumGothic.ttf`];
+  for (const f of files) {
+    const raw = readFileSync(join(site, f));
+    check(existsSync(join(site, f + '.br')), `${f} has no brotli twin`);
+    check(brotliDecompressSync(readFileSync(join(site, f + '.br'))).equals(raw), `${f}.br is not ${f}`);
+    for (const c of encodingCases) {
+      const r = await fetchRaw(base + f, c.takes);
+      check(r.headers['content-encoding'] === c.sends, `${f} for "${c.takes}": sent as ${r.headers['content-encoding']}`);
+      check(c.unpack(r.body).equals(raw), `${f} for "${c.takes}": what came is not the file`);
+      if (f.endsWith('.wasm')) check(r.headers['content-type'] === 'application/wasm', `${f}: sent as ${r.headers['content-type']}`);
+    }
+  }
+  const wasm = statSync(join(site, `v/${build}/planet-idle.wasm.br`)).size;
+  const gz = statSync(join(site, `v/${build}/planet-idle.wasm.gz`)).size;
+  check(wasm < gz, `the wasm's brotli twin (${wasm} bytes) is not smaller than its gzip twin (${gz})`);
+  if (process.env.PI_TEST_VERBOSE) console.log(`wasm: ${gz} bytes with gzip, ${wasm} with brotli`);
 };
 
 // Holding the fire control shoots as fast as the game allows; destroyed planets pay.

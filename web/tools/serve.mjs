@@ -1,5 +1,5 @@
-// A static server for the site on 127.0.0.1: files as they are, or their gzip twin
-// (FILE.gz) when the browser takes gzip; a build's own folder (v/BUILD/) may be kept
+// A static server for the site on 127.0.0.1: files as they are, or their brotli twin
+// (FILE.br) or gzip twin (FILE.gz) when the browser takes that encoding; a build's own folder (v/BUILD/) may be kept
 // for good, the page and the service worker are asked for afresh.
 //
 //   node serve.mjs SITE_DIR [PORT] [--mount /PREFIX=DIR]...   (PORT 0: any free port)
@@ -57,13 +57,16 @@ export function startServer(root, port = 0, mounts = {}) {
       'Vary': 'Accept-Encoding',
     };
     let body = file;
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    // the brotli twin where the browser takes it (smaller), else the gzip twin
+    const takes = req.headers['accept-encoding'] || '';
+    for (const [word, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (!new RegExp(`\\b${word}\\b`).test(takes)) continue;
       try {
-        const gz = statSync(file + '.gz');
-        body = file + '.gz';
-        st = gz;
-        headers['Content-Encoding'] = 'gzip';
-      } catch { /* no twin: as it is */ }
+        st = statSync(file + suffix);
+        body = file + suffix;
+        headers['Content-Encoding'] = word;
+        break;
+      } catch { /* no twin of this kind */ }
     }
     headers['Content-Length'] = st.size;
     res.writeHead(200, headers);
