@@ -433,6 +433,38 @@ void markStart(const char* step) {
 
 void startFrames();
 
+// The first scene's pictures, painted a slice at a time before its first frame (the
+// browser has no painting threads: the first frame would paint them all at once).
+constexpr double kPaintSliceMs = 25;
+struct FirstPictures {
+  std::vector<eng::Sprite> sprites;
+  size_t next = 0;
+};
+FirstPictures* firstPictures = nullptr;
+
+void paintFirstPictures() {
+  if (!firstPictures) {
+    markStart("pictures");
+    firstPictures = new FirstPictures();
+    auto scope = game->host->enter();
+    front::forEachSprite(game->host->world(), [](const eng::Sprite& s) {
+      if (s) firstPictures->sprites.push_back(s);
+    });
+  }
+  front::Painter& painter = game->front->window().painter();
+  const double start = emscripten_get_now();
+  auto& todo = *firstPictures;
+  while (todo.next < todo.sprites.size() && emscripten_get_now() - start < kPaintSliceMs)
+    (void)painter.picture(todo.sprites[todo.next++]);
+  if (todo.next < todo.sprites.size()) {
+    startStep(paintFirstPictures);
+    return;
+  }
+  delete firstPictures;
+  firstPictures = nullptr;
+  startStep(startFrames);
+}
+
 void bootGame() {
   markStart("scene");
   try {
@@ -445,7 +477,7 @@ void bootGame() {
     tellPage("scenario-done", "exit 2\ncannot open the script " + *game->script + "\n");
     return;
   }
-  startStep(startFrames);
+  startStep(paintFirstPictures);
 }
 
 void makeGame() {

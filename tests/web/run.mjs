@@ -201,7 +201,7 @@ const splashCases = [
   { name: 'the game\'s code held back', held: /\/planet-idle\.wasm$/ },
   { name: 'the game\'s script held back', held: /\/planet-idle\.js$/ },
 ];
-const kStartSteps = ['canvas', 'game', 'scene', 'frames'];
+const kStartSteps = ['canvas', 'game', 'scene', 'pictures', 'frames'];
 
 tests['the-splash-paints-before-the-game-and-the-start-yields'] = async ({ base, server }) => {
   for (const c of splashCases) {
