@@ -432,7 +432,9 @@ function newBuildSite(sites) {
   for (const f of ['index.html', 'sw.js']) {
     const path = join(sites, 'new', f);
     writeFileSync(path, readFileSync(path, 'utf8').split(old).join(fresh));
+    // the compressed twins would still be the old build's page
     rmSync(path + '.gz', { force: true });
+    rmSync(path + '.br', { force: true });
   }
   return { old, fresh, dir: join(sites, 'new') };
 }
