@@ -434,8 +434,11 @@ void markStart(const char* step) {
 void startFrames();
 
 // The first scene's pictures, painted a slice at a time before its first frame (the
-// browser has no painting threads: the first frame would paint them all at once).
-constexpr double kPaintSliceMs = 25;
+// browser has no painting threads: the first frame would paint them all at once). A
+// slice ends after the picture that passes its time: the big pictures (a background,
+// an intro page) take some tens of milliseconds each, and two of them should not share
+// a slice.
+constexpr double kPaintSliceMs = 12;
 struct FirstPictures {
   std::vector<eng::Sprite> sprites;
   size_t next = 0;
