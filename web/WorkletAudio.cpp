@@ -6,9 +6,10 @@
 #include <algorithm>
 
 // Module.piAudio: the audio context and its worklet node, made at the player's first
-// tap (start), and how far ahead of the context's clock the samples sent so far run.
-// Blocks of samples are posted to the worklet's port (a shared ring would need the
-// page to be served cross-origin isolated, which a plain static host does not do).
+// tap (start), and how far ahead of what the worklet plays the samples sent so far
+// run. Where the page is cross-origin isolated the samples go through a ring in shared
+// memory; elsewhere (a plain static host sends no isolation headers) they are posted
+// to the worklet's port in blocks.
 EM_JS(void, pi_audio_install, (int rate), {
   if (Module.piAudio) return;
   var a = {
@@ -22,7 +23,10 @@ EM_JS(void, pi_audio_install, (int rate), {
     lastFrame: 0,
     longest: 0,      // the longest wait between two of the game's frames lately, in seconds
     asked: [],
+    ring: null,      // {samples, counters, frames}: the shared ring, when the page may share memory
   };
+  // a power of two of stereo frames, above the longest lead
+  var kRingFrames = 32768;
   // Called in the page's handler of the player's gestures: makes the context there (a
   // context made before a gesture only warns and waits), resumes it, and loads the
   // worklet once.
@@ -42,8 +46,13 @@ EM_JS(void, pi_audio_install, (int rate), {
     a.loading = true;
     a.context.audioWorklet.addModule(Module.locateFile ? Module.locateFile("audio-worklet.js", "") : "audio-worklet.js")
       .then(function() {
-        var node = new AudioWorkletNode(a.context, "planet-idle-sound",
-                                        {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+        var options = {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]};
+        if (self.crossOriginIsolated && typeof SharedArrayBuffer === "function") {
+          var ring = {samples: new SharedArrayBuffer(kRingFrames * 8), counters: new SharedArrayBuffer(8)};
+          options.processorOptions = {ring: ring};
+          a.ring = {samples: new Float32Array(ring.samples), counters: new Int32Array(ring.counters), frames: kRingFrames};
+        }
+        var node = new AudioWorkletNode(a.context, "planet-idle-sound", options);
         node.port.onmessage = function(e) {
           if (e.data && e.data.type === "stats") {
             var asked = a.asked;
@@ -88,6 +97,12 @@ EM_JS(int, pi_audio_wanted, (), {
   if (a.lastFrame) a.longest = Math.max((t - a.lastFrame) / 1000, a.longest * 0.98);
   a.lastFrame = t;
   var lead = Math.min(0.35, Math.max(0.06, a.longest * 1.5 + 0.02));
+  if (a.ring) {
+    // the ring tells exactly what waits to be played
+    var waiting = (Atomics.load(a.ring.counters, 0) - Atomics.load(a.ring.counters, 1)) | 0;
+    var room = a.ring.frames - Math.max(0, waiting);
+    return Math.max(0, Math.min(room, Math.ceil(lead * c.sampleRate) - Math.max(0, waiting)));
+  }
   var now = c.currentTime;
   // the queue ran dry (or sound begins): what is sent now plays from now on
   if (a.queuedEnd < now) a.queuedEnd = now;
@@ -100,6 +115,19 @@ EM_JS(void, pi_audio_send, (const float* stereo, int frames), {
   var a = Module.piAudio;
   if (!a || !a.node || frames <= 0) return;
   var from = stereo >> 2;
+  if (a.ring) {
+    var r = a.ring;
+    var written = Atomics.load(r.counters, 0);
+    var room = r.frames - ((written - Atomics.load(r.counters, 1)) | 0);
+    var n = Math.min(frames, room);
+    var at = written & (r.frames - 1);
+    var first = Math.min(n, r.frames - at);
+    r.samples.set(HEAPF32.subarray(from, from + first * 2), at * 2);
+    if (n > first) r.samples.set(HEAPF32.subarray(from + first * 2, from + n * 2), 0);
+    Atomics.store(r.counters, 0, (written + n) | 0);
+    a.sent += n;
+    return;
+  }
   var block = HEAPF32.slice(from, from + frames * 2);
   a.node.port.postMessage(block, [block.buffer]);
   a.queuedEnd += frames / a.context.sampleRate;

@@ -142,8 +142,23 @@ tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
 // worklet's node exists, the context runs, and the worklet receives samples that are
 // not all silence while the intro's sound plays and fire sounds. No script processor
 // (the deprecated node that mixes on the page's main thread) is ever made, and the
-// console has no warning about the sound.
-tests['the-sound-plays-on-an-audio-worklet'] = async ({ base }) => {
+// console has no warning about the sound. A page served cross-origin isolated hands
+// the samples over through a shared ring; any other page posts them in blocks.
+const soundCases = [
+  { name: 'a plain host', headers: {}, ring: false },
+  {
+    name: 'a cross-origin isolated host', ring: true,
+    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+  },
+];
+
+tests['the-sound-plays-on-an-audio-worklet'] = async () => {
+  for (const c of soundCases) await soundOnAWorklet(c);
+};
+
+async function soundOnAWorklet(c) {
+  const server = await t.startServer(site, 0, {}, { headers: c.headers });
+  const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
   try {
     const page = await t.openGame(browser, base, '', {
@@ -173,23 +188,25 @@ tests['the-sound-plays-on-an-audio-worklet'] = async ({ base }) => {
     for (;;) {
       seen = await heard();
       if (seen.state === 'running' && seen.worklet && seen.stats && seen.stats.received > 0 && seen.stats.peak > 0.01) break;
-      if (Date.now() - start > 15000) throw new Error(`no sound reached the worklet after the first tap: ${JSON.stringify(seen)}`);
+      if (Date.now() - start > 15000) throw new Error(`${c.name}: no sound reached the worklet after the first tap: ${JSON.stringify(seen)}`);
       await t.sleep(100);
     }
     // it plays on into the field, and what it played is what the game mixed
     await t.playIntoField(page, { fromPage: 1 });
     await holdFire(page, 1500);
     const later = await heard();
-    check(later.state === 'running' && later.worklet, `the sound stopped in the field: ${JSON.stringify(later)}`);
+    check(later.state === 'running' && later.worklet, `${c.name}: the sound stopped in the field: ${JSON.stringify(later)}`);
     check(later.stats.played > seen.stats.played && later.stats.received > seen.stats.received,
-      `the worklet played nothing more in the field: ${JSON.stringify(seen.stats)} then ${JSON.stringify(later.stats)}`);
-    check((await t.inPage(page, () => window.scriptProcessors)) === 0, 'a script processor was made');
+      `${c.name}: the worklet played nothing more in the field: ${JSON.stringify(seen.stats)} then ${JSON.stringify(later.stats)}`);
+    check(later.stats.ring === c.ring, `${c.name}: the samples came ${later.stats.ring ? 'through a shared ring' : 'in posted blocks'}`);
+    check((await t.inPage(page, () => window.scriptProcessors)) === 0, `${c.name}: a script processor was made`);
     const warned = page.warnings.filter((l) => /ScriptProcessor|Audio/i.test(l));
-    check(warned.length === 0, `the console warns about the sound: ${warned.join(' | ')}`);
+    check(warned.length === 0, `${c.name}: the console warns about the sound: ${warned.join(' | ')}`);
   } finally {
     await t.closeBrowser(browser);
+    server.close();
   }
-};
+}
 
 // The splash (the title and the loading bar, HTML and CSS) is painted before the game
 // arrives: while the server holds back the game's code, or its script, the page has

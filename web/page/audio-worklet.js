@@ -1,11 +1,21 @@
 // The game's sound on the browser's audio thread. The game mixes its music and effects
-// in its own frame and posts them here in blocks of interleaved stereo samples; this
-// processor keeps them in a queue and plays them out 128 frames at a time, so a slow
-// frame of the page's main thread costs no sound as long as the queue lasts. When the
-// queue runs dry it plays silence and counts the gap.
+// in its own frame and hands them here as interleaved stereo samples: through a ring
+// in shared memory where the page is cross-origin isolated, else posted in blocks that
+// this processor keeps in a queue. It plays them out 128 frames at a time, so a slow
+// frame of the page's main thread costs no sound as long as the samples sent last.
+// When none are left it plays silence and counts the gap.
 class PlanetIdleSound extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
+    // the ring: `frames` stereo frames of samples, and two counters of frames (written
+    // by the page, read here), each wrapping at 2^32; `frames` is a power of two
+    const ring = options && options.processorOptions && options.processorOptions.ring;
+    this.ring = null;
+    if (ring && ring.samples instanceof SharedArrayBuffer && ring.counters instanceof SharedArrayBuffer) {
+      const samples = new Float32Array(ring.samples);
+      const frames = samples.length >> 1;
+      if (frames > 0 && (frames & (frames - 1)) === 0) this.ring = { samples, counters: new Int32Array(ring.counters), frames };
+    }
     this.blocks = [];      // Float32Array blocks, interleaved L R L R ...
     this.at = 0;           // the next sample of blocks[0]
     this.queued = 0;       // frames waiting in the queue
@@ -35,7 +45,7 @@ class PlanetIdleSound extends AudioWorkletProcessor {
     } else if (data && data.type === 'stats?') {
       this.port.postMessage({
         type: 'stats', received: this.received, played: this.played, queued: this.queued,
-        gaps: this.gaps, peak: this.peak, rate: sampleRate,
+        gaps: this.gaps, peak: this.peak, rate: sampleRate, ring: !!this.ring,
       });
     }
   }
@@ -46,12 +56,38 @@ class PlanetIdleSound extends AudioWorkletProcessor {
     this.at = 0;
   }
 
+  // Reads from the ring what is there, up to the quantum; the frames written.
+  fromRing(left, right, n) {
+    const r = this.ring;
+    const written = Atomics.load(r.counters, 0);
+    const read = Atomics.load(r.counters, 1);
+    // a count the page could not have written (more than the ring holds) is read as none
+    const waiting = (written - read) | 0;
+    const take = waiting > 0 && waiting <= r.frames ? Math.min(n, waiting) : 0;
+    let peak = this.peak;
+    for (let k = 0; k < take; ++k) {
+      const at = ((read + k) & (r.frames - 1)) * 2;
+      const a = r.samples[at], b = r.samples[at + 1];
+      left[k] = a;
+      right[k] = b;
+      const m = Math.max(a < 0 ? -a : a, b < 0 ? -b : b);
+      if (m > peak) peak = m;
+    }
+    this.peak = peak;
+    Atomics.store(r.counters, 1, (read + take) | 0);
+    this.received += take;
+    this.played += take;
+    this.queued = Math.max(0, waiting - take);
+    return take;
+  }
+
   process(inputs, outputs) {
     const out = outputs[0];
     const left = out[0];
     const right = out[1] || out[0];
     const n = left.length;
     let i = 0;
+    if (this.ring) i = this.fromRing(left, right, n);
     while (i < n && this.blocks.length > 0) {
       const b = this.blocks[0];
       const take = Math.min(n - i, (b.length - this.at) >> 1);

@@ -15,7 +15,8 @@ const TYPES = {
 };
 
 // The returned server's setSite(DIR) serves another site from then on (a new build).
-export function startServer(root, port = 0, mounts = {}) {
+// `headers` go with every file (a test's cross-origin isolation).
+export function startServer(root, port = 0, mounts = {}, { headers: always = {} } = {}) {
   const roots = [['/', resolve(root)], ...Object.entries(mounts).map(([p, d]) => [p.replace(/\/?$/, '/'), resolve(d)])];
   roots.sort((a, b) => b[0].length - a[0].length);
   const siteEntry = roots.find(([p]) => p === '/');
@@ -55,6 +56,7 @@ export function startServer(root, port = 0, mounts = {}) {
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
       'Cache-Control': path.startsWith('/v/') ? 'public, max-age=31536000, immutable' : 'no-cache',
       'Vary': 'Accept-Encoding',
+      ...always,
     };
     let body = file;
     // the brotli twin where the browser takes it (smaller), else the gzip twin
