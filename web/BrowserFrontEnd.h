@@ -1,6 +1,7 @@
-// The browser's front end: the window's own drawing, input and music (sdl/, on
-// SDL2's emscripten back end, whose window is the page's canvas), with the page's
-// density for the drag threshold and PNG frames written to the in-memory files.
+// The browser's front end: the window's own drawing and input (sdl/, on SDL2's
+// emscripten back end, whose window is the page's canvas) and its mixer, heard through
+// the page's audio worklet (web/WorkletAudio.h), with the page's density for the drag
+// threshold and PNG frames written to the in-memory files.
 #pragma once
 #include <cstdint>
 #include <chrono>

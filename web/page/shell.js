@@ -361,16 +361,18 @@
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
 
+  // The game's sound (web/WorkletAudio.cpp) makes its audio context in a gesture of the
+  // player's, and resumes it there.
+  function startSound() {
+    if (game && game.piAudio) game.piAudio.start();
+  }
+
   // The first tap: music may start now, a phone goes fullscreen and landscape, and
   // the browser is asked to keep the saves. A browser grants these only while the
   // player's gesture is active, and a finger's gesture begins when it lifts (pointerup,
   // touchend), not when it lands: pointerdown and touchstart are too early on a phone,
   // and the game cancels touchstart, so no click follows a tap. Whatever was refused
   // is asked for again at the next tap, until it is granted.
-  // the game's sound (web/WorkletAudio.cpp) makes its audio context here, in the gesture
-  function startSound() {
-    if (game && game.piAudio) game.piAudio.start();
-  }
   const granted = { screen: false, keep: false };
   let askingScreen = false;
   function onGesture(e) {
