@@ -29,7 +29,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-web_packages=(emscripten chromium fonttools)
+# python3-brotli: the site's brotli twins of its files
+web_packages=(emscripten chromium fonttools python3-brotli)
 # Node.js runs emscripten's tools and the browser tests; another Node.js already on
 # the machine (with its own npm) is used as it is.
 command -v node >/dev/null 2>&1 || web_packages+=(nodejs)

@@ -64,8 +64,8 @@ void AudioOut::chooseDrivers() {
   });
 }
 
-AudioOut::AudioOut(bool openDevice) {
-  int rate = 48000;
+AudioOut::AudioOut(bool openDevice, int sampleRate) {
+  int rate = sampleRate > 0 ? sampleRate : 48000;
   if (openDevice) {
     chooseDrivers();
     // nothing worth trying: the subsystem is not started at all

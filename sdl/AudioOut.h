@@ -38,8 +38,9 @@ class AudioOut {
   // Opens the default output device (stereo float) through the drivers worth trying
   // here (the player's SDL_AUDIODRIVER, when set, is obeyed instead); stays silent,
   // with one log line, if none opens. With `openDevice` false no device is looked for
-  // and nothing is logged (the synthesisers then run only when asked).
-  explicit AudioOut(bool openDevice = true);
+  // and nothing is logged (the synthesisers then run only when asked, at
+  // `sampleRate`: a caller that plays the output itself says its rate).
+  explicit AudioOut(bool openDevice = true, int sampleRate = 48000);
   // Settles the drivers worth trying (SDL's hint) once for the process. The
   // constructor does it too; call it first on the thread that runs SDL's video when
   // the device is opened on another thread (hints are not for two threads at once).

@@ -114,12 +114,15 @@ std::unique_ptr<BrowserFrontEnd> BrowserFrontEnd::open(front::RendererChoice ren
   wo.title = "플래닛 아이들 - Planet Idle";
   wo.renderer = renderer;
   wo.holdLimit = holdLimit;
+  // SDL's sound in the page mixes on the main thread (a deprecated script processor)
+  wo.audio = false;
   BrowserFrontEnd* self = page.get();
   if (renderer == front::RendererChoice::Software)
     wo.showFrame = [self](const uint32_t* px, int w, int h) { self->showFrame(px, w, h); };
   // the page's canvas takes its size from the page; SDL follows it
   page->window_ = front::Window::open(wo, error);
   if (!page->window_) return nullptr;
+  page->sound_ = std::make_unique<WorkletAudio>();
   page->window_->setStartPointer(pi_coarse_pointer() != 0 ? eng::Pointer::Touch : eng::Pointer::Mouse);
   return page;
 }
@@ -169,6 +172,7 @@ bool BrowserFrontEnd::pumpInput(eng::World& world) {
 }
 
 void BrowserFrontEnd::present(eng::World& world) {
+  sound_->play(world);
   window_->render(world);
   if (!window_->shownLast()) return;
   // what the page's tests read: frames shown, and those shown with a picture or a

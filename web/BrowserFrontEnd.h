@@ -1,6 +1,7 @@
-// The browser's front end: the window's own drawing, input and music (sdl/, on
-// SDL2's emscripten back end, whose window is the page's canvas), with the page's
-// density for the drag threshold and PNG frames written to the in-memory files.
+// The browser's front end: the window's own drawing and input (sdl/, on SDL2's
+// emscripten back end, whose window is the page's canvas) and its mixer, heard through
+// the page's audio worklet (web/WorkletAudio.h), with the page's density for the drag
+// threshold and PNG frames written to the in-memory files.
 #pragma once
 #include <cstdint>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "engine/Ui.h"
 #include "host/FrontEnd.h"
 #include "sdl/Window.h"
+#include "web/WorkletAudio.h"
 
 namespace web {
 
@@ -59,6 +61,8 @@ class BrowserFrontEnd final : public host::FrontEnd {
   bool cssPerPixel(float& kx, float& ky) const;
 
   std::unique_ptr<front::Window> window_;
+  // the sound, on the page's audio worklet (the window opens no SDL audio here)
+  std::unique_ptr<WorkletAudio> sound_;
   std::vector<uint32_t> canvasBytes_;  // the software frame as the canvas takes it (RGBA)
   std::string reason_;
   bool hidden_ = false;

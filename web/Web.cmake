@@ -67,7 +67,8 @@ add_custom_target(planet-idle-site ALL DEPENDS ${PI_SITE}/index.html)
 # tests/web/bench.mjs; its functions keep their names, so that a profile taken in
 # the browser reads): cmake --build build-web --target planet-idle-bench
 add_executable(planet-idle-bench-js EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/SceneFps.cpp
-               ${CMAKE_SOURCE_DIR}/web/BrowserFrontEnd.cpp ${CMAKE_SOURCE_DIR}/web/FontSearch.cpp)
+               ${CMAKE_SOURCE_DIR}/web/BrowserFrontEnd.cpp ${CMAKE_SOURCE_DIR}/web/FontSearch.cpp
+               ${CMAKE_SOURCE_DIR}/web/WorkletAudio.cpp)
 target_link_libraries(planet-idle-bench-js PRIVATE pi_game pi_sdl)
 set_target_properties(planet-idle-bench-js PROPERTIES OUTPUT_NAME planet-idle-bench SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -69,6 +69,10 @@ struct PageGame {
   int fps = 60;
   bool ended = false;  // the player left through the exit dialog
   bool drewFirstFrame = false;
+  // what the start's steps are told
+  front::RendererChoice renderer = front::RendererChoice::Auto;
+  std::chrono::milliseconds holdLimit = front::kHoldLimit;
+  std::optional<std::string> script;
 };
 
 PageGame* game = nullptr;
@@ -80,13 +84,19 @@ bool openInTab(const std::string& url) {
   return true;
 }
 
-bool startHost() {
+// The game and its store, not yet in a scene.
+bool makeHost() {
   game->host = std::make_unique<GameHost>(game->options);
   if (!game->host->ok()) {
     std::fprintf(stderr, "planet-idle: %s\n", game->host->error().c_str());
     return false;
   }
   game->host->services().openUrl = openInTab;
+  return true;
+}
+
+bool startHost() {
+  if (!makeHost()) return false;
   game->host->boot();
   return true;
 }
@@ -410,6 +420,103 @@ EMSCRIPTEN_KEEPALIVE const char* pi_import_saved_game(const char* path) {
 
 }  // extern "C"
 
+// The start runs in steps with the browser's turn between them: one long task would
+// hold back the page's paint and the player's input for all of it. Each step marks
+// its start for the page's tests (performance marks "planet-idle:start:STEP").
+void startStep(void (*step)()) {
+  emscripten_async_call([](void* f) { reinterpret_cast<void (*)()>(f)(); }, reinterpret_cast<void*>(step), 0);
+}
+
+void markStart(const char* step) {
+  EM_ASM({ if (self.performance && performance.mark) performance.mark("planet-idle:start:" + UTF8ToString($0)); }, step);
+}
+
+void startFrames();
+
+// The first scene's pictures, painted a slice at a time before its first frame (the
+// browser has no painting threads: the first frame would paint them all at once). A
+// slice ends after the picture that passes its time: the big pictures (a background,
+// an intro page) take some tens of milliseconds each, and two of them should not share
+// a slice.
+constexpr double kPaintSliceMs = 12;
+struct FirstPictures {
+  std::vector<eng::Sprite> sprites;
+  size_t next = 0;
+};
+FirstPictures* firstPictures = nullptr;
+
+void paintFirstPictures() {
+  if (!firstPictures) {
+    markStart("pictures");
+    firstPictures = new FirstPictures();
+    auto scope = game->host->enter();
+    front::forEachSprite(game->host->world(), [](const eng::Sprite& s) {
+      if (s) firstPictures->sprites.push_back(s);
+    });
+  }
+  front::Painter& painter = game->front->window().painter();
+  const double start = emscripten_get_now();
+  auto& todo = *firstPictures;
+  while (todo.next < todo.sprites.size() && emscripten_get_now() - start < kPaintSliceMs)
+    (void)painter.picture(todo.sprites[todo.next++]);
+  if (todo.next < todo.sprites.size()) {
+    startStep(paintFirstPictures);
+    return;
+  }
+  delete firstPictures;
+  firstPictures = nullptr;
+  startStep(startFrames);
+}
+
+void bootGame() {
+  markStart("scene");
+  try {
+    game->host->boot();
+  } catch (const std::exception& e) {
+    tellPage("failed", std::string("cannot start: ") + e.what());
+    return;
+  }
+  if (game->script && !startScript(*game->script)) {
+    tellPage("scenario-done", "exit 2\ncannot open the script " + *game->script + "\n");
+    return;
+  }
+  startStep(paintFirstPictures);
+}
+
+void makeGame() {
+  markStart("game");
+  try {
+    if (!makeHost()) {
+      tellPage("failed", "the game cannot start");
+      return;
+    }
+  } catch (const std::exception& e) {
+    // a built-in table that cannot be read stops the start with a clear message
+    tellPage("failed", std::string("cannot start: ") + e.what());
+    return;
+  }
+  startStep(bootGame);
+}
+
+void openCanvas() {
+  markStart("canvas");
+  std::string error;
+  game->front = web::BrowserFrontEnd::open(game->renderer, &error, game->holdLimit);
+  if (!game->front) {
+    tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
+    return;
+  }
+  eng::log("the canvas is drawn by the " + game->front->window().rendererName() + " renderer (" +
+           game->front->rendererReason() + ")");
+  startStep(makeGame);
+}
+
+void startFrames() {
+  markStart("frames");
+  emscripten_set_main_loop(frame, 0, false);
+}
+
+
 int main(int argc, char** argv) {
   std::optional<std::string> script;
   uint64_t seed = 0;
@@ -453,28 +560,9 @@ int main(int argc, char** argv) {
   o.deterministic = script.has_value();
   o.english = english;
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
-  std::string error;
-  game->front = web::BrowserFrontEnd::open(renderer, &error, holdLimit);
-  if (!game->front) {
-    tellPage("failed", "the canvas cannot be drawn on (" + error + ")");
-    return 0;
-  }
-  eng::log("the canvas is drawn by the " + game->front->window().rendererName() + " renderer (" +
-           game->front->rendererReason() + ")");
-  try {
-    if (!startHost()) {
-      tellPage("failed", "the game cannot start");
-      return 0;
-    }
-  } catch (const std::exception& e) {
-    // a built-in table that cannot be read stops the start with a clear message
-    tellPage("failed", std::string("cannot start: ") + e.what());
-    return 0;
-  }
-  if (script && !startScript(*script)) {
-    tellPage("scenario-done", "exit 2\ncannot open the script " + *script + "\n");
-    return 0;
-  }
-  emscripten_set_main_loop(frame, 0, false);
+  game->renderer = renderer;
+  game->holdLimit = holdLimit;
+  game->script = script;
+  startStep(openCanvas);
   return 0;
 }

@@ -90,7 +90,12 @@ export async function openGame(browser, base, query = '', { viewport, touch, bef
   if (before) await page.evaluateOnNewDocument(before);
   await page.setViewport(viewport || { width: 1280, height: 720 });
   page.lines = [];
-  page.on('console', (m) => page.lines.push(m.text()));
+  // the browser's own warnings (a deprecated call, a refused autoplay) besides
+  page.warnings = [];
+  page.on('console', (m) => {
+    page.lines.push(m.text());
+    if (m.type() === 'warn' || m.type() === 'warning') page.warnings.push(m.text());
+  });
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
   page.touch = !!touch;
   if (touch) await page.setUserAgent(phoneUserAgent);

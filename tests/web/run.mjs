@@ -4,12 +4,14 @@
 //
 // With no names every test runs; each gets a browser and a profile of its own, so
 // CTest may run them side by side. Exit status 0 when all passed.
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { get as httpGet } from 'node:http';
 import { execFileSync } from 'node:child_process';
 import { connect as netConnect, createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import * as t from './lib.mjs';
 
@@ -36,11 +38,6 @@ function check(ok, message) {
 // Tests, by name. Each gets { base } (the site's address) and returns when it passed.
 const tests = {};
 
-const audioState = (page) => page.evaluate(() => {
-  const m = window.planetIdle.module;
-  return m && m.SDL2 && m.SDL2.audioContext ? m.SDL2.audioContext.state : 'none';
-});
-
 tests['intro-to-field'] = async ({ base }) => {
   const browser = await t.launch();
   try {
@@ -57,9 +54,14 @@ tests['intro-to-field'] = async ({ base }) => {
         };
       },
     });
-    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'suspended', null, { what: 'held-back sound' });
+    await t.until(page, () => !!window.planetIdle.module.piAudio, null, { what: 'the game\'s sound' });
+    // the sound's context is made at the first tap, not before
+    check(await t.inPage(page, () => !window.planetIdle.module.piAudio.context), 'the sound has a context before the first tap');
     await t.playIntoField(page);
-    await t.until(page, () => window.planetIdle.module.SDL2.audioContext.state === 'running', null, { timeout: 5000, what: 'the music after the first tap' });
+    await t.until(page, () => {
+      const a = window.planetIdle.module.piAudio;
+      return a.context && a.context.state === 'running';
+    }, null, { timeout: 5000, what: 'the music after the first tap' });
     check((await t.read(page, 'record.tutorial')) === 4, 'the tutorial was not counted as taken');
     check((await t.read(page, 'record.NowStage')) === 'Game', 'the record is not in the field');
   } finally {
@@ -70,10 +72,11 @@ tests['intro-to-field'] = async ({ base }) => {
 // What the browser grants only at a player's gesture, as the player meets it: the
 // sound (the audio context's state) and, on a phone, full screen. The taps are real
 // input (the DevTools input protocol) and the page is read without a gesture, so
-// nothing but the taps can grant them; the browser's autoplay rule is in force.
+// nothing but the taps can grant them; the browser's autoplay rule is in force. The
+// sound's context is 'none' until the first tap makes it.
 const soundAndScreen = (page) => t.inPage(page, () => {
   const m = window.planetIdle.module;
-  const audio = m && m.SDL2 && m.SDL2.audioContext;
+  const audio = m && m.piAudio && m.piAudio.context;
   return { sound: audio ? audio.state : 'none', full: document.fullscreenElement === document.documentElement };
 });
 
@@ -113,9 +116,10 @@ tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
     const browser = await t.launch({ width: c.viewport.width, height: c.viewport.height });
     try {
       const page = await t.openGame(browser, base, '', { viewport: c.viewport, touch: c.touch, before: c.before });
-      await t.until(page, () => !!window.planetIdle.module.SDL2.audioContext, null, { what: `${c.name}: the audio context` });
+      await t.until(page, () => !!window.planetIdle.module.piAudio, null, { what: `${c.name}: the game's sound` });
       await t.waitRead(page, 'active(introPages[0])', true);
-      await waitGrants(page, { sound: 'suspended', full: false }, `${c.name}, before any tap`);
+      // no sound before the first tap: the context is made at the tap itself
+      await waitGrants(page, { sound: 'none', full: false }, `${c.name}, before any tap`);
       await t.tap(page, 'introPages[0]');
       await waitGrants(page, { sound: 'running', full: c.full && !c.refuseFirst }, `${c.name}, after the first tap`);
       if (c.refuseFirst) {
@@ -132,6 +136,209 @@ tests['the-first-tap-starts-the-sound-and-full-screen'] = async ({ base }) => {
       await t.closeBrowser(browser);
     }
   }
+};
+
+// The game's sound plays on the browser's audio thread: after a real tap the audio
+// worklet's node exists, the context runs, and the worklet receives samples that are
+// not all silence while the intro's sound plays and fire sounds. No script processor
+// (the deprecated node that mixes on the page's main thread) is ever made, and the
+// console has no warning about the sound. A page served cross-origin isolated hands
+// the samples over through a shared ring; any other page posts them in blocks.
+const soundCases = [
+  { name: 'a plain host', headers: {}, ring: false },
+  {
+    name: 'a cross-origin isolated host', ring: true,
+    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+  },
+];
+
+tests['the-sound-plays-on-an-audio-worklet'] = async () => {
+  for (const c of soundCases) await soundOnAWorklet(c);
+};
+
+async function soundOnAWorklet(c) {
+  const server = await t.startServer(site, 0, {}, { headers: c.headers });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
+  try {
+    const page = await t.openGame(browser, base, '', {
+      viewport: t.landscapePhone, touch: true,
+      before: () => {
+        window.scriptProcessors = 0;
+        const real = AudioContext.prototype.createScriptProcessor;
+        AudioContext.prototype.createScriptProcessor = function (...a) {
+          window.scriptProcessors += 1;
+          return real.apply(this, a);
+        };
+      },
+    });
+    const heard = () => t.inPage(page, async () => {
+      const a = window.planetIdle.module.piAudio;
+      const stats = a && a.node ? await a.stats() : null;
+      return {
+        state: a && a.context ? a.context.state : 'none',
+        worklet: !!(a && a.node && a.node instanceof AudioWorkletNode),
+        stats,
+      };
+    });
+    await t.waitRead(page, 'active(introPages[0])', true);
+    await t.tap(page, 'introPages[0]');
+    let seen;
+    const start = Date.now();
+    for (;;) {
+      seen = await heard();
+      if (seen.state === 'running' && seen.worklet && seen.stats && seen.stats.received > 0 && seen.stats.peak > 0.01) break;
+      if (Date.now() - start > 15000) throw new Error(`${c.name}: no sound reached the worklet after the first tap: ${JSON.stringify(seen)}`);
+      await t.sleep(100);
+    }
+    // it plays on into the field, and what it played is what the game mixed
+    await t.playIntoField(page, { fromPage: 1 });
+    await holdFire(page, 1500);
+    const later = await heard();
+    check(later.state === 'running' && later.worklet, `${c.name}: the sound stopped in the field: ${JSON.stringify(later)}`);
+    check(later.stats.played > seen.stats.played && later.stats.received > seen.stats.received,
+      `${c.name}: the worklet played nothing more in the field: ${JSON.stringify(seen.stats)} then ${JSON.stringify(later.stats)}`);
+    check(later.stats.ring === c.ring, `${c.name}: the samples came ${later.stats.ring ? 'through a shared ring' : 'in posted blocks'}`);
+    check((await t.inPage(page, () => window.scriptProcessors)) === 0, `${c.name}: a script processor was made`);
+    const warned = page.warnings.filter((l) => /ScriptProcessor|Audio/i.test(l));
+    check(warned.length === 0, `${c.name}: the console warns about the sound: ${warned.join(' | ')}`);
+  } finally {
+    await t.closeBrowser(browser);
+    server.close();
+  }
+}
+
+// The splash (the title and the loading bar, HTML and CSS) is painted before the game
+// arrives: while the server holds back the game's code, or its script, the page has
+// had its first contentful paint and shows the title. Once the game comes it is
+// compiled as it streams in (the server's type for it is right), and its start
+// runs in steps with the browser's turn between them (each step's mark comes in a call
+// of its own), so no one task holds the page through all of it.
+const splashCases = [
+  { name: 'the game\'s code held back', held: /\/planet-idle\.wasm$/ },
+  { name: 'the game\'s script held back', held: /\/planet-idle\.js$/ },
+];
+const kStartSteps = ['canvas', 'game', 'scene', 'pictures', 'frames'];
+
+tests['the-splash-paints-before-the-game-and-the-start-yields'] = async ({ base, server }) => {
+  for (const c of splashCases) {
+    const browser = await t.launch();
+    const hold = server.hold(c.held);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 720 });
+      await page.evaluateOnNewDocument(() => {
+        // a step that runs in the same call as the one before finds that step's
+        // microtask still waiting: only a return to the browser runs it
+        window.startMarks = [];
+        let waiting = false;
+        const mark = performance.mark.bind(performance);
+        performance.mark = (name, ...rest) => {
+          if (String(name).startsWith('planet-idle:start:')) {
+            window.startMarks.push({ step: name.slice(18), afterTurn: !waiting });
+            waiting = true;
+            queueMicrotask(() => { waiting = false; });
+          }
+          return mark(name, ...rest);
+        };
+        // the game's code is compiled as it streams in
+        window.streamed = 0;
+        const compile = WebAssembly.compileStreaming;
+        WebAssembly.compileStreaming = (...a) => {
+          window.streamed += 1;
+          return compile.apply(WebAssembly, a);
+        };
+        window.longTasks = [];
+        new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push(Math.round(e.duration)); })
+          .observe({ type: 'longtask', buffered: true });
+      });
+      page.goto(base + 'index.html').catch(() => {});
+      await hold.asked;
+      await t.until(page, () => performance.getEntriesByType('paint').some((e) => e.name === 'first-contentful-paint'), null,
+        { timeout: 15000, what: `${c.name}: a first contentful paint` });
+      const splash = await t.inPage(page, () => {
+        const title = document.querySelector('#loading .title');
+        const bar = document.querySelector('#loading .bar');
+        const r = title.getBoundingClientRect();
+        return {
+          shown: !document.getElementById('loading').hidden, title: title.textContent,
+          box: { x: r.x, y: r.y, w: r.width, h: r.height }, bar: bar.getBoundingClientRect().width,
+          started: !!(window.planetIdle && window.planetIdle.firstFrameAt),
+        };
+      });
+      check(splash.shown && splash.title === '플래닛 아이들' && splash.bar > 0 && splash.box.w > 0,
+        `${c.name}: the splash is not shown: ${JSON.stringify(splash)}`);
+      check(!splash.started, `${c.name}: the game started while it was held back`);
+      // the title is on the screen, light on black
+      const shot = t.decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      let light = 0;
+      for (let y = Math.floor(splash.box.y); y < splash.box.y + splash.box.h; ++y) {
+        for (let x = Math.floor(splash.box.x); x < splash.box.x + splash.box.w; ++x) {
+          const i = (y * shot.width + x) * shot.channels;
+          if (shot.px[i] > 160 && shot.px[i + 1] > 160 && shot.px[i + 2] > 160) light++;
+        }
+      }
+      check(light > 50, `${c.name}: the title is not drawn on the screen (${light} light pixels)`);
+      hold.release();
+      await t.waitFirstFrame(page, 60000);
+      const marks = await t.inPage(page, () => window.startMarks);
+      check(JSON.stringify(marks.map((m) => m.step)) === JSON.stringify(kStartSteps),
+        `${c.name}: the start's steps were ${JSON.stringify(marks)}`);
+      for (let i = 1; i < marks.length; ++i) {
+        check(marks[i].afterTurn,
+          `${c.name}: the start did not give the browser its turn between ${marks[i - 1].step} and ${marks[i].step}`);
+      }
+      check((await t.inPage(page, () => window.streamed)) === 1, `${c.name}: the game's code was not compiled as it streamed in`);
+      const whole = (await t.inPage(page, () => window.planetIdle.log)).filter((l) => /compiled whole/.test(l));
+      check(whole.length === 0, `${c.name}: ${whole.join(' | ')}`);
+      if (process.env.PI_TEST_VERBOSE) console.log(`${c.name}: long tasks up to the first frame (ms):`, await t.inPage(page, () => window.longTasks));
+    } finally {
+      hold.release();
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
+// Every text file and the game's code have a brotli twin beside the gzip one, each
+// the file itself once unpacked, and the server sends the smallest the browser
+// takes: brotli, else gzip, else the file as it is; the game's code always as
+// application/wasm (what a streaming compile needs).
+const encodingCases = [
+  { takes: 'gzip, deflate, br', sends: 'br', unpack: (b) => brotliDecompressSync(b) },
+  { takes: 'gzip, deflate', sends: 'gzip', unpack: (b) => gunzipSync(b) },
+  { takes: '', sends: undefined, unpack: (b) => b },
+];
+
+function fetchRaw(url, acceptEncoding) {
+  return new Promise((ok, fail) => {
+    httpGet(url, { headers: acceptEncoding ? { 'Accept-Encoding': acceptEncoding } : {} }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
+      res.on('error', fail);
+    }).on('error', fail);
+  });
+}
+
+tests['the-site-has-brotli-twins-and-the-server-sends-them'] = async ({ base }) => {
+  const build = readdirSync(join(site, 'v'))[0];
+  const files = ['index.html', 'sw.js', `v/${build}/planet-idle.wasm`, `v/${build}/planet-idle.js`, `v/${build}/shell.js`,
+    `v/${build}/audio-worklet.js`, `v/${build}/fonts/NanumGothic.ttf`];
+  for (const f of files) {
+    const raw = readFileSync(join(site, f));
+    check(existsSync(join(site, f + '.br')), `${f} has no brotli twin`);
+    check(brotliDecompressSync(readFileSync(join(site, f + '.br'))).equals(raw), `${f}.br is not ${f}`);
+    for (const c of encodingCases) {
+      const r = await fetchRaw(base + f, c.takes);
+      check(r.headers['content-encoding'] === c.sends, `${f} for "${c.takes}": sent as ${r.headers['content-encoding']}`);
+      check(c.unpack(r.body).equals(raw), `${f} for "${c.takes}": what came is not the file`);
+      if (f.endsWith('.wasm')) check(r.headers['content-type'] === 'application/wasm', `${f}: sent as ${r.headers['content-type']}`);
+    }
+  }
+  const wasm = statSync(join(site, `v/${build}/planet-idle.wasm.br`)).size;
+  const gz = statSync(join(site, `v/${build}/planet-idle.wasm.gz`)).size;
+  check(wasm < gz, `the wasm's brotli twin (${wasm} bytes) is not smaller than its gzip twin (${gz})`);
+  if (process.env.PI_TEST_VERBOSE) console.log(`wasm: ${gz} bytes with gzip, ${wasm} with brotli`);
 };
 
 // Holding the fire control shoots as fast as the game allows; destroyed planets pay.
@@ -242,7 +449,9 @@ function newBuildSite(sites) {
   for (const f of ['index.html', 'sw.js']) {
     const path = join(sites, 'new', f);
     writeFileSync(path, readFileSync(path, 'utf8').split(old).join(fresh));
+    // the compressed twins would still be the old build's page
     rmSync(path + '.gz', { force: true });
+    rmSync(path + '.br', { force: true });
   }
   return { old, fresh, dir: join(sites, 'new') };
 }

@@ -94,6 +94,39 @@
     return all;
   }
 
+  // The game's code compiles while it downloads (the server must send it as
+  // application/wasm); a copy of the stream counts the bytes for the bar. A server
+  // that sends another type, or a browser without streaming, gets the whole file
+  // compiled once it is in.
+  function compileGame(url, key) {
+    const counted = fetch(url).then((response) => {
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      const copy = response.clone();
+      if (copy.body && copy.body.getReader) {
+        const reader = copy.body.getReader();
+        let total = 0;
+        const count = () => reader.read().then(({ done, value }) => {
+          if (done) return;
+          total += value.length;
+          loaded[key] = total;
+          showProgress();
+          count();
+        }).catch(() => {});
+        count();
+      }
+      return response;
+    });
+    const whole = () => fetchBytes(url, key).then((bytes) => WebAssembly.compile(bytes));
+    if (!WebAssembly.compileStreaming) return whole();
+    return WebAssembly.compileStreaming(counted).catch((e) => {
+      if (e instanceof TypeError || e instanceof WebAssembly.CompileError) {
+        say('planet-idle: the game is compiled whole (' + e.message + ')');
+        return whole();
+      }
+      throw e;
+    });
+  }
+
   // --- one playing tab -----------------------------------------------------------
 
   // True when this tab holds the game. The lock is held while the page is shown and let
@@ -328,6 +361,12 @@
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
 
+  // The game's sound (web/WorkletAudio.cpp) makes its audio context in a gesture of the
+  // player's, and resumes it there.
+  function startSound() {
+    if (game && game.piAudio) game.piAudio.start();
+  }
+
   // The first tap: music may start now, a phone goes fullscreen and landscape, and
   // the browser is asked to keep the saves. A browser grants these only while the
   // player's gesture is active, and a finger's gesture begins when it lifts (pointerup,
@@ -337,8 +376,7 @@
   const granted = { screen: false, keep: false };
   let askingScreen = false;
   function onGesture(e) {
-    const audio = game && game.SDL2 && game.SDL2.audioContext;
-    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    startSound();
     const touch = e.pointerType === 'touch' || e.type === 'touchend';
     const root = document.documentElement;
     if (touch && !granted.screen && !askingScreen && root.requestFullscreen) {
@@ -786,7 +824,7 @@
     let wasm, regular, bold, scriptText = null;
     try {
       [wasm, regular, bold] = await Promise.all([
-        fetchBytes(BUILD + '/planet-idle.wasm', 'wasm'),
+        compileGame(BUILD + '/planet-idle.wasm', 'wasm'),
         fetchBytes(BUILD + '/fonts/NanumGothic.ttf', 'regular'),
         fetchBytes(BUILD + '/fonts/NanumGothicBold.ttf', 'bold'),
       ]);
@@ -822,7 +860,12 @@
     const moduleConfig = {
       canvas: $('canvas'),
       arguments: args,
-      wasmBinary: wasm,
+      // the module compiled as it arrived
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm))
+          .catch((e) => fail('이 브라우저에서는 게임을 시작할 수 없습니다. (' + e + ')'));
+        return {};
+      },
       locateFile: (f) => BUILD + '/' + f,
       print: say,
       printErr: say,

@@ -6,8 +6,9 @@
 
 BUILD is a digest of the build's files: a new build lives in a new folder, so a
 page or a service worker never mixes the files of two builds. Every text file and
-the WebAssembly get a gzip twin (FILE.gz) for servers that send such files as they
-are; sizes.json lists each file's size raw and compressed.
+the WebAssembly get a gzip twin (FILE.gz) and a brotli twin (FILE.br, where Python
+has the brotli module: Debian's python3-brotli) for servers that send such files as
+they are; sizes.json lists each file's size raw and compressed.
 
 usage: make_site.py --out DIR --page DIR --game PREFIX --icons PI_ICONS_JS
                     --font TTF [--font TTF] --texts FILE...
@@ -22,6 +23,11 @@ import struct
 import subprocess
 import sys
 import zlib
+
+try:
+    import brotli
+except ImportError:  # the site is whole without the twins: servers fall back to gzip
+    brotli = None
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import font_subset  # noqa: E402
@@ -95,13 +101,15 @@ def main():
         recompress_png(out)
 
     build_inputs = [a.game + ".js", a.game + ".wasm", os.path.join(a.page, "shell.js"),
-                    os.path.join(a.page, "index.html"), os.path.join(a.page, "sw.js")]
+                    os.path.join(a.page, "index.html"), os.path.join(a.page, "sw.js"),
+                    os.path.join(a.page, "audio-worklet.js")]
     build_inputs += [os.path.join(fonts_dir, f) for f in sorted(os.listdir(fonts_dir))]
     build = digest(build_inputs)
     vdir = os.path.join(stage, "v", build)
     os.makedirs(os.path.join(vdir, "fonts"))
     shutil.copy(a.game + ".js", os.path.join(vdir, "planet-idle.js"))
     shutil.copy(a.game + ".wasm", os.path.join(vdir, "planet-idle.wasm"))
+    shutil.copy(os.path.join(a.page, "audio-worklet.js"), os.path.join(vdir, "audio-worklet.js"))
     for f in os.listdir(fonts_dir):
         shutil.copy(os.path.join(fonts_dir, f), os.path.join(vdir, "fonts", f))
     shutil.rmtree(fonts_dir)
@@ -145,6 +153,11 @@ def main():
                 with open(path + ".gz", "wb") as f:
                     f.write(packed)
                 entry["gzip"] = len(packed)
+                if brotli is not None:
+                    packed = brotli.compress(raw, quality=11)
+                    with open(path + ".br", "wb") as f:
+                        f.write(packed)
+                    entry["br"] = len(packed)
             else:
                 entry["gzip"] = len(raw)
             report["files"][rel] = entry
@@ -160,7 +173,10 @@ def main():
     shutil.rmtree(old, ignore_errors=True)
     first = sum(e["gzip"] for r, e in report["files"].items()
                 if r in ("index.html", "manifest.webmanifest") or r.startswith("v/"))
-    print("make_site.py: build %s, first download %.2f MB compressed" % (build, first / 1e6))
+    first_br = sum(e.get("br", e["gzip"]) for r, e in report["files"].items()
+                   if r in ("index.html", "manifest.webmanifest") or r.startswith("v/"))
+    print("make_site.py: build %s, first download %.2f MB with gzip, %.2f MB with brotli%s"
+          % (build, first / 1e6, first_br / 1e6, "" if brotli else " (no brotli module: no .br twins)"))
 
 
 if __name__ == "__main__":

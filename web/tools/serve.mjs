@@ -1,5 +1,5 @@
-// A static server for the site on 127.0.0.1: files as they are, or their gzip twin
-// (FILE.gz) when the browser takes gzip; a build's own folder (v/BUILD/) may be kept
+// A static server for the site on 127.0.0.1: files as they are, or their brotli twin
+// (FILE.br) or gzip twin (FILE.gz) when the browser takes that encoding; a build's own folder (v/BUILD/) may be kept
 // for good, the page and the service worker are asked for afresh.
 //
 //   node serve.mjs SITE_DIR [PORT] [--mount /PREFIX=DIR]...   (PORT 0: any free port)
@@ -15,17 +15,24 @@ const TYPES = {
 };
 
 // The returned server's setSite(DIR) serves another site from then on (a new build).
-export function startServer(root, port = 0, mounts = {}) {
+// `headers` go with every file (a test's cross-origin isolation).
+export function startServer(root, port = 0, mounts = {}, { headers: always = {} } = {}) {
   const roots = [['/', resolve(root)], ...Object.entries(mounts).map(([p, d]) => [p.replace(/\/?$/, '/'), resolve(d)])];
   roots.sort((a, b) => b[0].length - a[0].length);
   const siteEntry = roots.find(([p]) => p === '/');
-  const server = createServer((req, res) => {
+  const holds = [];
+  const server = createServer(async (req, res) => {
     let path;
     try {
       path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     } catch {
       res.writeHead(400).end();
       return;
+    }
+    const held = holds.find((h) => h.pattern.test(path));
+    if (held) {
+      held.asked();
+      await held.released;
     }
     const [prefix, dir] = roots.find(([p]) => path.startsWith(p));
     let file = normalize(join(dir, path.slice(prefix.length)));
@@ -49,15 +56,19 @@ export function startServer(root, port = 0, mounts = {}) {
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
       'Cache-Control': path.startsWith('/v/') ? 'public, max-age=31536000, immutable' : 'no-cache',
       'Vary': 'Accept-Encoding',
+      ...always,
     };
     let body = file;
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    // the brotli twin where the browser takes it (smaller), else the gzip twin
+    const takes = req.headers['accept-encoding'] || '';
+    for (const [word, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (!new RegExp(`\\b${word}\\b`).test(takes)) continue;
       try {
-        const gz = statSync(file + '.gz');
-        body = file + '.gz';
-        st = gz;
-        headers['Content-Encoding'] = 'gzip';
-      } catch { /* no twin: as it is */ }
+        st = statSync(file + suffix);
+        body = file + suffix;
+        headers['Content-Encoding'] = word;
+        break;
+      } catch { /* no twin of this kind */ }
     }
     headers['Content-Length'] = st.size;
     res.writeHead(200, headers);
@@ -69,6 +80,22 @@ export function startServer(root, port = 0, mounts = {}) {
   });
   server.setSite = (dir) => {
     siteEntry[1] = resolve(dir);
+  };
+  // Holds back the answers to paths matching `pattern` (a test's slow network) until
+  // release(); `asked` resolves once such a request came.
+  server.hold = (pattern) => {
+    const h = { pattern };
+    h.asked_ = new Promise((ok) => { h.asked = ok; });
+    h.released = new Promise((ok) => { h.release = ok; });
+    holds.push(h);
+    return {
+      asked: h.asked_,
+      release: () => {
+        const at = holds.indexOf(h);
+        if (at >= 0) holds.splice(at, 1);
+        h.release();
+      },
+    };
   };
   return new Promise((ok, fail) => {
     server.once('error', fail);
