@@ -120,12 +120,110 @@ inline void put(uint32_t& d, uint32_t s) noexcept {
   }
 }
 
+#if defined(__SSE2__)
+// Four pixels a step. The same source builds to SSE2 on the desktop and to
+// WebAssembly SIMD in the page (emscripten maps these intrinsics onto it), and gives
+// the very words the one-pixel routines above give: the same roundings, lane by lane.
+namespace v4 {
+
+inline __m128i zero() noexcept { return _mm_setzero_si128(); }
+// the channels of the first or last two words as 16-bit lanes
+inline __m128i lo16(__m128i v) noexcept { return _mm_unpacklo_epi8(v, zero()); }
+inline __m128i hi16(__m128i v) noexcept { return _mm_unpackhi_epi8(v, zero()); }
+
+// (a (256 - w) + b w + 128) >> 8 in each 16-bit lane (a, b <= 255, w <= 255): a's
+// share by one multiply, the lanes wrapping through a result that always fits
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) noexcept {
+  const __m128i t = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(128)), 8);
+}
+
+// Four 32-bit lanes of small numbers, each spread over the four 16-bit lanes of
+// its word's channels: {w0 x4, w1 x4} and {w2 x4, w3 x4}.
+inline void spread(__m128i w, __m128i& w01, __m128i& w23) noexcept {
+  __m128i q = _mm_packs_epi32(w, w);
+  q = _mm_unpacklo_epi16(q, q);
+  w01 = _mm_unpacklo_epi32(q, q);
+  w23 = _mm_unpackhi_epi32(q, q);
+}
+
+inline __m128i clamp32(__m128i x, __m128i lo, __m128i hi) noexcept {
+  __m128i m = _mm_cmpgt_epi32(lo, x);
+  x = _mm_or_si128(_mm_and_si128(m, lo), _mm_andnot_si128(m, x));
+  m = _mm_cmpgt_epi32(x, hi);
+  return _mm_or_si128(_mm_and_si128(m, hi), _mm_andnot_si128(m, x));
+}
+
+// Premultiplied words times the tint's multipliers, laid out as the channels of a
+// word are (blue, green, red, alpha) for two words.
+inline __m128i mulOf(const uint16_t* m) noexcept {
+  const auto r = static_cast<short>(m[0]), g = static_cast<short>(m[1]), b = static_cast<short>(m[2]),
+             a = static_cast<short>(m[3]);
+  return _mm_set_epi16(a, r, g, b, a, r, g, b);
+}
+inline __m128i tint(__m128i s, __m128i mul) noexcept {
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i l = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo16(s), mul), half), 8);
+  const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi16(s), mul), half), 8);
+  return _mm_packus_epi16(l, h);
+}
+
+// Four words of a picture drawn onto four pixels: what put() does to each.
+template <int M>
+inline void put(uint32_t* d, __m128i s) noexcept {
+  if constexpr (M == kSource) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+  } else {
+    const __m128i empty = _mm_cmpeq_epi32(s, zero());
+    if (_mm_movemask_epi8(empty) == 0xFFFF) return;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (M == kOver) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+        return;
+      }
+    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    // the top byte of the pixel drawn over is not kept
+    const __m128i rgb = _mm_andnot_si128(alpha, dst);
+    __m128i out;
+    if constexpr (M == kAdd) {
+      out = _mm_andnot_si128(alpha, _mm_adds_epu8(rgb, s));
+    } else {
+      const __m128i a = _mm_srli_epi32(s, 24);
+      const __m128i k = _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(a, _mm_srli_epi32(a, 7)));
+      __m128i k01, k23;
+      spread(k, k01, k23);
+      const __m128i half = _mm_set1_epi16(128);
+      const __m128i l = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo16(rgb), k01), half), 8);
+      const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi16(rgb), k23), half), 8);
+      out = _mm_add_epi32(s, _mm_packus_epi16(l, h));
+    }
+    // an empty texel leaves its pixel as it was
+    out = _mm_or_si128(_mm_and_si128(empty, dst), _mm_andnot_si128(empty, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+  }
+}
+
+}  // namespace v4
+#endif
+
 template <int M, bool Tinted>
 void copyRow(uint32_t* d, const uint32_t* s, int n, const uint16_t* mul) {
   if constexpr (M == kSource && !Tinted) {
     std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
   } else {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i m{};
+    if constexpr (Tinted) m = v4::mulOf(mul);
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if constexpr (Tinted) v = v4::tint(v, m);
+      v4::put<M>(d + i, v);
+    }
+#endif
+    for (; i < n; ++i) {
       uint32_t v = s[i];
       if constexpr (Tinted) v = tint(v, mul);
       put<M>(d[i], v);
@@ -137,10 +235,17 @@ template <int M>
 void fillRow(uint32_t* d, int n, uint32_t c) {
   if constexpr (M == kSource) {
     std::fill(d, d + n, c);
-  } else if constexpr (M == kAdd) {
-    for (int i = 0; i < n; ++i) d[i] = add(d[i], c);
   } else {
-    for (int i = 0; i < n; ++i) d[i] = over(d[i], c);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= n; i += 4) v4::put<M>(d + i, v);
+#endif
+    if constexpr (M == kAdd) {
+      for (; i < n; ++i) d[i] = add(d[i], c);
+    } else {
+      for (; i < n; ++i) d[i] = over(d[i], c);
+    }
   }
 }
 
@@ -151,13 +256,59 @@ void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, co
             const RasterBox& src, const uint16_t* mul) {
   const uint32_t* base = img.row(0);
   const size_t stride = static_cast<size_t>(img.stride());
+  int i = 0;
   if constexpr (Smooth) {
     // the texel centres lie half a texel in
     u -= 0x8000;
     v -= 0x8000;
     const int32_t ulo = src.x0 * 65536, uhi = (src.x1 - 1) * 65536;
     const int32_t vlo = src.y0 * 65536, vhi = (src.y1 - 1) * 65536;
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+#if defined(__SSE2__)
+    // four samples a step: their coordinates, weights and texel offsets side by side
+    // (the offsets by 16-bit lanes, which hold the rows of any picture this frame keeps)
+    if (stride < 32768) {
+      __m128i m{};
+      if constexpr (Tinted) m = v4::mulOf(mul);
+      __m128i U = _mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3 * du, 2 * du, du, 0));
+      __m128i V = _mm_add_epi32(_mm_set1_epi32(v), _mm_set_epi32(3 * dv, 2 * dv, dv, 0));
+      const __m128i stepU = _mm_set1_epi32(4 * du), stepV = _mm_set1_epi32(4 * dv);
+      const __m128i loU = _mm_set1_epi32(ulo), hiU = _mm_set1_epi32(uhi);
+      const __m128i loV = _mm_set1_epi32(vlo), hiV = _mm_set1_epi32(vhi);
+      const __m128i frac = _mm_set1_epi32(255);
+      // x + y * stride, by pairs of 16-bit lanes (pictures are at most 16384 wide)
+      const __m128i pitch = _mm_set1_epi32(static_cast<int>(stride << 16) | 1);
+      alignas(16) int32_t at[4];
+      for (; i + 4 <= n; i += 4) {
+        const __m128i cu = v4::clamp32(U, loU, hiU), cv = v4::clamp32(V, loV, hiV);
+        U = _mm_add_epi32(U, stepU);
+        V = _mm_add_epi32(V, stepV);
+        const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(cu, 16), _mm_srai_epi32(cv, 16));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_madd_epi16(_mm_unpacklo_epi16(whole, _mm_srli_si128(whole, 8)), pitch));
+        __m128i wx01, wx23, wy01, wy23;
+        v4::spread(_mm_and_si128(_mm_srli_epi32(cu, 8), frac), wx01, wx23);
+        v4::spread(_mm_and_si128(_mm_srli_epi32(cv, 8), frac), wy01, wy23);
+        auto pair = [&](int a, int b, __m128i wx, __m128i wy) {
+          const uint32_t* pa = base + at[a];
+          const uint32_t* pb = base + at[b];
+          // {left a, left b, right a, right b} on the row above and the row below
+          const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb)));
+          const __m128i bottom = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + stride)),
+                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + stride)));
+          const __m128i left = v4::lerp16(v4::lo16(top), v4::lo16(bottom), wy);
+          const __m128i right = v4::lerp16(v4::hi16(top), v4::hi16(bottom), wy);
+          return v4::lerp16(left, right, wx);
+        };
+        __m128i s = _mm_packus_epi16(pair(0, 1, wx01, wy01), pair(2, 3, wx23, wy23));
+        if constexpr (Tinted) s = v4::tint(s, m);
+        v4::put<M>(d + i, s);
+      }
+      u += i * du;
+      v += i * dv;
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
       const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
       const uint32_t* p = base + static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16);
       uint32_t s = bilinear(p, stride, (static_cast<uint32_t>(cu) >> 8) & 255, (static_cast<uint32_t>(cv) >> 8) & 255);
@@ -167,7 +318,24 @@ void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, co
   } else {
     const int32_t ulo = src.x0 * 65536, uhi = src.x1 * 65536 - 1;
     const int32_t vlo = src.y0 * 65536, vhi = src.y1 * 65536 - 1;
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+#if defined(__SSE2__)
+    {
+      __m128i m{};
+      if constexpr (Tinted) m = v4::mulOf(mul);
+      for (; i + 4 <= n; i += 4) {
+        uint32_t t[4];
+        for (int k = 0; k < 4; ++k, u += du, v += dv) {
+          const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
+          t[k] = base[static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16)];
+        }
+        __m128i s = _mm_set_epi32(static_cast<int>(t[3]), static_cast<int>(t[2]), static_cast<int>(t[1]),
+                                  static_cast<int>(t[0]));
+        if constexpr (Tinted) s = v4::tint(s, m);
+        v4::put<M>(d + i, s);
+      }
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
       const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
       uint32_t s = base[static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16)];
       if constexpr (Tinted) s = tint(s, mul);
