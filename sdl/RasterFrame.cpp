@@ -249,6 +249,26 @@ void fillRow(uint32_t* d, int n, uint32_t c) {
   }
 }
 
+// Narrows [first, last) to the steps i with lo <= c + i d <= hi.
+inline void within(int32_t c, int32_t d, int32_t lo, int32_t hi, int& first, int& last) noexcept {
+  auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+  auto ceilDiv = [&](int64_t a, int64_t b) { return -floorDiv(-a, b); };
+  int64_t a = 0, b = 0;
+  if (d == 0) {
+    if (c < lo || c > hi) last = first;
+    return;
+  }
+  if (d > 0) {
+    a = ceilDiv(static_cast<int64_t>(lo) - c, d);
+    b = floorDiv(static_cast<int64_t>(hi) - c, d) + 1;
+  } else {
+    a = ceilDiv(static_cast<int64_t>(hi) - c, d);
+    b = floorDiv(static_cast<int64_t>(lo) - c, d) + 1;
+  }
+  first = static_cast<int>(std::clamp<int64_t>(a, first, last));
+  last = static_cast<int>(std::clamp<int64_t>(b, first, last));
+}
+
 // One row of a mapped draw: n pixels from fixed-point (16.16) texel coordinate
 // (u, v) in steps (du, dv), sampled inside the texels src (clamped to its edges).
 template <int M, bool Tinted, bool Smooth>
@@ -278,29 +298,42 @@ void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, co
       // x + y * stride, by pairs of 16-bit lanes (pictures are at most 16384 wide)
       const __m128i pitch = _mm_set1_epi32(static_cast<int>(stride << 16) | 1);
       alignas(16) int32_t at[4];
+      // the samples whose texels need no clamping to the edges
+      int in0 = 0, in1 = n;
+      within(u, du, ulo, uhi, in0, in1);
+      within(v, dv, vlo, vhi, in0, in1);
       for (; i + 4 <= n; i += 4) {
-        const __m128i cu = v4::clamp32(U, loU, hiU), cv = v4::clamp32(V, loV, hiV);
+        __m128i cu = U, cv = V;
+        if (i < in0 || i + 4 > in1) {
+          cu = v4::clamp32(U, loU, hiU);
+          cv = v4::clamp32(V, loV, hiV);
+        }
         U = _mm_add_epi32(U, stepU);
         V = _mm_add_epi32(V, stepV);
         const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(cu, 16), _mm_srai_epi32(cv, 16));
         _mm_store_si128(reinterpret_cast<__m128i*>(at),
                         _mm_madd_epi16(_mm_unpacklo_epi16(whole, _mm_srli_si128(whole, 8)), pitch));
+        // {left a, left b, right a, right b} on the row above and the row below
+        auto row = [&](int a, int b, size_t below) {
+          return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[a] + below)),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[b] + below)));
+        };
+        const __m128i top01 = row(0, 1, 0), bottom01 = row(0, 1, stride);
+        const __m128i top23 = row(2, 3, 0), bottom23 = row(2, 3, stride);
+        if constexpr (M != kSource) {
+          // four samples of empty texels draw nothing (the empty margins of turned pictures)
+          const __m128i any = _mm_or_si128(_mm_or_si128(top01, bottom01), _mm_or_si128(top23, bottom23));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF) continue;
+        }
         __m128i wx01, wx23, wy01, wy23;
         v4::spread(_mm_and_si128(_mm_srli_epi32(cu, 8), frac), wx01, wx23);
         v4::spread(_mm_and_si128(_mm_srli_epi32(cv, 8), frac), wy01, wy23);
-        auto pair = [&](int a, int b, __m128i wx, __m128i wy) {
-          const uint32_t* pa = base + at[a];
-          const uint32_t* pb = base + at[b];
-          // {left a, left b, right a, right b} on the row above and the row below
-          const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb)));
-          const __m128i bottom = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + stride)),
-                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + stride)));
+        auto pair = [](__m128i top, __m128i bottom, __m128i wx, __m128i wy) {
           const __m128i left = v4::lerp16(v4::lo16(top), v4::lo16(bottom), wy);
           const __m128i right = v4::lerp16(v4::hi16(top), v4::hi16(bottom), wy);
           return v4::lerp16(left, right, wx);
         };
-        __m128i s = _mm_packus_epi16(pair(0, 1, wx01, wy01), pair(2, 3, wx23, wy23));
+        __m128i s = _mm_packus_epi16(pair(top01, bottom01, wx01, wy01), pair(top23, bottom23, wx23, wy23));
         if constexpr (Tinted) s = v4::tint(s, m);
         v4::put<M>(d + i, s);
       }
