@@ -233,14 +233,14 @@ void copyRow(uint32_t* d, const uint32_t* s, int n, const uint16_t* mul) {
 
 template <int M>
 void fillRow(uint32_t* d, int n, uint32_t c) {
-  if constexpr (M == kSource) {
-    std::fill(d, d + n, c);
-  } else {
-    int i = 0;
+  int i = 0;
 #if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
-    for (; i + 4 <= n; i += 4) v4::put<M>(d + i, v);
+  const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 4 <= n; i += 4) v4::put<M>(d + i, v);
 #endif
+  if constexpr (M == kSource) {
+    std::fill(d + i, d + n, c);
+  } else {
     if constexpr (M == kAdd) {
       for (; i < n; ++i) d[i] = add(d[i], c);
     } else {
@@ -827,6 +827,14 @@ void RasterFrame::runBand(int by0, int by1) const {
 
 void RasterFrame::end(RasterWorkers* workers) {
   if (ops_.empty() || h_ <= 0) return;
+  // a frame cleared and then covered by an opaque picture copied over all of it (the
+  // backdrop) is not cleared
+  for (size_t i = 0; i + 1 < ops_.size(); ++i) {
+    const Op& next = ops_[i + 1];
+    if (ops_[i].kind == Op::Kind::Clear && next.kind == Op::Kind::Copy && next.source &&
+        next.area.meet(ops_[i].area) == ops_[i].area)
+      ops_[i].area = {};
+  }
   const int threads = workers ? workers->threads() : 1;
   if (threads <= 1) {
     runBand(0, h_);
