@@ -500,7 +500,60 @@ RasterImage RasterImage::adopt(std::unique_ptr<uint32_t[]> padded, int width, in
   img.px_ = std::move(padded);
   img.opaque_ = coverage.opaque && width > 0 && height > 0;
   img.content_ = coverage.content.meet(img.bounds());
+  img.findCore();
   return img;
+}
+
+void RasterImage::findCore() {
+  core_ = {};
+  if (opaque_) {
+    core_ = bounds();
+    return;
+  }
+  // small pictures hide too little to be worth it
+  const RasterBox c = content_;
+  if (c.x1 - c.x0 < 16 || c.y1 - c.y0 < 16) return;
+  // the run of opaque texels through the content's middle column on each row, then
+  // the rows about the middle row whose runs share the widest box
+  const int cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+  auto solid = [&](int x, int y) { return (row(y)[x] >> 24) == 255; };
+  auto run = [&](int y, int& l, int& r) {
+    l = r = cx;
+    if (!solid(cx, y)) return;
+    while (l > c.x0 && solid(l - 1, y)) --l;
+    r = cx + 1;
+    while (r < c.x1 && solid(r, y)) ++r;
+  };
+  int l = 0, r = 0;
+  run(cy, l, r);
+  if (r - l < 8) return;
+  int top = cy, bottom = cy + 1;
+  int64_t best = static_cast<int64_t>(r - l);
+  RasterBox found{l, cy, r, cy + 1};
+  bool up = true, down = true;
+  while (up || down) {
+    // grow towards the side that keeps the box wider
+    int ul = 0, ur = 0, dl = 0, dr = 0;
+    if (up && top > c.y0) run(top - 1, ul, ur); else up = false;
+    if (down && bottom < c.y1) run(bottom, dl, dr); else down = false;
+    const int uw = up ? std::min(r, ur) - std::max(l, ul) : -1, dw = down ? std::min(r, dr) - std::max(l, dl) : -1;
+    if (uw < 8 && dw < 8) break;
+    if (uw >= dw) {
+      --top;
+      l = std::max(l, ul);
+      r = std::min(r, ur);
+    } else {
+      ++bottom;
+      l = std::max(l, dl);
+      r = std::min(r, dr);
+    }
+    const int64_t area = static_cast<int64_t>(r - l) * (bottom - top);
+    if (area > best) {
+      best = area;
+      found = {l, top, r, bottom};
+    }
+  }
+  if (found.y1 - found.y0 >= 8) core_ = found;
 }
 
 RasterImage RasterImage::fromPremultiplied(const uint32_t* argb, int width, int height) {
@@ -528,12 +581,14 @@ void RasterImage::setPremultiplied(const uint32_t* argb) {
     std::memcpy(row(y), argb + static_cast<size_t>(y) * static_cast<size_t>(w_), static_cast<size_t>(w_) * sizeof(uint32_t));
   opaque_ = false;
   content_ = bounds();
+  core_ = {};
 }
 
 void RasterImage::analyse() {
   const RasterCoverage c = scanCoverage(row(0), w_, 0, h_, static_cast<size_t>(stride()));
   opaque_ = c.opaque;
   content_ = c.content;
+  findCore();
 }
 
 RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth,
@@ -767,32 +822,135 @@ void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0,
   record(op, bounds);
 }
 
+namespace {
+
+// Pixels [a, b) of a row.
+struct Run {
+  int a = 0, b = 0;
+  [[nodiscard]] bool empty() const noexcept { return a >= b; }
+};
+
+// What later opaque draws cover on a row, kept as one run: a new run joins the one
+// kept when they touch, or replaces it when longer.
+void cover(Run& kept, Run more) {
+  if (more.empty()) return;
+  if (kept.empty()) {
+    kept = more;
+  } else if (more.a <= kept.b && more.b >= kept.a) {
+    kept = {std::min(kept.a, more.a), std::max(kept.b, more.b)};
+  } else if (more.b - more.a > kept.b - kept.a) {
+    kept = more;
+  }
+}
+
+// The pixels of row y a mapped draw samples: those whose texel lies within the
+// draw's texels (span).
+void mapSpan(const RasterFrame::Op& op, int y, double lu, double hu, double lv, double hv, int& first, int& last) {
+  const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
+  first = op.area.x0;
+  last = op.area.x1;
+  span(cu, op.dux, lu, hu, op.area.x0, op.area.x1, first, last);
+  span(cv, op.dvx, lv, hv, op.area.x0, op.area.x1, first, last);
+}
+
+// The pixels of row y the draw makes fully opaque, whatever was behind them.
+Run opaqueRun(const RasterFrame::Op& op, int y) {
+  using Kind = RasterFrame::Op::Kind;
+  if (op.kind == Kind::Clear || (op.kind == Kind::Fill && op.source)) return {op.area.x0, op.area.x1};
+  // an alpha-blended picture keeps its opaque texels opaque unless its tint fades it
+  if (op.blend != RasterBlend::Over || op.mul[3] != 256 || !op.image) return {};
+  const RasterBox core = op.image->opaqueCore();
+  if (core.empty()) return {};
+  if (op.kind == Kind::Copy) {
+    const int ty = y - op.dy;
+    if (ty < core.y0 || ty >= core.y1) return {};
+    return {std::max(op.area.x0, core.x0 + op.dx), std::min(op.area.x1, core.x1 + op.dx)};
+  }
+  if (op.kind != Kind::Map) return {};
+  const RasterBox inner = core.meet(op.src);
+  // every texel a sample there reads is in the core: a smooth sample reads the texel
+  // half a texel up and left of it and the next ones, and a quarter of a texel is
+  // kept clear of the edges for the fixed-point steps' drift along a row
+  const double edge = op.smooth ? 0.75 : 0.25;
+  const double lu = inner.x0 + edge, hu = inner.x1 - edge, lv = inner.y0 + edge, hv = inner.y1 - edge;
+  if (!(lu < hu) || !(lv < hv)) return {};
+  int first = 0, last = 0;
+  mapSpan(op, y, lu, hu, lv, hv, first, last);
+  return {first, last};
+}
+
+}  // namespace
+
 void RasterFrame::runBand(int by0, int by1) const {
-  for (const Op& op : ops_) {
+  // a few rows at a time, so that what later draws cover is kept for each of them
+  constexpr int kRows = 32;
+  for (int y = by0; y < by1; y += kRows) drawRows(y, std::min(by1, y + kRows));
+}
+
+void RasterFrame::drawRows(int by0, int by1) const {
+  // the draws that reach these rows, and for each of them and each row the pixels
+  // that draws after it make opaque: those it need not draw
+  thread_local std::vector<uint32_t> reach;
+  thread_local std::vector<Run> hidden, covered;
+  const int rows = by1 - by0;
+  reach.clear();
+  for (size_t i = 0; i < ops_.size(); ++i)
+    if (std::max(by0, ops_[i].area.y0) < std::min(by1, ops_[i].area.y1)) reach.push_back(static_cast<uint32_t>(i));
+  hidden.assign(reach.size() * static_cast<size_t>(rows), Run{});
+  covered.assign(static_cast<size_t>(rows), Run{});
+  for (size_t k = reach.size(); k-- > 0;) {
+    const Op& op = ops_[reach[k]];
     const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
-    if (y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      Run& c = covered[static_cast<size_t>(y - by0)];
+      hidden[k * static_cast<size_t>(rows) + static_cast<size_t>(y - by0)] = c;
+      cover(c, opaqueRun(op, y));
+    }
+  }
+  // draws the pixels [x0, x1) of a row but those hidden, by `piece(from, to)`
+  auto shown = [](int x0, int x1, const Run& h, auto&& piece) {
+    if (h.empty() || h.b <= x0 || h.a >= x1) {
+      piece(x0, x1);
+      return;
+    }
+    if (h.a > x0) piece(x0, h.a);
+    if (h.b < x1) piece(h.b, x1);
+  };
+  for (size_t k = 0; k < reach.size(); ++k) {
+    const Op& op = ops_[reach[k]];
+    const Run* rowsHidden = &hidden[k * static_cast<size_t>(rows)];
+    auto hide = [&](int y) -> const Run& { return rowsHidden[y - by0]; };
+    const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
     const int x0 = op.area.x0, x1 = op.area.x1;
     switch (op.kind) {
       case Op::Kind::Clear:
-        for (int y = y0; y < y1; ++y) fillRow<kSource>(px_ + static_cast<size_t>(y) * pitch_ + x0, x1 - x0, op.colour);
+        for (int y = y0; y < y1; ++y) {
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          shown(x0, x1, hide(y), [&](int a, int b) { fillRow<kSource>(d + a, b - a, op.colour); });
+        }
         break;
       case Op::Kind::Fill: {
         const int m = modeOf(op);
         for (int y = y0; y < y1; ++y) {
-          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_ + x0;
-          if (m == kSource)
-            fillRow<kSource>(d, x1 - x0, op.colour);
-          else if (m == kAdd)
-            fillRow<kAdd>(d, x1 - x0, op.colour);
-          else
-            fillRow<kOver>(d, x1 - x0, op.colour);
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          shown(x0, x1, hide(y), [&](int a, int b) {
+            if (m == kSource)
+              fillRow<kSource>(d + a, b - a, op.colour);
+            else if (m == kAdd)
+              fillRow<kAdd>(d + a, b - a, op.colour);
+            else
+              fillRow<kOver>(d + a, b - a, op.colour);
+          });
         }
         break;
       }
       case Op::Kind::Copy: {
         const CopyRowFn fn = copyFn(op);
-        for (int y = y0; y < y1; ++y)
-          fn(px_ + static_cast<size_t>(y) * pitch_ + x0, op.image->row(y - op.dy) + (x0 - op.dx), x1 - x0, op.mul);
+        for (int y = y0; y < y1; ++y) {
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          const uint32_t* s = op.image->row(y - op.dy);
+          shown(x0, x1, hide(y), [&](int a, int b) { fn(d + a, s + (a - op.dx), b - a, op.mul); });
+        }
         break;
       }
       case Op::Kind::Map: {
@@ -805,19 +963,24 @@ void RasterFrame::runBand(int by0, int by1) const {
         // gives its very pixels
         const bool upright = op.duy == 0 && op.dvx == 0;
         for (int y = y0; y < y1; ++y) {
-          const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           int first = x0, last = x1;
-          span(cu, op.dux, lu, hu, x0, x1, first, last);
-          span(cv, op.dvx, lv, hv, x0, x1, first, last);
+          mapSpan(op, y, lu, hu, lv, hv, first, last);
           if (first >= last) continue;
+          const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
-          auto fu = static_cast<int32_t>(std::lround(u * 65536.0));
+          auto fu = static_cast<int64_t>(std::lround(u * 65536.0));
           if (upright && first > op.left && first - op.left <= 16384) {
             const int64_t from = std::llround((cu + (op.left + 0.5) * op.dux) * 65536.0);
-            fu = static_cast<int32_t>(from + static_cast<int64_t>(first - op.left) * du);
+            fu = from + static_cast<int64_t>(first - op.left) * du;
           }
-          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, fu, static_cast<int32_t>(std::lround(v * 65536.0)),
-             du, dv, *op.image, op.src, op.mul);
+          const auto fv = static_cast<int64_t>(std::lround(v * 65536.0));
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          // a piece past the hidden pixels steps on from the row's first sample, as
+          // the whole row would
+          shown(first, last, hide(y), [&](int a, int b) {
+            fn(d + a, b - a, static_cast<int32_t>(fu + static_cast<int64_t>(a - first) * du),
+               static_cast<int32_t>(fv + static_cast<int64_t>(a - first) * dv), du, dv, *op.image, op.src, op.mul);
+          });
         }
         break;
       }

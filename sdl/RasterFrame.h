@@ -91,6 +91,10 @@ class RasterImage {
   // The smallest box holding every texel that is not fully transparent (empty when
   // none is): draws skip the empty margins.
   [[nodiscard]] RasterBox content() const noexcept { return content_; }
+  // A box of fully opaque texels (empty when there is none worth keeping): what a
+  // draw samples from inside it hides whatever lies behind, so the frame does not
+  // draw there what it would cover.
+  [[nodiscard]] RasterBox opaqueCore() const noexcept { return core_; }
   [[nodiscard]] size_t bytes() const noexcept {
     return static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1) * sizeof(uint32_t);
   }
@@ -100,8 +104,10 @@ class RasterImage {
  private:
   int w_ = 0, h_ = 0;
   std::unique_ptr<uint32_t[]> px_;
+  void findCore();
   bool opaque_ = false;
   RasterBox content_;
+  RasterBox core_;
 };
 
 // What a draw of the texels `src` of `image` over `dst` gives on a transparent frame
@@ -221,6 +227,7 @@ class RasterFrame {
   void map(const RasterImage& image, const RasterBox& src, double u0, double dux, double duy, double v0, double dvx,
            double dvy, const RasterBox& bounds, RasterTint tint, RasterBlend blend, bool smooth);
   void runBand(int y0, int y1) const;
+  void drawRows(int y0, int y1) const;
 
   uint32_t* px_ = nullptr;
   int w_ = 0, h_ = 0;
