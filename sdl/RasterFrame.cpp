@@ -249,6 +249,15 @@ void fillRow(uint32_t* d, int n, uint32_t c) {
   }
 }
 
+// std::llround (halves away from zero) without a call into the maths library, for
+// the fixed-point coordinates of each row.
+inline int64_t roundToInt(double x) noexcept {
+  if (!(std::fabs(x) < 4e18)) return std::llround(x);
+  const auto t = static_cast<int64_t>(x);  // towards zero
+  const double rest = x - static_cast<double>(t);  // exact
+  return t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 // Narrows [first, last) to the steps i with lo <= c + i d <= hi.
 inline void within(int32_t c, int32_t d, int32_t lo, int32_t hi, int& first, int& last) noexcept {
   auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
@@ -745,6 +754,9 @@ void RasterFrame::draw(const RasterImage& image, const RasterBox& src0, const Ra
     op.dx = static_cast<int>(std::floor(dst.x + 0.5f)) - src.x0;
     op.dy = static_cast<int>(std::floor(dst.y + 0.5f)) - src.y0;
     const RasterBox drawn = src.meet(image.content());
+    const RasterBox core = image.opaqueCore().meet(src);
+    op.coreTop = core.y0 + op.dy;
+    op.coreBottom = core.empty() ? op.coreTop : core.y1 + op.dy;
     record(op, {drawn.x0 + op.dx, drawn.y0 + op.dy, drawn.x1 + op.dx, drawn.y1 + op.dy});
     return;
   }
@@ -819,6 +831,21 @@ void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0,
   op.dvx = dvx;
   op.dvy = dvy;
   op.left = bounds.x0;
+  // the pixel rows the opaque texels land on: the core's corners mapped back
+  const RasterBox inner = image.opaqueCore().meet(drawn);
+  const double det = dux * dvy - duy * dvx;
+  if (!inner.empty() && std::fabs(det) > 1e-12) {
+    double top = 1e300, bottom = -1e300;
+    for (int i = 0; i < 4; ++i) {
+      const double cu = ((i & 1) ? inner.x1 : inner.x0) - u0, cv = ((i & 2) ? inner.y1 : inner.y0) - v0;
+      // (x + 0.5, y + 0.5) = M^-1 (u - u0, v - v0), M = [dux duy; dvx dvy]
+      const double y = (dux * cv - dvx * cu) / det - 0.5;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    op.coreTop = toInt(std::floor(top) - 1, -(1 << 30), 1 << 30);
+    op.coreBottom = toInt(std::ceil(bottom) + 2, -(1 << 30), 1 << 30);
+  }
   record(op, bounds);
 }
 
@@ -860,7 +887,7 @@ Run opaqueRun(const RasterFrame::Op& op, int y) {
   // an alpha-blended picture keeps its opaque texels opaque unless its tint fades it
   if (op.blend != RasterBlend::Over || op.mul[3] != 256 || !op.image) return {};
   const RasterBox core = op.image->opaqueCore();
-  if (core.empty()) return {};
+  if (core.empty() || y < op.coreTop || y >= op.coreBottom) return {};
   if (op.kind == Kind::Copy) {
     const int ty = y - op.dy;
     if (ty < core.y0 || ty >= core.y1) return {};
@@ -968,12 +995,12 @@ void RasterFrame::drawRows(int by0, int by1) const {
           if (first >= last) continue;
           const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
-          auto fu = static_cast<int64_t>(std::lround(u * 65536.0));
+          int64_t fu = roundToInt(u * 65536.0);
           if (upright && first > op.left && first - op.left <= 16384) {
-            const int64_t from = std::llround((cu + (op.left + 0.5) * op.dux) * 65536.0);
+            const int64_t from = roundToInt((cu + (op.left + 0.5) * op.dux) * 65536.0);
             fu = from + static_cast<int64_t>(first - op.left) * du;
           }
-          const auto fv = static_cast<int64_t>(std::lround(v * 65536.0));
+          const int64_t fv = roundToInt(v * 65536.0);
           uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
           // a piece past the hidden pixels steps on from the row's first sample, as
           // the whole row would

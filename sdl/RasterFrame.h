@@ -220,6 +220,8 @@ class RasterFrame {
     // (x, y): u = u0 + (x + 0.5) dux + (y + 0.5) duy, v likewise.
     double u0 = 0, dux = 0, duy = 0, v0 = 0, dvx = 0, dvy = 0;
     int left = 0;  // Map: the draw's left pixel, before any clip
+    // the rows where the draw may sample its picture's opaque texels (Copy, Map)
+    int coreTop = 0, coreBottom = 0;
   };
 
  private:
