@@ -923,9 +923,13 @@ void RasterFrame::drawRows(int by0, int by1) const {
   reach.clear();
   for (size_t i = 0; i < ops_.size(); ++i)
     if (std::max(by0, ops_[i].area.y0) < std::min(by1, ops_[i].area.y1)) reach.push_back(static_cast<uint32_t>(i));
-  hidden.assign(reach.size() * static_cast<size_t>(rows), Run{});
+  // a frame of very many draws on these rows is drawn whole, so that what is kept
+  // for them stays small
+  constexpr size_t kMostDraws = 8192;
+  const bool hiding = reach.size() <= kMostDraws;
+  hidden.assign(hiding ? reach.size() * static_cast<size_t>(rows) : 0, Run{});
   covered.assign(static_cast<size_t>(rows), Run{});
-  for (size_t k = reach.size(); k-- > 0;) {
+  for (size_t k = hiding ? reach.size() : 0; k-- > 0;) {
     const Op& op = ops_[reach[k]];
     const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
     for (int y = y0; y < y1; ++y) {
@@ -945,8 +949,9 @@ void RasterFrame::drawRows(int by0, int by1) const {
   };
   for (size_t k = 0; k < reach.size(); ++k) {
     const Op& op = ops_[reach[k]];
-    const Run* rowsHidden = &hidden[k * static_cast<size_t>(rows)];
-    auto hide = [&](int y) -> const Run& { return rowsHidden[y - by0]; };
+    static const Run none;
+    const Run* rowsHidden = hiding ? &hidden[k * static_cast<size_t>(rows)] : nullptr;
+    auto hide = [&](int y) -> const Run& { return rowsHidden ? rowsHidden[y - by0] : none; };
     const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
     const int x0 = op.area.x0, x1 = op.area.x1;
     switch (op.kind) {

@@ -374,12 +374,12 @@ RasterImage softDisc(int side, std::array<uint8_t, 3> rgb) {
 // One recorded draw, with the clip it is drawn in.
 using Draw = std::function<void(RasterFrame&)>;
 
-std::vector<Draw> pile(const std::vector<RasterImage>& pics, uint32_t seed) {
+std::vector<Draw> pile(const std::vector<RasterImage>& pics, uint32_t seed, int count) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> pos(-30, 150), size(20, 110), turn(-200, 200);
   std::uniform_int_distribution<int> byte(0, 255), pick(0, static_cast<int>(pics.size()) - 1), kind(0, 9);
   std::vector<Draw> draws;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < count; ++i) {
     const RasterImage* p = &pics[static_cast<size_t>(pick(rng))];
     // most draws as they are or tinted in colour only (these hide what is behind
     // their opaque texels), some faded, a few adding light
@@ -421,8 +421,9 @@ TEST(RasterHidden, DrawsCoveredByLaterOpaqueOnesGiveTheFrameOfEachDrawnAlone) {
   pics.push_back(solid(48, 30, {90, 60, 250, 255}));
   pics.push_back(ramp(16, 16));
   pics.push_back(solid(30, 30, {250, 250, 250, 200}));
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    const std::vector<Draw> draws = pile(pics, seed);
+  // the last with more draws on a few rows than the frame keeps track of
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    const std::vector<Draw> draws = pile(pics, seed, seed == 4 ? 20000 : 400);
     Frame all(211, 197, 0x102030);
     for (const Draw& d : draws) d(all.f);
     all.draw();
