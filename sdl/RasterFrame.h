@@ -2,7 +2,9 @@
 // that records fills and picture draws (moved, scaled, turned, flipped, tinted,
 // alpha-blended or additive) and then draws them in horizontal bands, each band on
 // whichever worker takes it. Every pixel is drawn by one thread in the order of the
-// draws, so the picture is the same for any number of threads.
+// draws, so the picture is the same for any number of threads. A pixel that a later
+// draw makes fully opaque is not drawn by the draws before it: the picture is the
+// same as drawing them all.
 //
 //   RasterFrame f;
 //   f.begin(pixels, 1280, 720, pitch);          // 0x00RRGGBB words, not owned
