@@ -929,7 +929,8 @@ void RasterFrame::drawRows(int by0, int by1) const {
   const bool hiding = reach.size() <= kMostDraws;
   hidden.assign(hiding ? reach.size() * static_cast<size_t>(rows) : 0, Run{});
   covered.assign(static_cast<size_t>(rows), Run{});
-  for (size_t k = hiding ? reach.size() : 0; k-- > 0;) {
+  for (size_t after = hiding ? reach.size() : 0; after > 0; --after) {
+    const size_t k = after - 1;
     const Op& op = ops_[reach[k]];
     const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
     for (int y = y0; y < y1; ++y) {
