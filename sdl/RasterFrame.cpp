@@ -1023,14 +1023,6 @@ void RasterFrame::drawRows(int by0, int by1) const {
 
 void RasterFrame::end(RasterWorkers* workers) {
   if (ops_.empty() || h_ <= 0) return;
-  // a frame cleared and then covered by an opaque picture copied over all of it (the
-  // backdrop) is not cleared
-  for (size_t i = 0; i + 1 < ops_.size(); ++i) {
-    const Op& next = ops_[i + 1];
-    if (ops_[i].kind == Op::Kind::Clear && next.kind == Op::Kind::Copy && next.source &&
-        next.area.meet(ops_[i].area) == ops_[i].area)
-      ops_[i].area = {};
-  }
   const int threads = workers ? workers->threads() : 1;
   if (threads <= 1) {
     runBand(0, h_);
