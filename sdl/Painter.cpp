@@ -526,10 +526,12 @@ void Painter::drawText(const eng::GameObject* o, const eng::Text& t, const Conte
   const float angle = sdlAngle(o->worldRotationZ());
   const SDL_FPoint centre{(r.x0 + r.x1) * 0.5f - x, (r.y0 + r.y1) * 0.5f - y};
   const SDL_Rect all{0, 0, img.width, img.height};
+  // a fading text is faded as it is drawn
+  const SDL_Color fade{255, 255, 255, img.alpha};
   if (std::fabs(angle) < 0.01f)
-    target_->draw(*img.picture, all, d, {255, 255, 255, 255});
+    target_->draw(*img.picture, all, d, fade);
   else
-    target_->drawTurned(*img.picture, all, d, centre, -angle, false, false, {255, 255, 255, 255});
+    target_->drawTurned(*img.picture, all, d, centre, -angle, false, false, fade);
 }
 
 void Painter::drawPanel(const FRect& r, float radius, Color c) {

@@ -120,12 +120,110 @@ inline void put(uint32_t& d, uint32_t s) noexcept {
   }
 }
 
+#if defined(__SSE2__)
+// Four pixels a step. The same source builds to SSE2 on the desktop and to
+// WebAssembly SIMD in the page (emscripten maps these intrinsics onto it), and gives
+// the very words the one-pixel routines above give: the same roundings, lane by lane.
+namespace v4 {
+
+inline __m128i zero() noexcept { return _mm_setzero_si128(); }
+// the channels of the first or last two words as 16-bit lanes
+inline __m128i lo16(__m128i v) noexcept { return _mm_unpacklo_epi8(v, zero()); }
+inline __m128i hi16(__m128i v) noexcept { return _mm_unpackhi_epi8(v, zero()); }
+
+// (a (256 - w) + b w + 128) >> 8 in each 16-bit lane (a, b <= 255, w <= 255): a's
+// share by one multiply, the lanes wrapping through a result that always fits
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) noexcept {
+  const __m128i t = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(128)), 8);
+}
+
+// Four 32-bit lanes of small numbers, each spread over the four 16-bit lanes of
+// its word's channels: {w0 x4, w1 x4} and {w2 x4, w3 x4}.
+inline void spread(__m128i w, __m128i& w01, __m128i& w23) noexcept {
+  __m128i q = _mm_packs_epi32(w, w);
+  q = _mm_unpacklo_epi16(q, q);
+  w01 = _mm_unpacklo_epi32(q, q);
+  w23 = _mm_unpackhi_epi32(q, q);
+}
+
+inline __m128i clamp32(__m128i x, __m128i lo, __m128i hi) noexcept {
+  __m128i m = _mm_cmpgt_epi32(lo, x);
+  x = _mm_or_si128(_mm_and_si128(m, lo), _mm_andnot_si128(m, x));
+  m = _mm_cmpgt_epi32(x, hi);
+  return _mm_or_si128(_mm_and_si128(m, hi), _mm_andnot_si128(m, x));
+}
+
+// Premultiplied words times the tint's multipliers, laid out as the channels of a
+// word are (blue, green, red, alpha) for two words.
+inline __m128i mulOf(const uint16_t* m) noexcept {
+  const auto r = static_cast<short>(m[0]), g = static_cast<short>(m[1]), b = static_cast<short>(m[2]),
+             a = static_cast<short>(m[3]);
+  return _mm_set_epi16(a, r, g, b, a, r, g, b);
+}
+inline __m128i tint(__m128i s, __m128i mul) noexcept {
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i l = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo16(s), mul), half), 8);
+  const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi16(s), mul), half), 8);
+  return _mm_packus_epi16(l, h);
+}
+
+// Four words of a picture drawn onto four pixels: what put() does to each.
+template <int M>
+inline void put(uint32_t* d, __m128i s) noexcept {
+  if constexpr (M == kSource) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+  } else {
+    const __m128i empty = _mm_cmpeq_epi32(s, zero());
+    if (_mm_movemask_epi8(empty) == 0xFFFF) return;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (M == kOver) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+        return;
+      }
+    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    // the top byte of the pixel drawn over is not kept
+    const __m128i rgb = _mm_andnot_si128(alpha, dst);
+    __m128i out;
+    if constexpr (M == kAdd) {
+      out = _mm_andnot_si128(alpha, _mm_adds_epu8(rgb, s));
+    } else {
+      const __m128i a = _mm_srli_epi32(s, 24);
+      const __m128i k = _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(a, _mm_srli_epi32(a, 7)));
+      __m128i k01, k23;
+      spread(k, k01, k23);
+      const __m128i half = _mm_set1_epi16(128);
+      const __m128i l = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo16(rgb), k01), half), 8);
+      const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi16(rgb), k23), half), 8);
+      out = _mm_add_epi32(s, _mm_packus_epi16(l, h));
+    }
+    // an empty texel leaves its pixel as it was
+    out = _mm_or_si128(_mm_and_si128(empty, dst), _mm_andnot_si128(empty, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+  }
+}
+
+}  // namespace v4
+#endif
+
 template <int M, bool Tinted>
 void copyRow(uint32_t* d, const uint32_t* s, int n, const uint16_t* mul) {
   if constexpr (M == kSource && !Tinted) {
     std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
   } else {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i m{};
+    if constexpr (Tinted) m = v4::mulOf(mul);
+    for (; i + 4 <= n; i += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if constexpr (Tinted) v = v4::tint(v, m);
+      v4::put<M>(d + i, v);
+    }
+#endif
+    for (; i < n; ++i) {
       uint32_t v = s[i];
       if constexpr (Tinted) v = tint(v, mul);
       put<M>(d[i], v);
@@ -135,13 +233,49 @@ void copyRow(uint32_t* d, const uint32_t* s, int n, const uint16_t* mul) {
 
 template <int M>
 void fillRow(uint32_t* d, int n, uint32_t c) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 4 <= n; i += 4) v4::put<M>(d + i, v);
+#endif
   if constexpr (M == kSource) {
-    std::fill(d, d + n, c);
-  } else if constexpr (M == kAdd) {
-    for (int i = 0; i < n; ++i) d[i] = add(d[i], c);
+    std::fill(d + i, d + n, c);
   } else {
-    for (int i = 0; i < n; ++i) d[i] = over(d[i], c);
+    if constexpr (M == kAdd) {
+      for (; i < n; ++i) d[i] = add(d[i], c);
+    } else {
+      for (; i < n; ++i) d[i] = over(d[i], c);
+    }
   }
+}
+
+// std::llround (halves away from zero) without a call into the maths library, for
+// the fixed-point coordinates of each row.
+inline int64_t roundToInt(double x) noexcept {
+  if (!(std::fabs(x) < 4e18)) return std::llround(x);
+  const auto t = static_cast<int64_t>(x);  // towards zero
+  const double rest = x - static_cast<double>(t);  // exact
+  return t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
+// Narrows [first, last) to the steps i with lo <= c + i d <= hi.
+inline void within(int32_t c, int32_t d, int32_t lo, int32_t hi, int& first, int& last) noexcept {
+  auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+  auto ceilDiv = [&](int64_t a, int64_t b) { return -floorDiv(-a, b); };
+  int64_t a = 0, b = 0;
+  if (d == 0) {
+    if (c < lo || c > hi) last = first;
+    return;
+  }
+  if (d > 0) {
+    a = ceilDiv(static_cast<int64_t>(lo) - c, d);
+    b = floorDiv(static_cast<int64_t>(hi) - c, d) + 1;
+  } else {
+    a = ceilDiv(static_cast<int64_t>(hi) - c, d);
+    b = floorDiv(static_cast<int64_t>(lo) - c, d) + 1;
+  }
+  first = static_cast<int>(std::clamp<int64_t>(a, first, last));
+  last = static_cast<int>(std::clamp<int64_t>(b, first, last));
 }
 
 // One row of a mapped draw: n pixels from fixed-point (16.16) texel coordinate
@@ -151,13 +285,72 @@ void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, co
             const RasterBox& src, const uint16_t* mul) {
   const uint32_t* base = img.row(0);
   const size_t stride = static_cast<size_t>(img.stride());
+  int i = 0;
   if constexpr (Smooth) {
     // the texel centres lie half a texel in
     u -= 0x8000;
     v -= 0x8000;
     const int32_t ulo = src.x0 * 65536, uhi = (src.x1 - 1) * 65536;
     const int32_t vlo = src.y0 * 65536, vhi = (src.y1 - 1) * 65536;
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+#if defined(__SSE2__)
+    // four samples a step: their coordinates, weights and texel offsets side by side
+    // (the offsets by 16-bit lanes, which hold the rows of any picture this frame keeps)
+    if (stride < 32768) {
+      __m128i m{};
+      if constexpr (Tinted) m = v4::mulOf(mul);
+      __m128i U = _mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3 * du, 2 * du, du, 0));
+      __m128i V = _mm_add_epi32(_mm_set1_epi32(v), _mm_set_epi32(3 * dv, 2 * dv, dv, 0));
+      const __m128i stepU = _mm_set1_epi32(4 * du), stepV = _mm_set1_epi32(4 * dv);
+      const __m128i loU = _mm_set1_epi32(ulo), hiU = _mm_set1_epi32(uhi);
+      const __m128i loV = _mm_set1_epi32(vlo), hiV = _mm_set1_epi32(vhi);
+      const __m128i frac = _mm_set1_epi32(255);
+      // x + y * stride, by pairs of 16-bit lanes (pictures are at most 16384 wide)
+      const __m128i pitch = _mm_set1_epi32(static_cast<int>(stride << 16) | 1);
+      alignas(16) int32_t at[4];
+      // the samples whose texels need no clamping to the edges
+      int in0 = 0, in1 = n;
+      within(u, du, ulo, uhi, in0, in1);
+      within(v, dv, vlo, vhi, in0, in1);
+      for (; i + 4 <= n; i += 4) {
+        __m128i cu = U, cv = V;
+        if (i < in0 || i + 4 > in1) {
+          cu = v4::clamp32(U, loU, hiU);
+          cv = v4::clamp32(V, loV, hiV);
+        }
+        U = _mm_add_epi32(U, stepU);
+        V = _mm_add_epi32(V, stepV);
+        const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(cu, 16), _mm_srai_epi32(cv, 16));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_madd_epi16(_mm_unpacklo_epi16(whole, _mm_srli_si128(whole, 8)), pitch));
+        // {left a, left b, right a, right b} on the row above and the row below
+        auto row = [&](int a, int b, size_t below) {
+          return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[a] + below)),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[b] + below)));
+        };
+        const __m128i top01 = row(0, 1, 0), bottom01 = row(0, 1, stride);
+        const __m128i top23 = row(2, 3, 0), bottom23 = row(2, 3, stride);
+        if constexpr (M != kSource) {
+          // four samples of empty texels draw nothing (the empty margins of turned pictures)
+          const __m128i any = _mm_or_si128(_mm_or_si128(top01, bottom01), _mm_or_si128(top23, bottom23));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF) continue;
+        }
+        __m128i wx01, wx23, wy01, wy23;
+        v4::spread(_mm_and_si128(_mm_srli_epi32(cu, 8), frac), wx01, wx23);
+        v4::spread(_mm_and_si128(_mm_srli_epi32(cv, 8), frac), wy01, wy23);
+        auto pair = [](__m128i top, __m128i bottom, __m128i wx, __m128i wy) {
+          const __m128i left = v4::lerp16(v4::lo16(top), v4::lo16(bottom), wy);
+          const __m128i right = v4::lerp16(v4::hi16(top), v4::hi16(bottom), wy);
+          return v4::lerp16(left, right, wx);
+        };
+        __m128i s = _mm_packus_epi16(pair(top01, bottom01, wx01, wy01), pair(top23, bottom23, wx23, wy23));
+        if constexpr (Tinted) s = v4::tint(s, m);
+        v4::put<M>(d + i, s);
+      }
+      u += i * du;
+      v += i * dv;
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
       const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
       const uint32_t* p = base + static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16);
       uint32_t s = bilinear(p, stride, (static_cast<uint32_t>(cu) >> 8) & 255, (static_cast<uint32_t>(cv) >> 8) & 255);
@@ -167,7 +360,24 @@ void mapRow(uint32_t* d, int n, int32_t u, int32_t v, int32_t du, int32_t dv, co
   } else {
     const int32_t ulo = src.x0 * 65536, uhi = src.x1 * 65536 - 1;
     const int32_t vlo = src.y0 * 65536, vhi = src.y1 * 65536 - 1;
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+#if defined(__SSE2__)
+    {
+      __m128i m{};
+      if constexpr (Tinted) m = v4::mulOf(mul);
+      for (; i + 4 <= n; i += 4) {
+        uint32_t t[4];
+        for (int k = 0; k < 4; ++k, u += du, v += dv) {
+          const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
+          t[k] = base[static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16)];
+        }
+        __m128i s = _mm_set_epi32(static_cast<int>(t[3]), static_cast<int>(t[2]), static_cast<int>(t[1]),
+                                  static_cast<int>(t[0]));
+        if constexpr (Tinted) s = v4::tint(s, m);
+        v4::put<M>(d + i, s);
+      }
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
       const int32_t cu = std::clamp(u, ulo, uhi), cv = std::clamp(v, vlo, vhi);
       uint32_t s = base[static_cast<size_t>(cv >> 16) * stride + static_cast<size_t>(cu >> 16)];
       if constexpr (Tinted) s = tint(s, mul);
@@ -299,7 +509,60 @@ RasterImage RasterImage::adopt(std::unique_ptr<uint32_t[]> padded, int width, in
   img.px_ = std::move(padded);
   img.opaque_ = coverage.opaque && width > 0 && height > 0;
   img.content_ = coverage.content.meet(img.bounds());
+  img.findCore();
   return img;
+}
+
+void RasterImage::findCore() {
+  core_ = {};
+  if (opaque_) {
+    core_ = bounds();
+    return;
+  }
+  // small pictures hide too little to be worth it
+  const RasterBox c = content_;
+  if (c.x1 - c.x0 < 16 || c.y1 - c.y0 < 16) return;
+  // the run of opaque texels through the content's middle column on each row, then
+  // the rows about the middle row whose runs share the widest box
+  const int cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+  auto solid = [&](int x, int y) { return (row(y)[x] >> 24) == 255; };
+  auto run = [&](int y, int& l, int& r) {
+    l = r = cx;
+    if (!solid(cx, y)) return;
+    while (l > c.x0 && solid(l - 1, y)) --l;
+    r = cx + 1;
+    while (r < c.x1 && solid(r, y)) ++r;
+  };
+  int l = 0, r = 0;
+  run(cy, l, r);
+  if (r - l < 8) return;
+  int top = cy, bottom = cy + 1;
+  int64_t best = static_cast<int64_t>(r - l);
+  RasterBox found{l, cy, r, cy + 1};
+  bool up = true, down = true;
+  while (up || down) {
+    // grow towards the side that keeps the box wider
+    int ul = 0, ur = 0, dl = 0, dr = 0;
+    if (up && top > c.y0) run(top - 1, ul, ur); else up = false;
+    if (down && bottom < c.y1) run(bottom, dl, dr); else down = false;
+    const int uw = up ? std::min(r, ur) - std::max(l, ul) : -1, dw = down ? std::min(r, dr) - std::max(l, dl) : -1;
+    if (uw < 8 && dw < 8) break;
+    if (uw >= dw) {
+      --top;
+      l = std::max(l, ul);
+      r = std::min(r, ur);
+    } else {
+      ++bottom;
+      l = std::max(l, dl);
+      r = std::min(r, dr);
+    }
+    const int64_t area = static_cast<int64_t>(r - l) * (bottom - top);
+    if (area > best) {
+      best = area;
+      found = {l, top, r, bottom};
+    }
+  }
+  if (found.y1 - found.y0 >= 8) core_ = found;
 }
 
 RasterImage RasterImage::fromPremultiplied(const uint32_t* argb, int width, int height) {
@@ -327,12 +590,14 @@ void RasterImage::setPremultiplied(const uint32_t* argb) {
     std::memcpy(row(y), argb + static_cast<size_t>(y) * static_cast<size_t>(w_), static_cast<size_t>(w_) * sizeof(uint32_t));
   opaque_ = false;
   content_ = bounds();
+  core_ = {};
 }
 
 void RasterImage::analyse() {
   const RasterCoverage c = scanCoverage(row(0), w_, 0, h_, static_cast<size_t>(stride()));
   opaque_ = c.opaque;
   content_ = c.content;
+  findCore();
 }
 
 RasterImage rasterResample(const RasterImage& image, const RasterBox& src, const RasterRect& dst, bool smooth,
@@ -489,6 +754,9 @@ void RasterFrame::draw(const RasterImage& image, const RasterBox& src0, const Ra
     op.dx = static_cast<int>(std::floor(dst.x + 0.5f)) - src.x0;
     op.dy = static_cast<int>(std::floor(dst.y + 0.5f)) - src.y0;
     const RasterBox drawn = src.meet(image.content());
+    const RasterBox core = image.opaqueCore().meet(src);
+    op.coreTop = core.y0 + op.dy;
+    op.coreBottom = core.empty() ? op.coreTop : core.y1 + op.dy;
     record(op, {drawn.x0 + op.dx, drawn.y0 + op.dy, drawn.x1 + op.dx, drawn.y1 + op.dy});
     return;
   }
@@ -563,35 +831,159 @@ void RasterFrame::map(const RasterImage& image, const RasterBox& src, double u0,
   op.dvx = dvx;
   op.dvy = dvy;
   op.left = bounds.x0;
+  // the pixel rows the opaque texels land on: the core's corners mapped back
+  const RasterBox inner = image.opaqueCore().meet(drawn);
+  const double det = dux * dvy - duy * dvx;
+  if (!inner.empty() && std::fabs(det) > 1e-12) {
+    double top = 1e300, bottom = -1e300;
+    for (int i = 0; i < 4; ++i) {
+      const double cu = ((i & 1) ? inner.x1 : inner.x0) - u0, cv = ((i & 2) ? inner.y1 : inner.y0) - v0;
+      // (x + 0.5, y + 0.5) = M^-1 (u - u0, v - v0), M = [dux duy; dvx dvy]
+      const double y = (dux * cv - dvx * cu) / det - 0.5;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    op.coreTop = toInt(std::floor(top) - 1, -(1 << 30), 1 << 30);
+    op.coreBottom = toInt(std::ceil(bottom) + 2, -(1 << 30), 1 << 30);
+  }
   record(op, bounds);
 }
 
+namespace {
+
+// Pixels [a, b) of a row.
+struct Run {
+  int a = 0, b = 0;
+  [[nodiscard]] bool empty() const noexcept { return a >= b; }
+};
+
+// What later opaque draws cover on a row, kept as one run: a new run joins the one
+// kept when they touch, or replaces it when longer.
+void cover(Run& kept, Run more) {
+  if (more.empty()) return;
+  if (kept.empty()) {
+    kept = more;
+  } else if (more.a <= kept.b && more.b >= kept.a) {
+    kept = {std::min(kept.a, more.a), std::max(kept.b, more.b)};
+  } else if (more.b - more.a > kept.b - kept.a) {
+    kept = more;
+  }
+}
+
+// The pixels of row y a mapped draw samples: those whose texel lies within the
+// draw's texels (span).
+void mapSpan(const RasterFrame::Op& op, int y, double lu, double hu, double lv, double hv, int& first, int& last) {
+  const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
+  first = op.area.x0;
+  last = op.area.x1;
+  span(cu, op.dux, lu, hu, op.area.x0, op.area.x1, first, last);
+  span(cv, op.dvx, lv, hv, op.area.x0, op.area.x1, first, last);
+}
+
+// The pixels of row y the draw makes fully opaque, whatever was behind them.
+Run opaqueRun(const RasterFrame::Op& op, int y) {
+  using Kind = RasterFrame::Op::Kind;
+  if (op.kind == Kind::Clear || (op.kind == Kind::Fill && op.source)) return {op.area.x0, op.area.x1};
+  // an alpha-blended picture keeps its opaque texels opaque unless its tint fades it
+  if (op.blend != RasterBlend::Over || op.mul[3] != 256 || !op.image) return {};
+  const RasterBox core = op.image->opaqueCore();
+  if (core.empty() || y < op.coreTop || y >= op.coreBottom) return {};
+  if (op.kind == Kind::Copy) {
+    const int ty = y - op.dy;
+    if (ty < core.y0 || ty >= core.y1) return {};
+    return {std::max(op.area.x0, core.x0 + op.dx), std::min(op.area.x1, core.x1 + op.dx)};
+  }
+  if (op.kind != Kind::Map) return {};
+  const RasterBox inner = core.meet(op.src);
+  // every texel a sample there reads is in the core: a smooth sample reads the texel
+  // half a texel up and left of it and the next ones, and a quarter of a texel is
+  // kept clear of the edges for the fixed-point steps' drift along a row
+  const double edge = op.smooth ? 0.75 : 0.25;
+  const double lu = inner.x0 + edge, hu = inner.x1 - edge, lv = inner.y0 + edge, hv = inner.y1 - edge;
+  if (!(lu < hu) || !(lv < hv)) return {};
+  int first = 0, last = 0;
+  mapSpan(op, y, lu, hu, lv, hv, first, last);
+  return {first, last};
+}
+
+}  // namespace
+
 void RasterFrame::runBand(int by0, int by1) const {
-  for (const Op& op : ops_) {
+  // a few rows at a time, so that what later draws cover is kept for each of them
+  constexpr int kRows = 32;
+  for (int y = by0; y < by1; y += kRows) drawRows(y, std::min(by1, y + kRows));
+}
+
+void RasterFrame::drawRows(int by0, int by1) const {
+  // the draws that reach these rows, and for each of them and each row the pixels
+  // that draws after it make opaque: those it need not draw
+  thread_local std::vector<uint32_t> reach;
+  thread_local std::vector<Run> hidden, covered;
+  const int rows = by1 - by0;
+  reach.clear();
+  for (size_t i = 0; i < ops_.size(); ++i)
+    if (std::max(by0, ops_[i].area.y0) < std::min(by1, ops_[i].area.y1)) reach.push_back(static_cast<uint32_t>(i));
+  // a frame of very many draws on these rows is drawn whole, so that what is kept
+  // for them stays small
+  constexpr size_t kMostDraws = 8192;
+  const bool hiding = reach.size() <= kMostDraws;
+  hidden.assign(hiding ? reach.size() * static_cast<size_t>(rows) : 0, Run{});
+  covered.assign(static_cast<size_t>(rows), Run{});
+  for (size_t after = hiding ? reach.size() : 0; after > 0; --after) {
+    const size_t k = after - 1;
+    const Op& op = ops_[reach[k]];
     const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
-    if (y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      Run& c = covered[static_cast<size_t>(y - by0)];
+      hidden[k * static_cast<size_t>(rows) + static_cast<size_t>(y - by0)] = c;
+      cover(c, opaqueRun(op, y));
+    }
+  }
+  // draws the pixels [x0, x1) of a row but those hidden, by `piece(from, to)`
+  auto shown = [](int x0, int x1, const Run& h, auto&& piece) {
+    if (h.empty() || h.b <= x0 || h.a >= x1) {
+      piece(x0, x1);
+      return;
+    }
+    if (h.a > x0) piece(x0, h.a);
+    if (h.b < x1) piece(h.b, x1);
+  };
+  for (size_t k = 0; k < reach.size(); ++k) {
+    const Op& op = ops_[reach[k]];
+    static const Run none;
+    const Run* rowsHidden = hiding ? &hidden[k * static_cast<size_t>(rows)] : nullptr;
+    auto hide = [&](int y) -> const Run& { return rowsHidden ? rowsHidden[y - by0] : none; };
+    const int y0 = std::max(by0, op.area.y0), y1 = std::min(by1, op.area.y1);
     const int x0 = op.area.x0, x1 = op.area.x1;
     switch (op.kind) {
       case Op::Kind::Clear:
-        for (int y = y0; y < y1; ++y) fillRow<kSource>(px_ + static_cast<size_t>(y) * pitch_ + x0, x1 - x0, op.colour);
+        for (int y = y0; y < y1; ++y) {
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          shown(x0, x1, hide(y), [&](int a, int b) { fillRow<kSource>(d + a, b - a, op.colour); });
+        }
         break;
       case Op::Kind::Fill: {
         const int m = modeOf(op);
         for (int y = y0; y < y1; ++y) {
-          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_ + x0;
-          if (m == kSource)
-            fillRow<kSource>(d, x1 - x0, op.colour);
-          else if (m == kAdd)
-            fillRow<kAdd>(d, x1 - x0, op.colour);
-          else
-            fillRow<kOver>(d, x1 - x0, op.colour);
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          shown(x0, x1, hide(y), [&](int a, int b) {
+            if (m == kSource)
+              fillRow<kSource>(d + a, b - a, op.colour);
+            else if (m == kAdd)
+              fillRow<kAdd>(d + a, b - a, op.colour);
+            else
+              fillRow<kOver>(d + a, b - a, op.colour);
+          });
         }
         break;
       }
       case Op::Kind::Copy: {
         const CopyRowFn fn = copyFn(op);
-        for (int y = y0; y < y1; ++y)
-          fn(px_ + static_cast<size_t>(y) * pitch_ + x0, op.image->row(y - op.dy) + (x0 - op.dx), x1 - x0, op.mul);
+        for (int y = y0; y < y1; ++y) {
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          const uint32_t* s = op.image->row(y - op.dy);
+          shown(x0, x1, hide(y), [&](int a, int b) { fn(d + a, s + (a - op.dx), b - a, op.mul); });
+        }
         break;
       }
       case Op::Kind::Map: {
@@ -604,19 +996,24 @@ void RasterFrame::runBand(int by0, int by1) const {
         // gives its very pixels
         const bool upright = op.duy == 0 && op.dvx == 0;
         for (int y = y0; y < y1; ++y) {
-          const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           int first = x0, last = x1;
-          span(cu, op.dux, lu, hu, x0, x1, first, last);
-          span(cv, op.dvx, lv, hv, x0, x1, first, last);
+          mapSpan(op, y, lu, hu, lv, hv, first, last);
           if (first >= last) continue;
+          const double cu = op.u0 + (y + 0.5) * op.duy, cv = op.v0 + (y + 0.5) * op.dvy;
           const double u = cu + (first + 0.5) * op.dux, v = cv + (first + 0.5) * op.dvx;
-          auto fu = static_cast<int32_t>(std::lround(u * 65536.0));
+          int64_t fu = roundToInt(u * 65536.0);
           if (upright && first > op.left && first - op.left <= 16384) {
-            const int64_t from = std::llround((cu + (op.left + 0.5) * op.dux) * 65536.0);
-            fu = static_cast<int32_t>(from + static_cast<int64_t>(first - op.left) * du);
+            const int64_t from = roundToInt((cu + (op.left + 0.5) * op.dux) * 65536.0);
+            fu = from + static_cast<int64_t>(first - op.left) * du;
           }
-          fn(px_ + static_cast<size_t>(y) * pitch_ + first, last - first, fu, static_cast<int32_t>(std::lround(v * 65536.0)),
-             du, dv, *op.image, op.src, op.mul);
+          const int64_t fv = roundToInt(v * 65536.0);
+          uint32_t* d = px_ + static_cast<size_t>(y) * pitch_;
+          // a piece past the hidden pixels steps on from the row's first sample, as
+          // the whole row would
+          shown(first, last, hide(y), [&](int a, int b) {
+            fn(d + a, b - a, static_cast<int32_t>(fu + static_cast<int64_t>(a - first) * du),
+               static_cast<int32_t>(fv + static_cast<int64_t>(a - first) * dv), du, dv, *op.image, op.src, op.mul);
+          });
         }
         break;
       }

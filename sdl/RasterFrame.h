@@ -2,7 +2,9 @@
 // that records fills and picture draws (moved, scaled, turned, flipped, tinted,
 // alpha-blended or additive) and then draws them in horizontal bands, each band on
 // whichever worker takes it. Every pixel is drawn by one thread in the order of the
-// draws, so the picture is the same for any number of threads.
+// draws, so the picture is the same for any number of threads. A pixel that a later
+// draw makes fully opaque is not drawn by the draws before it: the picture is the
+// same as drawing them all.
 //
 //   RasterFrame f;
 //   f.begin(pixels, 1280, 720, pitch);          // 0x00RRGGBB words, not owned
@@ -91,6 +93,10 @@ class RasterImage {
   // The smallest box holding every texel that is not fully transparent (empty when
   // none is): draws skip the empty margins.
   [[nodiscard]] RasterBox content() const noexcept { return content_; }
+  // A box of fully opaque texels (empty when there is none worth keeping): what a
+  // draw samples from inside it hides whatever lies behind, so the frame does not
+  // draw there what it would cover.
+  [[nodiscard]] RasterBox opaqueCore() const noexcept { return core_; }
   [[nodiscard]] size_t bytes() const noexcept {
     return static_cast<size_t>(w_ + 1) * static_cast<size_t>(h_ + 1) * sizeof(uint32_t);
   }
@@ -100,8 +106,10 @@ class RasterImage {
  private:
   int w_ = 0, h_ = 0;
   std::unique_ptr<uint32_t[]> px_;
+  void findCore();
   bool opaque_ = false;
   RasterBox content_;
+  RasterBox core_;
 };
 
 // What a draw of the texels `src` of `image` over `dst` gives on a transparent frame
@@ -214,6 +222,8 @@ class RasterFrame {
     // (x, y): u = u0 + (x + 0.5) dux + (y + 0.5) duy, v likewise.
     double u0 = 0, dux = 0, duy = 0, v0 = 0, dvx = 0, dvy = 0;
     int left = 0;  // Map: the draw's left pixel, before any clip
+    // the rows where the draw may sample its picture's opaque texels (Copy, Map)
+    int coreTop = 0, coreBottom = 0;
   };
 
  private:
@@ -221,6 +231,7 @@ class RasterFrame {
   void map(const RasterImage& image, const RasterBox& src, double u0, double dux, double duy, double v0, double dvx,
            double dvy, const RasterBox& bounds, RasterTint tint, RasterBlend blend, bool smooth);
   void runBand(int y0, int y1) const;
+  void drawRows(int y0, int y1) const;
 
   uint32_t* px_ = nullptr;
   int w_ = 0, h_ = 0;

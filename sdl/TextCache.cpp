@@ -3,6 +3,7 @@
 #include "sdl/TextCache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace front {
@@ -81,7 +82,7 @@ const TextImage& TextCache::get(const void* owner, const TextKey& key, Rgba8 fil
     e.key = key;
     build(e);
     colour(e, fill, outline);
-  } else if (e.fill != fill || e.outline != outline) {
+  } else if ((e.fill != fill || e.outline != outline) && !fade(e, fill, outline)) {
     colour(e, fill, outline);
   }
   return e.image;
@@ -149,11 +150,40 @@ void TextCache::build(Entry& e) {
   e.image.margin = margin;
 }
 
+bool TextCache::fade(Entry& e, Rgba8 fill, Rgba8 outline) {
+  if (!e.image.picture) return false;
+  const uint32_t pf = e.paintedFill & 255, po = e.paintedOutline & 255;
+  const uint32_t fa = fill & 255, oa = outline & 255;
+  // the same colours, and the picture at least as strong as asked for
+  if ((fill | 255) != (e.paintedFill | 255) || (outline | 255) != (e.paintedOutline | 255)) return false;
+  const uint32_t top = std::max(pf, po), want = std::max(fa, oa);
+  if (top == 0 || want == 0 || want > top) return false;
+  // the fill and the outline keep their share of each other, to within a step
+  const int64_t apart = static_cast<int64_t>(pf * oa) - static_cast<int64_t>(po * fa);
+  if (apart > static_cast<int64_t>(top) || -apart > static_cast<int64_t>(top)) return false;
+  e.fill = fill;
+  e.outline = outline;
+  e.image.alpha = static_cast<uint8_t>((want * 255 + top / 2) / top);
+  return true;
+}
+
 void TextCache::colour(Entry& e, Rgba8 fill, Rgba8 outline) {
   e.fill = fill;
   e.outline = outline;
   if (!e.image.picture) return;
   ++recolours_;
+  // coloured at full strength and drawn at the alpha asked for, so that a text
+  // fading in or out keeps this picture
+  const uint32_t want = std::max(fill & 255, outline & 255);
+  e.image.alpha = 255;
+  if (want > 0 && want < 255) {
+    auto stronger = [want](Rgba8 c) { return (c & ~255u) | (((c & 255) * 255 + want / 2) / want); };
+    fill = stronger(fill);
+    outline = stronger(outline);
+    e.image.alpha = static_cast<uint8_t>(want);
+  }
+  e.paintedFill = fill;
+  e.paintedOutline = outline;
   // a fading text is recoloured every frame: whole numbers, premultiplied, so no
   // pixel needs a division
   const uint32_t fr = fill >> 24, fg = (fill >> 16) & 255, fb = (fill >> 8) & 255, fa = fill & 255;

@@ -1,6 +1,7 @@
 // Text pictures kept per Text component: laid out and rasterised only when what
 // decides the glyphs changes (string, size, boldness, outline width, wrap width,
 // alignment); recoloured (no new layout) only when the fill or outline colour does.
+// A text that only fades keeps its picture and is faded as it is drawn.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,9 @@ struct TextImage {
   int width = 0;
   int height = 0;
   int margin = 0;
+  // the alpha to draw the picture with: a fading text keeps its picture, coloured at
+  // full strength, and fades as it is drawn
+  uint8_t alpha = 255;
   [[nodiscard]] bool empty() const noexcept { return !picture; }
 };
 
@@ -47,8 +51,9 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // The picture of `owner`'s text with these settings and colours: the one already
-  // made when they are those of its last call; recoloured when only the colours
-  // differ; laid out afresh otherwise. Without `layOut` (the frame has no time
+  // made when they are those of its last call, or the same colours at another alpha
+  // (drawn with TextImage::alpha); recoloured when the colours differ otherwise;
+  // laid out afresh when the glyphs do. Without `layOut` (the frame has no time
   // left) a text whose glyphs changed keeps its old picture, or none, for a later
   // call to lay out; `postponed` then says so.
   const TextImage& get(const void* owner, const TextKey& key, Rgba8 fill, Rgba8 outline, bool layOut = true,
@@ -60,7 +65,8 @@ class TextCache {
 
   // How many times a text was laid out and rasterised.
   [[nodiscard]] int renders() const noexcept { return renders_; }
-  // How many times a picture was coloured in (after each layout and colour change).
+  // How many times a picture was coloured in (after each layout and colour change;
+  // not as a text fades).
   [[nodiscard]] int recolours() const noexcept { return recolours_; }
   [[nodiscard]] size_t size() const noexcept { return entries_.size(); }
   // The memory the pictures and their coverage masks take, in bytes.
@@ -72,11 +78,15 @@ class TextCache {
     TextKey key;
     TextImage image;
     std::vector<uint8_t> fillMask, outlineMask;  // coverage, width x height
-    Rgba8 fill = 0, outline = 0;
+    Rgba8 fill = 0, outline = 0;  // as last asked for
+    Rgba8 paintedFill = 0, paintedOutline = 0;  // as the picture holds them
     uint64_t lastUsed = 0;
   };
   void build(Entry& e);
   void colour(Entry& e, Rgba8 fill, Rgba8 outline);
+  // Shows `fill` and `outline` by the picture's colours at another alpha, when they
+  // are those; false when the picture must be coloured anew.
+  static bool fade(Entry& e, Rgba8 fill, Rgba8 outline);
   static void release(TextImage& image);
 
   PainterTarget& target_;

@@ -473,6 +473,41 @@ TEST_F(TextPainterTest, TextIsLaidOutOnlyWhenItsGlyphsChangeAndRecolouredOnlyWhe
   EXPECT_EQ(painter->texts().recolours(), coloured + 1);
 }
 
+TEST_F(TextPainterTest, AFadingTextKeepsItsPictureAndFadesAsItIsDrawn) {
+  auto brightest = [&] {
+    int most = 0;
+    for (int y = 0; y < surface->h; ++y)
+      for (int x = 0; x < surface->w; ++x) most = std::max(most, px(x, y)[0]);
+    return most;
+  };
+  text->outline = true;
+  text->outlineColor = {0, 0, 1, 1};
+  frame();
+  const int coloured = painter->texts().recolours();
+  ASSERT_EQ(brightest(), 255);
+  // out and back in, as the game's notices fade: the glyphs' white follows the alpha
+  struct Step {
+    float alpha;
+    int white;  // the level the glyphs show over black
+  };
+  const Step steps[] = {{0.8f, 204}, {0.5f, 128}, {0.2f, 51}, {0.6f, 153}, {1.0f, 255}};
+  for (const Step& s : steps) {
+    text->color = {1, 1, 1, s.alpha};
+    frame();
+    EXPECT_NEAR(brightest(), s.white, 2) << "at alpha " << s.alpha;
+  }
+  EXPECT_EQ(painter->texts().recolours(), coloured);
+  EXPECT_EQ(painter->texts().renders(), 1);
+  // the outline fading with its text is a fade too; a new hue is a new colouring
+  text->color = {1, 1, 0, 0.5f};
+  frame();
+  EXPECT_EQ(painter->texts().recolours(), coloured + 1);
+  text->color = {1, 1, 0, 0.25f};
+  frame();
+  EXPECT_EQ(painter->texts().recolours(), coloured + 1);
+  EXPECT_NEAR(brightest(), 64, 2);
+}
+
 TEST_F(TextPainterTest, ATextWithoutTimeToBeLaidOutKeepsItsOldPictureUntilThereIs) {
   const auto past = front::Painter::Clock::now() - std::chrono::milliseconds(1);
   painter->setDeadline(past);

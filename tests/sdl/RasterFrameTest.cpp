@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -350,3 +351,119 @@ TEST(RasterDraw, BadRectanglesAndTurnsDrawNothingAndBreakNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disc of opaque colour fading to nothing over its last texels, as the game's
+// planets are: an opaque middle with a soft rim.
+RasterImage softDisc(int side, std::array<uint8_t, 3> rgb) {
+  std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
+  const float c = static_cast<float>(side) * 0.5f;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+      uint8_t* p = &px[(static_cast<size_t>(y) * side + x) * 4];
+      p[0] = static_cast<uint8_t>(rgb[0] ^ (x * 7));
+      p[1] = static_cast<uint8_t>(rgb[1] ^ (y * 5));
+      p[2] = rgb[2];
+      p[3] = static_cast<uint8_t>(std::clamp((c - d) * 64.0f, 0.0f, 255.0f));
+    }
+  return RasterImage::fromRgba(px.data(), side, side);
+}
+
+// One recorded draw, with the clip it is drawn in.
+using Draw = std::function<void(RasterFrame&)>;
+
+std::vector<Draw> pile(const std::vector<RasterImage>& pics, uint32_t seed, int count) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> pos(-30, 150), size(20, 110), turn(-200, 200);
+  std::uniform_int_distribution<int> byte(0, 255), pick(0, static_cast<int>(pics.size()) - 1), kind(0, 9);
+  std::vector<Draw> draws;
+  for (int i = 0; i < count; ++i) {
+    const RasterImage* p = &pics[static_cast<size_t>(pick(rng))];
+    // most draws as they are or tinted in colour only (these hide what is behind
+    // their opaque texels), some faded, a few adding light
+    RasterTint t{};
+    if (i % 3 == 1) t = {static_cast<uint8_t>(byte(rng)), static_cast<uint8_t>(byte(rng)), 255, 255};
+    if (i % 5 == 2) t.a = static_cast<uint8_t>(byte(rng) | 1);
+    const RasterBlend blend = i % 11 == 0 ? RasterBlend::Add : RasterBlend::Over;
+    const RasterBox clip{byte(rng) / 4, byte(rng) / 4, 100 + byte(rng), 100 + byte(rng)};
+    const bool clipped = i % 4 == 0, smooth = i % 6 != 0;
+    const float x = pos(rng), y = pos(rng), w = size(rng), h = size(rng), deg = turn(rng);
+    const int k = kind(rng);
+    const int fx = byte(rng) - 40, fy = byte(rng) - 40, fw = byte(rng) / 2, fh = byte(rng) / 2;
+    draws.push_back([=](RasterFrame& f) {
+      if (clipped) f.setClip(clip);
+      if (k == 0) {
+        f.fill({fx, fy, fx + fw, fy + fh}, t, blend);
+      } else if (k < 3) {
+        f.draw(*p, p->bounds(), {std::round(x), std::round(y), static_cast<float>(p->width()),
+                                 static_cast<float>(p->height())}, t, blend);
+      } else if (k < 5) {
+        f.draw(*p, p->bounds(), {x, y, w, h}, t, blend, smooth);
+      } else {
+        f.drawTurned(*p, p->bounds(), {x, y, w, h}, w * 0.5f, h * 0.5f, deg, k == 9, false, t, blend, smooth);
+      }
+      f.clearClip();
+    });
+  }
+  return draws;
+}
+
+}  // namespace
+
+// Pixels an opaque draw covers later are not drawn at all: the frame must be the
+// very one each draw gives drawn on its own over what came before.
+TEST(RasterHidden, DrawsCoveredByLaterOpaqueOnesGiveTheFrameOfEachDrawnAlone) {
+  std::vector<RasterImage> pics;
+  pics.push_back(softDisc(64, {200, 120, 40}));
+  pics.push_back(softDisc(37, {20, 220, 140}));
+  pics.push_back(solid(48, 30, {90, 60, 250, 255}));
+  pics.push_back(ramp(16, 16));
+  pics.push_back(solid(30, 30, {250, 250, 250, 200}));
+  // the last with more draws on a few rows than the frame keeps track of
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    const std::vector<Draw> draws = pile(pics, seed, seed == 4 ? 20000 : 400);
+    Frame all(211, 197, 0x102030);
+    for (const Draw& d : draws) d(all.f);
+    all.draw();
+    Frame alone(211, 197, 0x102030);
+    alone.draw();
+    for (const Draw& d : draws) {
+      alone.f.begin(alone.px.data(), alone.w, alone.h, alone.w * 4);
+      d(alone.f);
+      alone.f.end(nullptr);
+    }
+    ASSERT_EQ(all.px.size(), alone.px.size());
+    int differ = 0, firstAt = -1;
+    for (size_t i = 0; i < all.px.size(); ++i)
+      if (all.px[i] != alone.px[i]) {
+        if (firstAt < 0) firstAt = static_cast<int>(i);
+        ++differ;
+      }
+    EXPECT_EQ(differ, 0) << "seed " << seed << ", first at " << firstAt % all.w << "," << firstAt / all.w;
+  }
+}
+
+// The sampler takes four pixels a step and the last few one by one: a draw cut by a
+// clip at any pixel gives the pixels of the whole draw, so both give the same words.
+TEST(RasterHidden, FourPixelStepsAndSinglePixelsSampleAlike) {
+  const RasterImage disc = softDisc(50, {180, 90, 255});
+  const RasterImage r = ramp(16, 16);
+  for (const RasterImage* p : {&disc, &r})
+    for (RasterBlend blend : {RasterBlend::Over, RasterBlend::Add})
+      for (RasterTint t : {RasterTint{}, RasterTint{255, 100, 30, 180}}) {
+        Frame whole(120, 40, 0x405060);
+        whole.f.draw(*p, p->bounds(), {3.3f, 1.6f, 93.7f, 35.1f}, t, blend);
+        whole.draw();
+        for (int cut = 1; cut <= 7; ++cut) {
+          Frame part(120, 40, 0x405060);
+          part.f.setClip({3 + cut, 0, 120, 40});
+          part.f.draw(*p, p->bounds(), {3.3f, 1.6f, 93.7f, 35.1f}, t, blend);
+          part.draw();
+          for (int y = 0; y < 40; ++y)
+            for (int x = 3 + cut; x < 120; ++x)
+              ASSERT_EQ(part.at(x, y), whole.at(x, y)) << "cut " << cut << " at " << x << "," << y;
+        }
+      }
+}
