@@ -28,6 +28,7 @@
 #include "host/StateDump.h"
 #include "headless/RecordingScript.h"
 #include "platform/AppExit.h"
+#include "platform/OnlineHttp.h"
 #include "platform/Paths.h"
 #include "savetool/SaveTool.h"
 #include "sim/Simulator.h"
@@ -52,6 +53,7 @@ struct Args {
   std::optional<std::string> toScript;
   bool window = false;
   std::optional<std::string> dataDir;
+  std::optional<std::string> server;
   uint64_t seed = 0;
   bool seedGiven = false;
   int fps = 60;
@@ -66,7 +68,7 @@ void help() {
   if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-      "                   [--renderer software|gl|auto] [--record FILE]\n"
+      "                   [--renderer software|gl|auto] [--record FILE] [--server URL]\n"
       "       planet-idle --replay FILE [--to-script OUT] [--window [--renderer R]] [--data-dir DIR]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H]\n"
       "                   [--policy hold|auto[+no-aura][+videos]] [--csv FILE] [--seed N]\n"
@@ -83,6 +85,10 @@ void help() {
       "                   window, a script can take screenshots\n"
       "  --data-dir DIR   keep everything the game writes and reads in DIR instead of the\n"
       "                   data folder below (the save, the window's place, table overrides)\n"
+      "  --server URL     sign in, report scores and keep the cloud copy on the games\n"
+      "                   server at URL (http://host:port); a line \"server = URL\" in\n"
+      "                   settings.txt of the data folder does the same; without either the\n"
+      "                   game keeps them on this device\n"
       "  --seed N         seed of the game's random stream, a whole number 0 to 2^64-1\n"
       "                   (default: from the clock)\n"
       "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
@@ -148,7 +154,7 @@ std::optional<Args> parse(int argc, char** argv) {
     } else if (s == "--window") {
       a.window = true;
     } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer" ||
-               s == "--record" || s == "--replay" || s == "--to-script") {
+               s == "--record" || s == "--replay" || s == "--to-script" || s == "--server") {
       const char* v = value();
       if (!v) return refuse(s + " needs a value");
       if ((s == "--record" || s == "--replay" || s == "--to-script") && !*v) return refuse(s + " needs a file, not an empty name");
@@ -163,6 +169,12 @@ std::optional<Args> parse(int argc, char** argv) {
       } else if (s == "--data-dir") {
         if (!*v) return refuse("--data-dir needs a folder, not an empty name");
         a.dataDir = v;
+      } else if (s == "--server") {
+        // an empty one keeps this device's own service whatever settings.txt names
+        std::string why;
+        if (*v && plat::normalizeServerUrl(v, &why).empty())
+          return refuse("--server takes an address such as http://127.0.0.1:8080, not \"" + std::string(v) + "\": " + why);
+        a.server = v;
       } else if (s == "--seed") {
         const auto n = whole<uint64_t>(v);
         if (!n) return refuse("--seed takes a whole number from 0 to 18446744073709551615, not \"" + std::string(v) + "\"");
@@ -383,6 +395,7 @@ int run(const Args& a) {
   if (a.replay) return replay(a);
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
+  o.server = a.server;
   if (a.record) {
     std::string why;
     o.recorder = host::Recorder::open(*a.record, &why);

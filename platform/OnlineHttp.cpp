@@ -1,12 +1,16 @@
 // The online service's requests over cpp-httplib's client.
 #include "platform/OnlineHttp.h"
 
-#include <httplib.h>
-
 #include <charconv>
+
+#ifndef __EMSCRIPTEN__
+#include <httplib.h>
+#endif
 
 namespace plat {
 namespace {
+
+#ifndef __EMSCRIPTEN__
 
 // Long enough for a save of a few MiB on a slow line, short enough that a server
 // that went away is told as offline within seconds.
@@ -72,6 +76,7 @@ class HttplibTransport final : public HttpTransport {
  private:
   httplib::Client client_;
 };
+#endif
 
 }  // namespace
 
@@ -120,7 +125,13 @@ std::string normalizeServerUrl(std::string_view url, std::string* why) {
 }
 
 std::unique_ptr<HttpTransport> makeHttpTransport(const std::string& baseUrl) {
+#ifdef __EMSCRIPTEN__
+  // The page speaks to its server through the browser's own fetch.
+  (void)baseUrl;
+  return nullptr;
+#else
   return std::make_unique<HttplibTransport>(baseUrl);
+#endif
 }
 
 }  // namespace plat

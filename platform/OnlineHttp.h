@@ -37,7 +37,8 @@ class HttpTransport {
 [[nodiscard]] std::string normalizeServerUrl(std::string_view url, std::string* why);
 
 // The desktop's transport to `baseUrl` (normalized). A redirect is never followed:
-// the token goes to the server it was given for, and nowhere else.
+// the token goes to the server it was given for, and nowhere else. Null in the
+// browser, whose page has a transport of its own.
 [[nodiscard]] std::unique_ptr<HttpTransport> makeHttpTransport(const std::string& baseUrl);
 
 }  // namespace plat
