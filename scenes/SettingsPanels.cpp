@@ -5,7 +5,11 @@
 #include <string>
 
 #include "core/Services.h"
+#include "engine/Log.h"
 #include "engine/Ui.h"
+#include "platform/GamesService.h"
+#include "platform/OnlineAccount.h"
+#include "platform/OnlineWire.h"
 #include "scenes/Art.h"
 #include "scenes/PlayKit.h"
 #include "scenes/UiKit.h"
@@ -89,6 +93,146 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
   screen->install();
 }
 
+// Who is signed in on the games server, and the transfer code that takes the player
+// to another device: "show a code" asks the server for one; the keys type one given
+// on another device, and once the server takes it this device is that player and the
+// cloud copy is offered through the settings' own load question.
+class AccountPanel : public eng::Component {
+ public:
+  eng::Ref<eng::Text> status;
+  eng::Ref<eng::Text> code;
+  eng::Ref<eng::Text> expiry;
+  eng::Ref<eng::Text> field;
+  eng::Ref<eng::Text> message;
+  eng::Ref<CsSettingPanel> settings;
+
+  AccountPanel() {
+    bindOp("showCode", [this](std::string_view) { showCode(); });
+    bindOp("key", [this](std::string_view k) { key(k); });
+    bindOp("erase", [this](std::string_view) { erase(); });
+    bindOp("claim", [this](std::string_view) { claim(); });
+  }
+
+  void onEnable() override {
+    typed_.clear();
+    showField();
+    say("");
+  }
+  void update() override {
+    plat::OnlineAccount* a = account();
+    std::string line = "서버에 연결되어 있지 않습니다";
+    if (a != nullptr) {
+      const plat::OnlineAccount::Status st = a->accountStatus();
+      line = st.displayName.empty() ? std::string("로그인 중…")
+                                    : st.displayName + " (" + st.playerId + ") · " + (st.online ? "온라인" : "오프라인");
+    }
+    if (eng::Text* t = status.get(); t != nullptr && t->text != line) t->text = line;
+  }
+
+ private:
+  static plat::OnlineAccount* account() {
+    plat::GamesService* g = services().games;
+    return g != nullptr ? g->account() : nullptr;
+  }
+  void say(const std::string& text) {
+    if (eng::Text* t = message.get()) t->text = text;
+  }
+  void showField() {
+    std::string shown;
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (i == 4) shown += '-';
+      shown += i < typed_.size() ? typed_[i] : '_';
+    }
+    if (eng::Text* t = field.get()) t->text = shown;
+  }
+  void showCode() {
+    plat::OnlineAccount* a = account();
+    if (a == nullptr || busy_) return;
+    busy_ = true;
+    say("코드를 받는 중…");
+    eng::Ref<AccountPanel> self(this);
+    a->requestTransferCode([self](bool ok, std::string c, int expiresIn, std::string why) {
+      AccountPanel* p = self.get();
+      if (p == nullptr) return;
+      p->busy_ = false;
+      if (!ok) {
+        p->say(why);
+        return;
+      }
+      if (eng::Text* t = p->code.get()) t->text = c;
+      if (eng::Text* t = p->expiry.get())
+        t->text = std::to_string((expiresIn + 59) / 60) + "분 동안 한 번 쓸 수 있습니다";
+      p->say("다른 기기의 \"코드 입력\"에 이 코드를 넣으세요");
+    });
+  }
+  void key(std::string_view k) {
+    if (k.size() != 1 || plat::online::kTransferAlphabet.find(k[0]) == std::string_view::npos) return;
+    if (typed_.size() < 8) typed_ += k[0];
+    showField();
+  }
+  void erase() {
+    if (!typed_.empty()) typed_.pop_back();
+    showField();
+  }
+  void claim() {
+    plat::OnlineAccount* a = account();
+    if (a == nullptr || busy_) return;
+    if (typed_.size() != 8) {
+      say("코드는 8글자입니다");
+      return;
+    }
+    busy_ = true;
+    say("확인하는 중…");
+    eng::Ref<AccountPanel> self(this);
+    a->claimTransferCode(typed_, [self](bool ok, std::string why) {
+      AccountPanel* p = self.get();
+      if (p == nullptr) return;
+      p->busy_ = false;
+      if (!ok) {
+        p->say(why);
+        return;
+      }
+      p->typed_.clear();
+      p->showField();
+      p->say("이 기기가 같은 플레이어로 로그인했습니다");
+      eng::log("account: signed in by a transfer code; the cloud copy is offered to load");
+      // The cloud copy comes through the load question, which asks before replacing.
+      if (CsSettingPanel* s = p->settings.get()) s->loadOpen();
+    });
+  }
+
+  std::string typed_;
+  bool busy_ = false;
+};
+
+void buildAccountPanel(GameObject* canvas, eng::Component* controller, CsSettingPanel* settings) {
+  GameObject* d = dialog(canvas, "accountPanel", {760, 660}, "기기 이전 코드", 0, kPanelTitle);
+  closeIcon(d, {326, 276}, controller);
+  auto* a = d->addComponent<AccountPanel>();
+  a->settings = settings;
+  a->status = label(d, "statusText", "", {0, 236}, {700, 36}, 22, kSoftText);
+  ui::button(d, "showCodeButton", {-200, 180}, {260, 64}, 1, "코드 보기", ui::op(a, "showCode"), 26);
+  a->code = label(d, "codeText", "", {130, 186}, {380, 52}, 36, kGoldText);
+  a->code->bold = true;
+  a->expiry = label(d, "expiryText", "", {130, 148}, {380, 28}, 18, kSoftText);
+  label(d, "enterLabel", "코드 입력", {-250, 96}, {200, 44}, 26, kWhite, eng::Align::Left)->bold = true;
+  eng::Image* box = ui::image(d, "fieldBack", {70, 96}, {360, 56}, nullptr, {0, 0, 0, 0.35f});
+  box->raycastTarget = false;
+  box->cornerRadius = 10;
+  a->field = label(d, "fieldText", "", {70, 96}, {340, 52}, 34, kWhite);
+  constexpr std::size_t kColumns = 8;
+  const std::string_view keys = plat::online::kTransferAlphabet;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const float x = -252.0f + 72.0f * static_cast<float>(i % kColumns);
+    const float y = 30.0f - 60.0f * static_cast<float>(i / kColumns);
+    const std::string k(1, keys[i]);
+    ui::button(d, "key" + k, {x, y}, {64, 52}, 4, k, ui::op(a, "key", k), 26);
+  }
+  ui::button(d, "eraseButton", {-150, -222}, {220, 60}, 4, "지우기", ui::op(a, "erase"), 24);
+  ui::button(d, "claimButton", {150, -222}, {220, 60}, 0, "확인", ui::op(a, "claim"), 24);
+  a->message = label(d, "messageText", "", {0, -282}, {700, 36}, 20, kSoftText);
+}
+
 const char* const kStoryCaptions[art::kStoryPages] = {
     "차원의 틈이 열리고,\n길들지 않은 행성들이 쏟아져 나왔습니다.",
     "행성들 너머에는 서른 보스의 함대가\n수호자를 기다리고 있습니다.",
@@ -128,13 +272,20 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
   iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);
-  s->versionText = label(d, "versionText", "", {0, -212}, {600, 64}, kReadableText, kSoftText);
+  // On a games server the version line makes room for the account's button.
+  const bool online = services().games != nullptr && services().games->account() != nullptr;
+  s->versionText = label(d, "versionText", "", {online ? -160.0f : 0.0f, -212}, {online ? 300.0f : 600.0f, 64},
+                         kReadableText, kSoftText);
+  if (online)
+    ui::button(d, "accountButton", {160, -206}, {300, 60}, 4, "기기 이전 코드",
+               ui::op(controller, "openPanel", "accountPanel"), 24);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
   s->loadPanel = confirmation(canvas, controller, "loadPanel", "클라우드 불러오기",
                               "클라우드의 기록으로 바꾸시겠습니까?\n지금 기록은 사라집니다.", "불러오기", "Load");
   buildLeaderboardPanel(canvas, controller);
+  if (online) buildAccountPanel(canvas, controller, s);
   return s;
 }
 
