@@ -69,7 +69,8 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
     ui::image(c, "icon", {-130, 228}, {52, 52}, art::icon(icons[b]))->raycastTarget = false;
     label(c, "heading", headings[b], {10, 228}, {240, 44}, 28, kGoldText)->bold = true;
     label(c, "rankHead", "순위", {-196, 184}, {70, 30}, 18, kSoftText);
-    label(c, "nameHead", "이름", {-60, 184}, {200, 30}, 18, kSoftText, eng::Align::Left);
+    // the name column leaves the rank room for three digits and more
+    label(c, "nameHead", "이름", {-50, 184}, {200, 30}, 18, kSoftText, eng::Align::Left);
     label(c, "scoreHead", "기록", {160, 184}, {120, 30}, 18, kSoftText, eng::Align::Right);
     for (size_t i = 0; i < kLines; ++i) {
       const float y = 146.0f - 38.0f * static_cast<float>(i);
@@ -82,8 +83,8 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
       r.row = row;
       r.stripe = stripe;
       r.stripeColor = stripe->color;
-      r.rank = label(row, "rank", "", {-196, 0}, {70, 34}, 22);
-      r.name = label(row, "name", "", {-60, 0}, {240, 34}, 22, kWhite, eng::Align::Left);
+      r.rank = label(row, "rank", "", {-200, 0}, {84, 34}, 22);
+      r.name = label(row, "name", "", {-40, 0}, {220, 34}, 22, kWhite, eng::Align::Left);
       r.score = label(row, "score", "", {155, 0}, {130, 34}, 22, kWhite, eng::Align::Right);
       row->setActive(false);
       screen->rows[b].push_back(r);
