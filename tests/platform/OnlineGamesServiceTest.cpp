@@ -355,32 +355,36 @@ TEST_F(OnlineGamesServiceTest, AHostileServerCrashesNothingAndWritesNothingOutsi
   struct Case {
     const char* what;
     FakeGamesServer::Override answer;
+    // the device takes the answer to its registration as an account
+    bool registers;
   };
-  const std::string huge(12u << 20, 'x');
+  // a whole account, but beyond any bound an answer of the API can need
+  const std::string huge = R"({"player": "p0123456789abcdef", "token": ")" + std::string(43, 'C') + R"(", "name": "x")" +
+                           std::string(1u << 20, ' ') + "}";
   const std::string redirectTo = elsewhere.url();
   const Case cases[] = {
       {"bad JSON", [](const httplib::Request&, httplib::Response& res) {
          res.status = 201;
          res.set_content("{\"player\": \"p00", "application/json");
          return true;
-       }},
+       }, false},
       {"a huge body", [&](const httplib::Request&, httplib::Response& res) {
          res.status = 201;
          res.set_content(huge, "application/json");
          return true;
-       }},
+       }, false},
       {"wrong types", [](const httplib::Request&, httplib::Response& res) {
          res.status = 201;
          res.set_content(R"({"player": 12, "token": ["x"], "name": {"a": 1}})", "application/json");
          return true;
-       }},
+       }, false},
       {"a player id that is a path", [](const httplib::Request&, httplib::Response& res) {
          res.status = 201;
          res.set_content(R"({"player": "../../../../tmp/pi-hostile", "token": ")" + std::string(43, 'A') +
                              R"(", "name": "x"})",
                          "application/json");
          return true;
-       }},
+       }, false},
       {"a name with control bytes and a boards page of junk", [](const httplib::Request& req, httplib::Response& res) {
          if (req.path == "/v1/register") {
            res.status = 201;
@@ -394,13 +398,13 @@ TEST_F(OnlineGamesServiceTest, AHostileServerCrashesNothingAndWritesNothingOutsi
                            "application/json");
          }
          return true;
-       }},
+       }, true},
       {"a redirect that would carry the token", [&](const httplib::Request& req, httplib::Response& res) {
          if (req.path == "/v1/register") return false;
          res.status = 307;
          res.set_header("Location", redirectTo + req.path);
          return true;
-       }},
+       }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,6 +413,9 @@ TEST_F(OnlineGamesServiceTest, AHostileServerCrashesNothingAndWritesNothingOutsi
     auto a = device(folder);
     ASSERT_TRUE(signIn(*a));
     EXPECT_FALSE(a->playerId().empty());
+    EXPECT_EQ(a->accountStatus().registered, c.registers);
+    EXPECT_EQ(plat::online::validServerPlayerId(a->playerId()), c.registers) << a->playerId();
+    EXPECT_EQ(a->displayName().find('\a'), std::string::npos);
     EXPECT_TRUE(report(*a, "leaderboard_stage", 5));
     (void)a->scores("leaderboard_stage");
     Opened o = open(*a, a->playerId());
