@@ -134,7 +134,7 @@ GameHost::GameHost(HostOptions o)
     std::string note;
     std::optional<std::string> named = o.server ? o.server : host::serverOfSettingsFile(dataDir_, &note);
     if (!note.empty()) eng::log("settings: " + note);
-    if (named && !named->empty() && o.serviceThreads) {
+    if (named && !named->empty() && (o.serviceThreads || o.serverTransport)) {
       std::string why;
       server_ = plat::normalizeServerUrl(*named, &why);
       if (server_.empty())
@@ -142,8 +142,10 @@ GameHost::GameHost(HostOptions o)
     }
     if (!server_.empty()) {
       eng::log("games server: " + server_);
-      auto online = std::make_unique<plat::OnlineGamesService>(world_.posted(), dataDir_, server_,
-                                                               plat::makeHttpTransport(server_));
+      auto online = std::make_unique<plat::OnlineGamesService>(
+          world_.posted(), dataDir_, server_,
+          o.serverTransport ? o.serverTransport(server_) : plat::makeHttpTransport(server_),
+          o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
       // a player's real service has no switches for scripts to turn
       switches = nullptr;
       online->local().setStoredPlayer([this] { return storedPlayer(*store_); });

@@ -31,6 +31,7 @@ class ScriptedOutside;
 namespace plat {
 class GamesService;
 class GamesServiceSwitches;
+class HttpTransport;
 class NullGamesService;
 class NullRewardedVideo;
 class NullPlacementVideo;
@@ -55,6 +56,9 @@ struct HostOptions {
   // of the data folder's settings.txt; an empty one, or neither, keeps this machine's
   // own service.
   std::optional<std::string> server;
+  // How the games service reaches that server; cpp-httplib's client when empty. The
+  // browser's page gives its own, which also lets the service run without threads.
+  std::function<std::unique_ptr<plat::HttpTransport>(const std::string& server)> serverTransport;
   // Also write the debug log to log.txt in the data folder.
   bool logFile = true;
   // Each frame first waits for the services' background work handed over so far,

@@ -41,16 +41,17 @@ std::string errnoText() { return std::error_code(errno, std::generic_category())
 }  // namespace
 
 OnlineGamesService::OnlineGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder, std::string server,
-                                       std::unique_ptr<HttpTransport> transport)
+                                       std::unique_ptr<HttpTransport> transport, FileWork work)
     : frame_(frame),
       folder_(std::move(folder)),
       server_(std::move(server)),
       transport_(std::move(transport)),
-      local_(frame, folder_),
+      ownThread_(work == FileWork::OwnThread),
+      local_(frame, folder_, work),
       savedGames_(*this) {
   // Scores of an earlier run that the server had not taken yet go out first.
   if (auto text = readOwnFile(folder_ / kQueueFile)) queue_ = online::readQueue(*text);
-  worker_ = std::thread([this] { workLoop(); });
+  if (ownThread_) worker_ = std::thread([this] { workLoop(); });
 }
 
 OnlineGamesService::~OnlineGamesService() {
@@ -67,7 +68,32 @@ void OnlineGamesService::post(std::function<void()> job) const {
     std::lock_guard lock(jobMutex_);
     jobs_.push_back(std::move(job));
   }
-  jobCv_.notify_all();
+  if (ownThread_) {
+    jobCv_.notify_all();
+    return;
+  }
+  // On the frame thread: a job that hands over another runs it after itself, as the
+  // worker would.
+  if (working_) return;
+  working_ = true;
+  auto* self = const_cast<OnlineGamesService*>(this);
+  for (;;) {
+    std::function<void()> next;
+    {
+      std::lock_guard lock(jobMutex_);
+      if (self->retryDue_ && std::chrono::steady_clock::now() >= retryAt_) {
+        self->retryDue_ = false;
+        next = [self] { self->retryOnWorker(); };
+      } else if (!jobs_.empty()) {
+        next = std::move(jobs_.front());
+        jobs_.pop_front();
+      } else {
+        break;
+      }
+    }
+    next();
+  }
+  working_ = false;
 }
 
 void OnlineGamesService::workLoop() {

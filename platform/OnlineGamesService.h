@@ -70,8 +70,11 @@ class OnlineGamesService final : public GamesService, public OnlineAccount {
 
   // `server` is a normalized address (normalizeServerUrl); `transport` reaches it.
   // `frame` must outlive the service.
+  // Without threads (the browser) every request runs on the frame thread as it is
+  // handed over, a retry that is due before the next one; completions still wait for
+  // the queue's next drain.
   OnlineGamesService(eng::MainThreadQueue& frame, std::filesystem::path folder, std::string server,
-                     std::unique_ptr<HttpTransport> transport);
+                     std::unique_ptr<HttpTransport> transport, FileWork work = FileWork::OwnThread);
   // Finishes the work already handed over (without waiting on the network: what was
   // not sent waits on disk for the next run).
   ~OnlineGamesService() override;
@@ -143,8 +146,9 @@ class OnlineGamesService final : public GamesService, public OnlineAccount {
   mutable std::mutex jobMutex_;
   mutable std::condition_variable jobCv_;
   mutable std::deque<std::function<void()>> jobs_;
-  bool working_ = false;
+  mutable bool working_ = false;
   bool stop_ = false;
+  bool ownThread_ = true;
   bool retryDue_ = false;
   std::chrono::steady_clock::time_point retryAt_{};
   std::chrono::milliseconds retryWait_{2000};

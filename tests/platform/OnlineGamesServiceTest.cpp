@@ -482,3 +482,37 @@ TEST(OnlineWireTest, Base64RoundTripsAndRefusesWhatIsNotWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without threads (the browser) the same requests run on the frame thread as they are
+// handed over; completions still wait for the next drain of the queue.
+TEST(OnlineGamesServiceFrameThreadTest, RequestsRunAsHandedOverAndCompleteAtTheNextDrain) {
+  eng::World world;
+  eng::mainThread().drain();
+  FakeGamesServer server;
+  plat::testing::TempFolder folder;
+  OnlineGamesService s(eng::mainThread(), folder.path(), server.url(), plat::makeHttpTransport(server.url()),
+                       plat::FileWork::FrameThread);
+  int signedIn = 0;
+  s.signIn([&](bool ok) { signedIn += ok ? 1 : 0; });
+  EXPECT_EQ(signedIn, 0) << "completed inside the call";
+  for (int i = 0; i < 4 && signedIn == 0; ++i) eng::mainThread().drain();
+  ASSERT_EQ(signedIn, 1);
+  EXPECT_TRUE(plat::online::validServerPlayerId(s.playerId()));
+  int reported = 0;
+  s.reportScore("leaderboard_bosses", 4, [&](bool ok) { reported += ok ? 1 : 0; });
+  // the request went out as it was handed over
+  EXPECT_EQ(server.best("leaderboard_bosses", s.playerId()), 4);
+  EXPECT_EQ(reported, 0);
+  eng::mainThread().drain();
+  EXPECT_EQ(reported, 1);
+  SavedGameStatus committed = SavedGameStatus::IoError;
+  s.savedGames()->commit(SavedGameInfo{s.playerId(), {}, {}}, {9, 8, 7}, std::chrono::milliseconds(5), "d",
+                         [&](SavedGameStatus st) { committed = st; });
+  eng::mainThread().drain();
+  EXPECT_EQ(committed, SavedGameStatus::Success);
+  EXPECT_EQ(server.save(s.playerId())->data, plat::online::base64Encode({9, 8, 7}));
+}
+
+}  // namespace
