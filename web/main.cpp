@@ -33,6 +33,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/SavedGames.h"
 #include "web/BrowserFrontEnd.h"
+#include "web/OnlineFetch.h"
 
 namespace {
 
@@ -446,6 +447,12 @@ int main(int argc, char** argv) {
   // the console has the log; a file of it would only fill the browser's storage
   o.logFile = false;
   o.serviceThreads = false;
+  // the games server the page plays on, when there is one; a script plays on this
+  // device's own service, so that its runs repeat
+  if (!script) {
+    o.server = web::pageServer();
+    o.serverTransport = web::makeFetchTransport;
+  }
   o.deterministic = script.has_value();
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
   std::string error;
