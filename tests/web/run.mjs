@@ -12,6 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import * as t from './lib.mjs';
+import { onlineTests } from './online.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '../..');
@@ -927,6 +928,9 @@ for (const f of readdirSync(join(source, 'scenarios')).filter((f) => f.endsWith(
   const n = f.slice(0, -4);
   tests[`scenario:${n}`] = ({ base }) => scenarioTest(base, n);
 }
+
+// the game on a games server (tests/web/online.mjs)
+Object.assign(tests, onlineTests(t, check));
 
 // --- main ----------------------------------------------------------------------------
 
