@@ -198,8 +198,8 @@ std::optional<Args> parse(int argc, char** argv) {
     }
   }
   if (a.replay) {
-    if (a.script || a.record || a.seedGiven)
-      return refuse("--replay takes the seed and the start from the recording: no --script, --record or --seed");
+    if (a.script || a.record || a.seedGiven || a.server)
+      return refuse("--replay takes the seed and the start from the recording: no --script, --record, --seed or --server");
   } else {
     if (a.toScript) return refuse("--to-script needs --replay FILE");
     if (a.window) return refuse("--window goes with --replay FILE");
