@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/Log.h"
+
 namespace {
 
 // The answer is kept on the JavaScript side until the game has room for it: the first
@@ -49,23 +51,37 @@ EM_JS(void, pi_online_take, (char* out, int size), {
   Module.piOnlineAnswer = null;
 });
 
-// ?server=URL first, then the page's own origin when the games server answers there.
-EM_JS(int, pi_online_server, (), {
-  let server = "";
+// ?server=URL first, then the page's own origin when the games server answers there:
+// a look that waits at most kHealthWaitMs, so a network that never answers holds the
+// start no longer. Until it is decided Module.piOnlineServer is undefined.
+EM_JS(void, pi_online_look_for_server, (int waitMs), {
+  Module.piOnlineServer = undefined;
   try {
     const asked = new URLSearchParams(location.search).get("server");
     if (asked) {
-      server = asked;
-    } else if (location.origin && location.origin.startsWith("http")) {
-      const xhr = new XMLHttpRequest();
-      xhr.open("GET", location.origin + "/v1/health", false);
-      xhr.send(null);
-      if (xhr.status === 200 && JSON.parse(xhr.responseText).ok === true) server = location.origin;
+      Module.piOnlineServer = asked;
+      return;
     }
+    if (!location.origin || !location.origin.startsWith("http")) {
+      Module.piOnlineServer = "";
+      return;
+    }
+    const origin = location.origin;
+    const stop = new AbortController();
+    setTimeout(() => stop.abort(), waitMs);
+    fetch(origin + "/v1/health", {cache: "no-store", signal: stop.signal})
+      .then((r) => (r.ok ? r.json() : null))
+      .then((j) => { Module.piOnlineServer = j && j.ok === true ? origin : ""; })
+      .catch(() => { Module.piOnlineServer = ""; });
   } catch (e) {
-    server = "";
+    Module.piOnlineServer = "";
   }
-  Module.piOnlineAnswer = new TextEncoder().encode(server);
+});
+
+// -1 while the look goes on; else the length of the server's address ("" for none).
+EM_JS(int, pi_online_server_found, (), {
+  if (Module.piOnlineServer === undefined) return -1;
+  Module.piOnlineAnswer = new TextEncoder().encode(Module.piOnlineServer);
   return Module.piOnlineAnswer.length;
 });
 
@@ -115,12 +131,16 @@ class FetchTransport final : public plat::HttpTransport {
 
 namespace web {
 
-std::string pageServer() {
-  std::string asked = taken(pi_online_server());
-  if (asked.empty()) return {};
+void lookForPageServer() { pi_online_look_for_server(kHealthWaitMs); }
+
+std::optional<std::string> pageServerFound() {
+  const int size = pi_online_server_found();
+  if (size < 0) return std::nullopt;
+  std::string asked = taken(size);
+  if (asked.empty()) return std::string();
   std::string why;
   std::string server = plat::normalizeServerUrl(asked, &why);
-  if (server.empty()) return {};
+  if (server.empty()) eng::log("games server \"" + asked + "\" is not used: " + why);
   return server;
 }
 

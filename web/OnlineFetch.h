@@ -4,15 +4,20 @@
 // page keeps in its IndexedDB.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/OnlineHttp.h"
 
 namespace web {
 
-// The server the page plays on; empty for none (the game keeps this device's own
-// service).
-[[nodiscard]] std::string pageServer();
+// How long the page waits for its origin's /v1/health before it starts without a
+// games server.
+inline constexpr int kHealthWaitMs = 1500;
+// Starts looking for the server the page plays on, without waiting.
+void lookForPageServer();
+// The server the look found, "" for none; nullopt while it goes on.
+[[nodiscard]] std::optional<std::string> pageServerFound();
 
 // Requests to `server` from the page, run as they are asked for (the browser's game
 // has no threads to give them).

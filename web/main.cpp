@@ -411,6 +411,43 @@ EMSCRIPTEN_KEEPALIVE const char* pi_import_saved_game(const char* path) {
 
 }  // extern "C"
 
+namespace {
+
+// Makes the game and boots it; false (the page told why) when it cannot start.
+bool startGame() {
+  try {
+    if (!startHost()) {
+      tellPage("failed", "the game cannot start");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // a built-in table that cannot be read stops the start with a clear message
+    tellPage("failed", std::string("cannot start: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+// The game starts once the page knows the games server it plays on (or that there is
+// none), then runs its frames.
+void startOnceTheServerIsKnown(void*) {
+  const std::optional<std::string> server = web::pageServerFound();
+  if (!server) {
+    emscripten_async_call(startOnceTheServerIsKnown, nullptr, 20);
+    return;
+  }
+  if (!server->empty()) {
+    game->options.server = *server;
+    game->options.serverTransport = web::makeFetchTransport;
+  } else {
+    game->options.server = std::string();
+  }
+  if (!startGame()) return;
+  emscripten_set_main_loop(frame, 0, false);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::optional<std::string> script;
   uint64_t seed = 0;
@@ -447,12 +484,6 @@ int main(int argc, char** argv) {
   // the console has the log; a file of it would only fill the browser's storage
   o.logFile = false;
   o.serviceThreads = false;
-  // the games server the page plays on, when there is one; a script plays on this
-  // device's own service, so that its runs repeat
-  if (!script) {
-    o.server = web::pageServer();
-    o.serverTransport = web::makeFetchTransport;
-  }
   o.deterministic = script.has_value();
   o.seed = seedGiven ? seed : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5DEECE66Dull;
   std::string error;
@@ -463,20 +494,17 @@ int main(int argc, char** argv) {
   }
   eng::log("the canvas is drawn by the " + game->front->window().rendererName() + " renderer (" +
            game->front->rendererReason() + ")");
-  try {
-    if (!startHost()) {
-      tellPage("failed", "the game cannot start");
+  if (script) {
+    // a script plays on this device's own service, so that its runs repeat
+    if (!startGame()) return 0;
+    if (!startScript(*script)) {
+      tellPage("scenario-done", "exit 2\ncannot open the script " + *script + "\n");
       return 0;
     }
-  } catch (const std::exception& e) {
-    // a built-in table that cannot be read stops the start with a clear message
-    tellPage("failed", std::string("cannot start: ") + e.what());
+    emscripten_set_main_loop(frame, 0, false);
     return 0;
   }
-  if (script && !startScript(*script)) {
-    tellPage("scenario-done", "exit 2\ncannot open the script " + *script + "\n");
-    return 0;
-  }
-  emscripten_set_main_loop(frame, 0, false);
+  web::lookForPageServer();
+  startOnceTheServerIsKnown(nullptr);
   return 0;
 }
