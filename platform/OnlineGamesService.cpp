@@ -470,17 +470,28 @@ void OnlineGamesService::refreshBoards() {
 }
 
 std::vector<LeaderboardEntry> OnlineGamesService::scores(std::string_view leaderboardId) const {
+  bool readAgain = false;
   {
     std::lock_guard lock(mutex_);
-    if (online_ && !boardsAsked_ && std::chrono::steady_clock::now() - boardsRead_ > kBoardsFresh) {
-      // Read again for the next look; this one shows what is at hand.
+    if (online_ && !boardsAsked_ && std::chrono::steady_clock::now() - boardsRead_ > boardsFresh_) {
       boardsAsked_ = true;
-      post([this] { const_cast<OnlineGamesService*>(this)->refreshBoards(); });
+      readAgain = true;
     }
+  }
+  // Read again for the next look (outside the lock: without threads the read runs
+  // here and now); this look shows what is at hand.
+  if (readAgain) post([this] { const_cast<OnlineGamesService*>(this)->refreshBoards(); });
+  {
+    std::lock_guard lock(mutex_);
     auto it = boards_.find(leaderboardId);
     if (it != boards_.end() && online_) return it->second;
   }
   return local_.scores(leaderboardId);
+}
+
+void OnlineGamesService::setBoardsFreshFor(std::chrono::milliseconds fresh) {
+  std::lock_guard lock(mutex_);
+  boardsFresh_ = fresh;
 }
 
 std::vector<online::QueuedScore> OnlineGamesService::queuedScores() const {

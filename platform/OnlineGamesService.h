@@ -103,6 +103,8 @@ class OnlineGamesService final : public GamesService, public OnlineAccount {
   [[nodiscard]] std::vector<online::QueuedScore> queuedScores() const;
   // For tests: the first wait before trying the server again, doubled up to `longest`.
   void setRetryWaits(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+  // For tests: how long a board read stays fresh (kBoardsFresh unless set).
+  void setBoardsFreshFor(std::chrono::milliseconds fresh);
 
  private:
   friend class OnlineSavedGames;
@@ -138,6 +140,7 @@ class OnlineGamesService final : public GamesService, public OnlineAccount {
   std::vector<online::QueuedScore> queue_;
   std::map<std::string, std::vector<LeaderboardEntry>, std::less<>> boards_;
   std::chrono::steady_clock::time_point boardsRead_{};
+  std::chrono::milliseconds boardsFresh_{kBoardsFresh};
   mutable bool boardsAsked_ = false;
   // The version of each saved game this device last saw on the server (0: none).
   std::map<std::string, std::int64_t> seen_;

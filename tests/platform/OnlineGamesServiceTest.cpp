@@ -507,6 +507,13 @@ TEST(OnlineGamesServiceFrameThreadTest, RequestsRunAsHandedOverAndCompleteAtTheN
   EXPECT_EQ(reported, 0);
   eng::mainThread().drain();
   EXPECT_EQ(reported, 1);
+  // a look at a board read too long ago reads it again there and then
+  s.setBoardsFreshFor(std::chrono::milliseconds(0));
+  server.addPlayer("p00000000000000aa", "이웃", "leaderboard_bosses", 9, 1700000000);
+  (void)s.scores("leaderboard_bosses");
+  const auto board = s.scores("leaderboard_bosses");
+  ASSERT_EQ(board.size(), 2u);
+  EXPECT_EQ(board[0].displayName, "이웃");
   SavedGameStatus committed = SavedGameStatus::IoError;
   s.savedGames()->commit(SavedGameInfo{s.playerId(), {}, {}}, {9, 8, 7}, std::chrono::milliseconds(5), "d",
                          [&](SavedGameStatus st) { committed = st; });
