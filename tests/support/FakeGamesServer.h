@@ -320,7 +320,7 @@ class FakeGamesServer {
   std::uint64_t reports_ = 0;
   std::vector<Seen> seen_;
   Override override_;
-  std::mt19937_64 random_{std::random_device{}()};
+  std::random_device random_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
