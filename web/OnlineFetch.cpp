@@ -53,7 +53,9 @@ EM_JS(void, pi_online_take, (char* out, int size), {
 
 // ?server=URL first, then the page's own origin when the games server answers there:
 // a look that waits at most kHealthWaitMs, so a network that never answers holds the
-// start no longer. Until it is decided Module.piOnlineServer is undefined.
+// start no longer. Until it is decided Module.piOnlineServer is undefined. The look
+// runs in a worker of its own, so that a static host's "not found" for /v1/health
+// stays out of the page's console.
 EM_JS(void, pi_online_look_for_server, (int waitMs), {
   Module.piOnlineServer = undefined;
   try {
@@ -67,12 +69,23 @@ EM_JS(void, pi_online_look_for_server, (int waitMs), {
       return;
     }
     const origin = location.origin;
-    const stop = new AbortController();
-    setTimeout(() => stop.abort(), waitMs);
-    fetch(origin + "/v1/health", {cache: "no-store", signal: stop.signal})
-      .then((r) => (r.ok ? r.json() : null))
-      .then((j) => { Module.piOnlineServer = j && j.ok === true ? origin : ""; })
-      .catch(() => { Module.piOnlineServer = ""; });
+    const look = `onmessage = (e) => {
+      const stop = new AbortController();
+      setTimeout(() => stop.abort(), e.data.wait);
+      fetch(e.data.url, {cache: "no-store", signal: stop.signal})
+        .then((r) => (r.ok ? r.json() : null))
+        .then((j) => postMessage(!!(j && j.ok === true)))
+        .catch(() => postMessage(false));
+    };`;
+    const worker = new Worker(URL.createObjectURL(new Blob([look], {type: "text/javascript"})));
+    const decide = (found) => {
+      if (Module.piOnlineServer === undefined) Module.piOnlineServer = found ? origin : "";
+      worker.terminate();
+    };
+    worker.onmessage = (e) => decide(e.data === true);
+    worker.onerror = () => decide(false);
+    setTimeout(() => decide(false), waitMs + 500);
+    worker.postMessage({url: origin + "/v1/health", wait: waitMs});
   } catch (e) {
     Module.piOnlineServer = "";
   }
