@@ -165,3 +165,21 @@ TEST(AccountPanelTest, WithoutAServerTheSettingsHaveNoAccountButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountPanelOfflineTest, WhileTheServerIsAwayThePanelSaysSoAndTheCodeIsNotToBeHad) {
+  testsupport::FakeGamesServer server;
+  const std::string url = server.url();
+  server.goDown();
+  Device d(url, 0);
+  d.click("settingButton");
+  d.click("settingPanel/accountButton");
+  ASSERT_TRUE(d.shown("accountPanel"));
+  EXPECT_NE(d.text("accountPanel/statusText").find("오프라인"), std::string::npos) << d.text("accountPanel/statusText");
+  d.click("accountPanel/showCodeButton");
+  ASSERT_TRUE(d.until([&] { return d.text("accountPanel/messageText") == "서버에 연결할 수 없습니다"; }));
+  EXPECT_EQ(d.text("accountPanel/codeText"), "");
+}
+
+}  // namespace
