@@ -348,6 +348,35 @@ TEST_F(OnlineGamesServiceTest, ASignedInDeviceKeepsItsPlayerWhileTheServerIsDown
   EXPECT_EQ(open(*a, id).status, SavedGameStatus::Success);
 }
 
+// A token the server no longer takes parts nobody from their saves: the account is
+// kept as it was, no new player is made, and the game plays on this device's record.
+TEST_F(OnlineGamesServiceTest, ATokenTheServerRefusesKeepsTheAccountAndMakesNoNewPlayer) {
+  std::string id;
+  {
+    auto a = device(deviceA_);
+    ASSERT_TRUE(signIn(*a));
+    id = a->playerId();
+  }
+  const std::string before = readText(deviceA_ / OnlineGamesService::kAccountFile);
+  server_.setOverride([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/v1/register") return false;
+    res.status = 401;
+    res.set_content(R"({"error": "unknown token"})", "application/json");
+    return true;
+  });
+  eng::LogCapture log;
+  auto a = device(deviceA_);
+  ASSERT_TRUE(signIn(*a));
+  EXPECT_EQ(a->playerId(), id);
+  EXPECT_FALSE(a->accountStatus().online);
+  EXPECT_TRUE(report(*a, "leaderboard_stage", 3));
+  settle(*a);
+  EXPECT_EQ(server_.players(), 1u);
+  EXPECT_EQ(readText(deviceA_ / OnlineGamesService::kAccountFile), before);
+  EXPECT_EQ(countLines(log, "refuses this device's account (unknown token)"), 1u);
+  EXPECT_EQ(a->queuedScores().size(), 1u) << "the score waits for the account to be taken again";
+}
+
 // What a server may send that is not what the API says: nothing crashes, the game
 // plays on as this machine's player, and nothing is written outside the data folder.
 TEST_F(OnlineGamesServiceTest, AHostileServerCrashesNothingAndWritesNothingOutsideTheDataFolder) {
