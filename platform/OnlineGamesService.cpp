@@ -260,9 +260,10 @@ void OnlineGamesService::signInOnWorker(bool localOk) {
     } else if (r.status == 401 || r.status == 403) {
       // The account stays in the file: a token the server forgot is the server's
       // fault to mend, and a new account would part the player from their saves.
-      std::lock_guard lock(mutex_);
-      online_ = false;
-      problem_.clear();
+      {
+        std::lock_guard lock(mutex_);
+        online_ = false;
+      }
       say(frame_, server_ + " refuses this device's account (" + online::errorReason(r.body) +
                       "); the game plays on this device's record");
     }
