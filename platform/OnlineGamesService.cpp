@@ -246,9 +246,10 @@ void OnlineGamesService::signInOnWorker(bool localOk) {
       if (a.server == server_) mine = std::move(a);
   }
   {
+    // Signed in once the server has been asked: the game never sees this machine's
+    // player for a moment before the server's.
     std::lock_guard lock(mutex_);
     account_ = mine;
-    signedIn_ = localOk || mine.has_value();
   }
   if (mine) {
     const HttpReply r = call("GET", "/v1/me", {}, true, online::kMaxSmallReplyBytes);
@@ -273,6 +274,7 @@ void OnlineGamesService::signInOnWorker(bool localOk) {
   bool online = false;
   {
     std::lock_guard lock(mutex_);
+    signedIn_ = localOk || account_.has_value();
     online = online_;
   }
   if (online) {

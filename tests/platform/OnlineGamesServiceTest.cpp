@@ -166,6 +166,31 @@ TEST_F(OnlineGamesServiceTest, RegistersOnceAndSignsInWithTheKeptTokenAfterARest
   for (const std::string& l : log.lines()) EXPECT_EQ(l.find(accounts[0].token), std::string::npos) << l;
 }
 
+// What the game sees while the server is being asked: nobody signed in yet, never
+// this machine's player for a moment before the server's.
+TEST_F(OnlineGamesServiceTest, NobodyIsSignedInWhileTheServerIsStillBeingAsked) {
+  struct Watching final : plat::HttpTransport {
+    std::unique_ptr<plat::HttpTransport> inner;
+    OnlineGamesService* service = nullptr;
+    std::vector<std::pair<bool, std::string>> duringRegister;
+    plat::HttpReply send(std::string_view method, const std::string& path, const std::string& token,
+                         const std::string& body, std::size_t maxBytes) override {
+      if (path == "/v1/register") duringRegister.emplace_back(service->signedIn(), service->playerId());
+      return inner->send(method, path, token, body, maxBytes);
+    }
+  };
+  auto watching = std::make_unique<Watching>();
+  Watching* watch = watching.get();
+  watch->inner = plat::makeHttpTransport(server_.url());
+  OnlineGamesService s(eng::mainThread(), deviceA_.path(), server_.url(), std::move(watching));
+  watch->service = &s;
+  ASSERT_TRUE(signIn(s));
+  ASSERT_EQ(watch->duringRegister.size(), 1u);
+  EXPECT_FALSE(watch->duringRegister[0].first);
+  EXPECT_EQ(watch->duringRegister[0].second, "");
+  EXPECT_TRUE(plat::online::validServerPlayerId(s.playerId()));
+}
+
 TEST_F(OnlineGamesServiceTest, TheBoardsAreTheServersTopAndTheRanksAroundThePlayer) {
   for (int i = 0; i < 120; ++i)
     server_.addPlayer("p" + std::string(12, '0') + std::to_string(1000 + i), "이웃" + std::to_string(i),
