@@ -163,7 +163,7 @@ class AccountPanel : public eng::Component {
       if (eng::Text* t = p->code.get()) t->text = c;
       if (eng::Text* t = p->expiry.get())
         t->text = std::to_string((expiresIn + 59) / 60) + "분 동안 한 번 쓸 수 있습니다";
-      p->say("다른 기기의 \"코드 입력\"에 이 코드를 넣으세요");
+      p->say("다른 기기의 \"코드 입력\"에\n이 코드를 넣으세요");
     });
   }
   void key(std::string_view k) {
@@ -195,7 +195,7 @@ class AccountPanel : public eng::Component {
       }
       p->typed_.clear();
       p->showField();
-      p->say("이 기기가 같은 플레이어로 로그인했습니다");
+      p->say("이 기기가 같은 플레이어로\n로그인했습니다");
       eng::log("account: signed in by a transfer code; the cloud copy is offered to load");
       // The cloud copy comes through the load question, which asks before replacing.
       if (CsSettingPanel* s = p->settings.get()) s->loadOpen();
@@ -206,32 +206,35 @@ class AccountPanel : public eng::Component {
   bool busy_ = false;
 };
 
+// Every control a thumb's width on a phone held sideways (90 units of the screen's
+// 720 are 48 CSS px on a 390 px tall screen), every label readable there.
 void buildAccountPanel(GameObject* canvas, eng::Component* controller, CsSettingPanel* settings) {
-  GameObject* d = dialog(canvas, "accountPanel", {760, 660}, "기기 이전 코드", 0, kPanelTitle);
-  closeIcon(d, {326, 276}, controller);
+  GameObject* d = dialog(canvas, "accountPanel", {1040, 700}, "기기 이전 코드", 0, kPanelTitle);
+  closeIcon(d, {466, 296}, controller);
   auto* a = d->addComponent<AccountPanel>();
   a->settings = settings;
-  a->status = label(d, "statusText", "", {0, 236}, {700, 36}, 22, kSoftText);
-  ui::button(d, "showCodeButton", {-200, 180}, {260, 64}, 1, "코드 보기", ui::op(a, "showCode"), 26);
-  a->code = label(d, "codeText", "", {130, 186}, {380, 52}, 36, kGoldText);
+  a->status = label(d, "statusText", "", {0, 262}, {900, 34}, kReadableText, kSoftText);
+  ui::button(d, "showCodeButton", {-385, 185}, {220, 90}, 1, "코드 보기", ui::op(a, "showCode"), 28);
+  a->code = label(d, "codeText", "", {-100, 198}, {280, 52}, 38, kGoldText);
   a->code->bold = true;
-  a->expiry = label(d, "expiryText", "", {130, 148}, {380, 28}, 18, kSoftText);
-  label(d, "enterLabel", "코드 입력", {-250, 96}, {200, 44}, 26, kWhite, eng::Align::Left)->bold = true;
-  eng::Image* box = ui::image(d, "fieldBack", {70, 96}, {360, 56}, nullptr, {0, 0, 0, 0.35f});
+  a->expiry = label(d, "expiryText", "", {-100, 152}, {360, 30}, kReadableText, kSoftText);
+  label(d, "enterLabel", "코드 입력", {250, 226}, {300, 30}, kReadableText, kWhite)->bold = true;
+  eng::Image* box = ui::image(d, "fieldBack", {250, 176}, {320, 62}, nullptr, {0, 0, 0, 0.35f});
   box->raycastTarget = false;
   box->cornerRadius = 10;
-  a->field = label(d, "fieldText", "", {70, 96}, {340, 52}, 34, kWhite);
+  a->field = label(d, "fieldText", "", {250, 176}, {300, 56}, 36, kWhite);
   constexpr std::size_t kColumns = 8;
+  constexpr float kPitch = 90;
   const std::string_view keys = plat::online::kTransferAlphabet;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const float x = -252.0f + 72.0f * static_cast<float>(i % kColumns);
-    const float y = 30.0f - 60.0f * static_cast<float>(i / kColumns);
+    const float x = -3.5f * kPitch + kPitch * static_cast<float>(i % kColumns);
+    const float y = 80.0f - kPitch * static_cast<float>(i / kColumns);
     const std::string k(1, keys[i]);
-    ui::button(d, "key" + k, {x, y}, {64, 52}, 4, k, ui::op(a, "key", k), 26);
+    ui::button(d, "key" + k, {x, y}, {82, 80}, 4, k, ui::op(a, "key", k), 30);
   }
-  ui::button(d, "eraseButton", {-150, -222}, {220, 60}, 4, "지우기", ui::op(a, "erase"), 24);
-  ui::button(d, "claimButton", {150, -222}, {220, 60}, 0, "확인", ui::op(a, "claim"), 24);
-  a->message = label(d, "messageText", "", {0, -282}, {700, 36}, 20, kSoftText);
+  ui::button(d, "eraseButton", {-330, -282}, {240, 86}, 4, "지우기", ui::op(a, "erase"), 28);
+  ui::button(d, "claimButton", {-70, -282}, {240, 86}, 0, "확인", ui::op(a, "claim"), 28);
+  a->message = label(d, "messageText", "", {290, -282}, {420, 84}, kReadableText, kSoftText);
 }
 
 const char* const kStoryCaptions[art::kStoryPages] = {
