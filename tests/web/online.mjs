@@ -176,5 +176,42 @@ export function onlineTests(t, check) {
     }
   };
 
+  // On a phone held sideways every key and button of the account panel takes a
+  // thumb (48 CSS px each way) and every line of it reads (12 CSS px).
+  tests['the-account-panel-fits-a-thumb-on-a-phone'] = async ({ base }) => {
+    const double = await startGamesDouble(base);
+    const served = `http://127.0.0.1:${double.address().port}/`;
+    const browser = await t.launch({ width: t.landscapePhone.width, height: t.landscapePhone.height });
+    try {
+      const page = await t.openGame(browser, served, '?fresh=1', { viewport: t.landscapePhone, touch: true });
+      await t.playIntoField(page);
+      await t.tap(page, 'settingButton');
+      await t.waitRead(page, 'active(settingPanel)', true);
+      await t.tap(page, 'settingPanel/accountButton');
+      await t.waitRead(page, 'active(accountPanel)', true);
+      await t.tap(page, 'accountPanel/showCodeButton');
+      await t.waitRead(page, 'text(accountPanel/codeText)', (c) => typeof c === 'string' && c.length === 9, 15000);
+      // the panel slides to its place: measured once it stays put
+      const report = () => t.inPage(page, () => JSON.parse(window.planetIdle.module.ccall('pi_touch_report', 'string', [], [])));
+      let r = await report();
+      for (let start = Date.now(); ;) {
+        await t.sleep(300);
+        const next = await report();
+        if (JSON.stringify(next.targets) === JSON.stringify(r.targets)) break;
+        r = next;
+        check(Date.now() - start < 20000, 'the account panel never came to rest');
+      }
+      const ours = r.targets.filter((c) => c.name.includes('/accountPanel/'));
+      check(ours.length === 32 + 4, `the account panel has ${ours.length} controls a touch reaches`);
+      const small = ours.filter((c) => c.across < 47.4 || c.down < 47.4).map((c) => `${c.name} ${c.across.toFixed(1)} x ${c.down.toFixed(1)}`);
+      check(small.length === 0, `controls a thumb cannot be sure of: ${small.join(', ')}`);
+      const tiny = r.labels.filter((l) => l.name.includes('/accountPanel/') && l.size < 11.95).map((l) => `${l.name} ${l.size.toFixed(1)}`);
+      check(tiny.length === 0, `labels too small to read: ${tiny.join(', ')}`);
+    } finally {
+      await t.closeBrowser(browser);
+      double.close();
+    }
+  };
+
   return tests;
 }
