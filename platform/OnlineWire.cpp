@@ -178,8 +178,16 @@ std::optional<TransferCode> readTransferReply(std::string_view body) {
   auto code = text(*j, "code", 16);
   auto expires = whole(*j, "expiresIn", 1, 24 * 3600);
   if (!code || !expires) return std::nullopt;
-  std::string plain = normalizeTransferCode(*code);
-  if (plain.empty()) return std::nullopt;
+  // Shown as the server made it: any 8 letters and digits, whatever alphabet the
+  // server draws from (the keys type the characters that cannot be mistaken).
+  std::string plain;
+  for (char c : *code) {
+    if (c == '-') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return std::nullopt;
+    plain.push_back(c);
+  }
+  if (plain.size() != 8) return std::nullopt;
   return TransferCode{plain, static_cast<int>(*expires)};
 }
 

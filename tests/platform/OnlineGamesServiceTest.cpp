@@ -523,6 +523,27 @@ TEST(OnlineWireTest, TransferCodesAreReadAsTyped) {
   EXPECT_EQ(plat::online::showTransferCode("ABCDEFGH"), "ABCD-EFGH");
 }
 
+TEST(OnlineWireTest, ATransferCodeIsShownAsTheServerMadeItAndRefusedWhenItIsNone) {
+  struct Case {
+    const char* body;
+    const char* code;  // empty: refused
+  };
+  const Case cases[] = {
+      {R"({"code": "K7QX2MPA", "expiresIn": 600})", "K7QX2MPA"},
+      {R"({"code": "k7qx-2mpa", "expiresIn": 600})", "K7QX2MPA"},
+      {R"({"code": "K0QX1MPA", "expiresIn": 600})", "K0QX1MPA"},
+      {R"({"code": "K7QX2MP", "expiresIn": 600})", ""},
+      {R"({"code": "K7QX/MPA", "expiresIn": 600})", ""},
+      {R"({"code": "K7QX2MPA", "expiresIn": "600"})", ""},
+      {R"({"code": "K7QX2MPA", "expiresIn": 0})", ""},
+      {R"({"code": 12345678, "expiresIn": 600})", ""},
+  };
+  for (const Case& c : cases) {
+    const auto got = plat::online::readTransferReply(c.body);
+    EXPECT_EQ(got ? got->code : std::string(), c.code) << c.body;
+  }
+}
+
 TEST(OnlineWireTest, Base64RoundTripsAndRefusesWhatIsNotWhole) {
   for (std::size_t n = 0; n < 9; ++n) {
     std::vector<std::uint8_t> bytes;
