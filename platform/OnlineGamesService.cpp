@@ -242,8 +242,10 @@ void OnlineGamesService::signIn(Done done) {
 void OnlineGamesService::signInOnWorker(bool localOk) {
   std::optional<online::Account> mine;
   if (auto text = readOwnFile(folder_ / kAccountFile)) {
-    for (online::Account& a : online::readAccounts(*text))
-      if (a.server == server_) mine = std::move(a);
+    for (online::Account& a : online::readAccounts(*text)) {
+      // the newest first: the first of this server's that is not set aside
+      if (a.server == server_ && !a.aside && !mine) mine = std::move(a);
+    }
   }
   {
     // Signed in once the server has been asked: the game never sees this machine's
@@ -304,8 +306,14 @@ bool OnlineGamesService::registerOnWorker() {
 void OnlineGamesService::keepAccount(const online::Account& a) {
   std::vector<online::Account> all;
   if (auto text = readOwnFile(folder_ / kAccountFile)) all = online::readAccounts(*text);
-  std::erase_if(all, [&](const online::Account& o) { return o.server == a.server; });
-  all.insert(all.begin(), a);
+  // The same player's older token goes; another player this device was on the
+  // server (before a transfer code) is set aside, not lost.
+  std::erase_if(all, [&](const online::Account& o) { return o.server == a.server && o.player == a.player; });
+  for (online::Account& o : all)
+    if (o.server == a.server) o.aside = true;
+  online::Account active = a;
+  active.aside = false;
+  all.insert(all.begin(), active);
   if (all.size() > online::kMaxAccounts) all.resize(online::kMaxAccounts);
   const bool written = writeFileAtomically(folder_ / kAccountFile, online::writeAccounts(all));
   const std::string why = written ? std::string() : errnoText();

@@ -267,16 +267,21 @@ std::vector<Account> readAccounts(std::string_view text) {
     auto name = online::text(a, "name", kMaxDisplayNameBytes);
     if (!server || server->empty() || !player || !validServerPlayerId(*player) || !token || !validToken(*token))
       continue;
+    auto aside = a.find("aside");
     out.push_back(Account{*server, *player, *token,
-                          name && validDisplayName(*name) ? *name : std::string(kDefaultDisplayName)});
+                          name && validDisplayName(*name) ? *name : std::string(kDefaultDisplayName),
+                          aside != a.end() && aside->is_boolean() && aside->get<bool>()});
   }
   return out;
 }
 
 std::string writeAccounts(const std::vector<Account>& accounts) {
   json list = json::array();
-  for (const Account& a : accounts)
-    list.push_back(json{{"server", a.server}, {"player", a.player}, {"token", a.token}, {"name", a.name}});
+  for (const Account& a : accounts) {
+    json one{{"server", a.server}, {"player", a.player}, {"token", a.token}, {"name", a.name}};
+    if (a.aside) one["aside"] = true;
+    list.push_back(std::move(one));
+  }
   return dumped(json{{"accounts", list}}) + "\n";
 }
 

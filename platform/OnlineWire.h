@@ -51,6 +51,9 @@ struct Account {
   std::string player;
   std::string token;
   std::string name;
+  // A player this device was before a transfer code made it another: kept, never
+  // signed in with again by itself, so that nobody's account is lost with the code.
+  bool aside = false;
   friend bool operator==(const Account&, const Account&) = default;
 };
 
@@ -86,7 +89,8 @@ struct ServerSave {
 [[nodiscard]] std::string commitBody(std::int64_t baseVersion, std::int64_t playedMs, std::string_view description,
                                      const std::vector<std::uint8_t>& data);
 
-// The account file: every account this folder has, one per server.
+// The account file: the account this folder signs in with on each server, newest
+// first, and the ones set aside.
 [[nodiscard]] std::vector<Account> readAccounts(std::string_view text);
 [[nodiscard]] std::string writeAccounts(const std::vector<Account>& accounts);
 

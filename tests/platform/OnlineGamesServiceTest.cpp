@@ -267,11 +267,20 @@ TEST_F(OnlineGamesServiceTest, ASaveOnOneDeviceLoadsOnAnotherThroughATransferCod
   settle(*b);
   EXPECT_FALSE(again);
   EXPECT_FALSE(why.empty());
-  // and B keeps its new account over a restart
+  // and B keeps its new account over a restart, with the player it was before set
+  // aside in the file rather than lost
+  const std::string wasB = [&] {
+    for (const auto& acc : plat::online::readAccounts(readText(deviceB_ / OnlineGamesService::kAccountFile)))
+      if (acc.aside) return acc.player;
+    return std::string();
+  }();
+  EXPECT_TRUE(plat::online::validServerPlayerId(wasB)) << "the player B was is gone from the file";
+  EXPECT_NE(wasB, a->playerId());
   b.reset();
   auto b2 = device(deviceB_);
   ASSERT_TRUE(signIn(*b2));
   EXPECT_EQ(b2->playerId(), a->playerId());
+  EXPECT_EQ(server_.players(), 2u);
 }
 
 // Another device committed after this one opened the game: the copy with the longer
