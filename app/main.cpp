@@ -28,6 +28,7 @@
 #include "host/StateDump.h"
 #include "headless/RecordingScript.h"
 #include "platform/AppExit.h"
+#include "platform/OnlineHttp.h"
 #include "platform/Paths.h"
 #include "savetool/SaveTool.h"
 #include "sim/Simulator.h"
@@ -52,6 +53,7 @@ struct Args {
   std::optional<std::string> toScript;
   bool window = false;
   std::optional<std::string> dataDir;
+  std::optional<std::string> server;
   uint64_t seed = 0;
   bool seedGiven = false;
   int fps = 60;
@@ -67,7 +69,8 @@ void help() {
   if (saves.empty()) saves = "(no home folder here: pass --data-dir DIR)";
   std::printf(
       "usage: planet-idle [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--fps N]\n"
-      "                   [--renderer software|gl|auto] [--record FILE] [--lang ko|en]\n"
+      "                   [--renderer software|gl|auto] [--record FILE] [--server URL]\n"
+      "                   [--lang ko|en]\n"
       "       planet-idle --replay FILE [--to-script OUT] [--window [--renderer R]] [--data-dir DIR]\n"
       "       planet-idle --simulate [--until boss:K|stage:N|ending] [--hours H]\n"
       "                   [--policy hold|auto[+no-aura][+videos]] [--csv FILE] [--seed N]\n"
@@ -84,6 +87,10 @@ void help() {
       "                   window, a script can take screenshots\n"
       "  --data-dir DIR   keep everything the game writes and reads in DIR instead of the\n"
       "                   data folder below (the save, the window's place, table overrides)\n"
+      "  --server URL     sign in, report scores and keep the cloud copy on the games\n"
+      "                   server at URL (http://host:port); a line \"server = URL\" in\n"
+      "                   settings.txt of the data folder does the same; without either the\n"
+      "                   game keeps them on this device\n"
       "  --seed N         seed of the game's random stream, a whole number 0 to 2^64-1\n"
       "                   (default: from the clock)\n"
       "  --fps N          frames a second of a scripted run, 1 to 1000 (default 60)\n"
@@ -156,7 +163,7 @@ std::optional<Args> parse(int argc, char** argv) {
       if (lang != "ko" && lang != "en") return refuse("--lang takes ko or en, not \"" + lang + "\"");
       a.english = lang == "en";
     } else if (s == "--script" || s == "--data-dir" || s == "--seed" || s == "--fps" || s == "--renderer" ||
-               s == "--record" || s == "--replay" || s == "--to-script") {
+               s == "--record" || s == "--replay" || s == "--to-script" || s == "--server") {
       const char* v = value();
       if (!v) return refuse(s + " needs a value");
       if ((s == "--record" || s == "--replay" || s == "--to-script") && !*v) return refuse(s + " needs a file, not an empty name");
@@ -171,6 +178,12 @@ std::optional<Args> parse(int argc, char** argv) {
       } else if (s == "--data-dir") {
         if (!*v) return refuse("--data-dir needs a folder, not an empty name");
         a.dataDir = v;
+      } else if (s == "--server") {
+        // an empty one keeps this device's own service whatever settings.txt names
+        std::string why;
+        if (*v && plat::normalizeServerUrl(v, &why).empty())
+          return refuse("--server takes an address such as http://127.0.0.1:8080, not \"" + std::string(v) + "\": " + why);
+        a.server = v;
       } else if (s == "--seed") {
         const auto n = whole<uint64_t>(v);
         if (!n) return refuse("--seed takes a whole number from 0 to 18446744073709551615, not \"" + std::string(v) + "\"");
@@ -194,8 +207,8 @@ std::optional<Args> parse(int argc, char** argv) {
     }
   }
   if (a.replay) {
-    if (a.script || a.record || a.seedGiven)
-      return refuse("--replay takes the seed and the start from the recording: no --script, --record or --seed");
+    if (a.script || a.record || a.seedGiven || a.server)
+      return refuse("--replay takes the seed and the start from the recording: no --script, --record, --seed or --server");
   } else {
     if (a.toScript) return refuse("--to-script needs --replay FILE");
     if (a.window) return refuse("--window goes with --replay FILE");
@@ -392,6 +405,7 @@ int run(const Args& a) {
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;
   o.english = a.english;
+  o.server = a.server;
   if (a.record) {
     std::string why;
     o.recorder = host::Recorder::open(*a.record, &why);

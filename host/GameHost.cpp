@@ -3,6 +3,7 @@
 
 #include "host/Recorder.h"
 #include "host/Replay.h"
+#include "host/ServerSetting.h"
 #include "host/StateDump.h"
 
 #include "ads/AdServices.h"
@@ -18,6 +19,8 @@
 #include "platform/LocalGamesService.h"
 #include "platform/LogSink.h"
 #include "platform/NullGamesService.h"
+#include "platform/OnlineGamesService.h"
+#include "platform/OnlineHttp.h"
 #include "platform/NullVideoAds.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
@@ -130,11 +133,34 @@ GameHost::GameHost(HostOptions o)
     switches = fake.get();
     games_ = std::move(fake);
   } else {
-    auto local = std::make_unique<plat::LocalGamesService>(
-        world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
-    switches = local.get();
-    local->setStoredPlayer([this] { return storedPlayer(*store_); });
-    games_ = std::move(local);
+    // The server the player named, checked before anything is asked of it; the
+    // browser's page speaks to its server itself.
+    std::string note;
+    std::optional<std::string> named = o.server ? o.server : host::serverOfSettingsFile(dataDir_, &note);
+    if (!note.empty()) eng::log("settings: " + note);
+    if (named && !named->empty() && (o.serviceThreads || o.serverTransport)) {
+      std::string why;
+      server_ = plat::normalizeServerUrl(*named, &why);
+      if (server_.empty())
+        eng::log("games server \"" + *named + "\" is not used: " + why + "; this device's own service is");
+    }
+    if (!server_.empty()) {
+      eng::log("games server: " + server_);
+      auto online = std::make_unique<plat::OnlineGamesService>(
+          world_.posted(), dataDir_, server_,
+          o.serverTransport ? o.serverTransport(server_) : plat::makeHttpTransport(server_),
+          o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
+      // a player's real service has no switches for scripts to turn
+      switches = nullptr;
+      online->local().setStoredPlayer([this] { return storedPlayer(*store_); });
+      games_ = std::move(online);
+    } else {
+      auto local = std::make_unique<plat::LocalGamesService>(
+          world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
+      switches = local.get();
+      local->setStoredPlayer([this] { return storedPlayer(*store_); });
+      games_ = std::move(local);
+    }
   }
   GameServices& s = services();
   s.store = store_.get();

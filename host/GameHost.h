@@ -31,6 +31,7 @@ class ScriptedOutside;
 namespace plat {
 class GamesService;
 class GamesServiceSwitches;
+class HttpTransport;
 class NullGamesService;
 class NullRewardedVideo;
 class NullPlacementVideo;
@@ -51,6 +52,13 @@ struct HostOptions {
   bool fakeGames = false;
   // No games service at all (the null one: never signed in, no cloud, no boards).
   bool noGamesService = false;
+  // The games server to sign in with (--server URL), ahead of the "server = URL" line
+  // of the data folder's settings.txt; an empty one, or neither, keeps this machine's
+  // own service.
+  std::optional<std::string> server;
+  // How the games service reaches that server; cpp-httplib's client when empty. The
+  // browser's page gives its own, which also lets the service run without threads.
+  std::function<std::unique_ptr<plat::HttpTransport>(const std::string& server)> serverTransport;
   // Also write the debug log to log.txt in the data folder.
   bool logFile = true;
   // Each frame first waits for the services' background work handed over so far,
@@ -119,6 +127,8 @@ class GameHost {
   // one or the scripted fake); null for any other.
   plat::GamesServiceSwitches* gameSwitches() noexcept;
   [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+  // The games server this game signs in with; empty for this machine's own service.
+  [[nodiscard]] const std::string& server() const noexcept { return server_; }
 
   // From now on the games service, the store's problem and the browser answer only
   // what they are told (a script's `service outside scripted`, then its `answer`
@@ -173,6 +183,8 @@ class GameHost {
   int fps_ = 0;
   bool noGamesService_ = false;
   bool fakeGames_ = false;
+  // The games server in use; empty for this machine's own service.
+  std::string server_;
   bool logFile_ = false;
   bool deterministic_ = true;
   bool quit_ = false;

@@ -15,6 +15,8 @@
 
 namespace plat {
 
+class OnlineAccount;
+
 // One line of a leaderboard screen: a player's best score on that board.
 struct LeaderboardEntry {
   int rank = 0;  // 1 is the best
@@ -62,6 +64,10 @@ class GamesService {
   // Saved games (one per player, named by the player id); nullptr for a service
   // that has none.
   [[nodiscard]] virtual SavedGames* savedGames() noexcept { return nullptr; }
+
+  // The player's account on a server, for the settings panel; nullptr for a service
+  // of this machine alone.
+  [[nodiscard]] virtual OnlineAccount* account() noexcept { return nullptr; }
 
   // Blocks until the background work handed over so far is done and its completions
   // are posted; a service without background work has nothing to wait for. Scripted

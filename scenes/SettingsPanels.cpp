@@ -5,7 +5,11 @@
 #include <string>
 
 #include "core/Services.h"
+#include "engine/Log.h"
 #include "engine/Ui.h"
+#include "platform/GamesService.h"
+#include "platform/OnlineAccount.h"
+#include "platform/OnlineWire.h"
 #include "scenes/Art.h"
 #include "scenes/PlayKit.h"
 #include "scenes/UiKit.h"
@@ -67,7 +71,8 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
     ui::image(c, "icon", {-130, 228}, {52, 52}, art::icon(icons[b]))->raycastTarget = false;
     label(c, "heading", headings[b], {10, 228}, {240, 44}, 28, kGoldText)->bold = true;
     label(c, "rankHead", "순위", {-196, 184}, {70, 30}, 18, kSoftText);
-    label(c, "nameHead", "이름", {-60, 184}, {200, 30}, 18, kSoftText, eng::Align::Left);
+    // the name column leaves the rank room for three digits and more
+    label(c, "nameHead", "이름", {-50, 184}, {200, 30}, 18, kSoftText, eng::Align::Left);
     label(c, "scoreHead", "기록", {160, 184}, {120, 30}, 18, kSoftText, eng::Align::Right);
     for (size_t i = 0; i < kLines; ++i) {
       const float y = 146.0f - 38.0f * static_cast<float>(i);
@@ -80,8 +85,8 @@ void buildLeaderboardPanel(GameObject* canvas, eng::Component* controller) {
       r.row = row;
       r.stripe = stripe;
       r.stripeColor = stripe->color;
-      r.rank = label(row, "rank", "", {-196, 0}, {70, 34}, 22);
-      r.name = label(row, "name", "", {-60, 0}, {240, 34}, 22, kWhite, eng::Align::Left);
+      r.rank = label(row, "rank", "", {-200, 0}, {84, 34}, 22);
+      r.name = label(row, "name", "", {-40, 0}, {220, 34}, 22, kWhite, eng::Align::Left);
       r.score = label(row, "score", "", {155, 0}, {130, 34}, 22, kWhite, eng::Align::Right);
       row->setActive(false);
       screen->rows[b].push_back(r);
@@ -198,6 +203,149 @@ GameObject* buildOptionsPanel(GameObject* canvas, eng::Component* controller) {
   return d;
 }
 
+// Who is signed in on the games server, and the transfer code that takes the player
+// to another device: "show a code" asks the server for one; the keys type one given
+// on another device, and once the server takes it this device is that player and the
+// cloud copy is offered through the settings' own load question.
+class AccountPanel : public eng::Component {
+ public:
+  eng::Ref<eng::Text> status;
+  eng::Ref<eng::Text> code;
+  eng::Ref<eng::Text> expiry;
+  eng::Ref<eng::Text> field;
+  eng::Ref<eng::Text> message;
+  eng::Ref<CsSettingPanel> settings;
+
+  AccountPanel() {
+    bindOp("showCode", [this](std::string_view) { showCode(); });
+    bindOp("key", [this](std::string_view k) { key(k); });
+    bindOp("erase", [this](std::string_view) { erase(); });
+    bindOp("claim", [this](std::string_view) { claim(); });
+  }
+
+  void onEnable() override {
+    typed_.clear();
+    showField();
+    say("");
+  }
+  void update() override {
+    plat::OnlineAccount* a = account();
+    std::string line = "서버에 연결되어 있지 않습니다";
+    if (a != nullptr) {
+      const plat::OnlineAccount::Status st = a->accountStatus();
+      line = st.displayName.empty() ? std::string("로그인 중…")
+                                    : st.displayName + " (" + st.playerId + ") · " + (st.online ? "온라인" : "오프라인");
+    }
+    if (eng::Text* t = status.get(); t != nullptr && t->text != line) t->text = line;
+  }
+
+ private:
+  static plat::OnlineAccount* account() {
+    plat::GamesService* g = services().games;
+    return g != nullptr ? g->account() : nullptr;
+  }
+  void say(const std::string& text) {
+    if (eng::Text* t = message.get()) t->text = text;
+  }
+  void showField() {
+    std::string shown;
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (i == 4) shown += '-';
+      shown += i < typed_.size() ? typed_[i] : '_';
+    }
+    if (eng::Text* t = field.get()) t->text = shown;
+  }
+  void showCode() {
+    plat::OnlineAccount* a = account();
+    if (a == nullptr || busy_) return;
+    busy_ = true;
+    say("코드를 받는 중…");
+    eng::Ref<AccountPanel> self(this);
+    a->requestTransferCode([self](bool ok, std::string c, int expiresIn, std::string why) {
+      AccountPanel* p = self.get();
+      if (p == nullptr) return;
+      p->busy_ = false;
+      if (!ok) {
+        p->say(why);
+        return;
+      }
+      if (eng::Text* t = p->code.get()) t->text = c;
+      if (eng::Text* t = p->expiry.get())
+        t->text = std::to_string((expiresIn + 59) / 60) + "분 동안 한 번 쓸 수 있습니다";
+      p->say("다른 기기의 \"코드 입력\"에\n이 코드를 넣으세요");
+    });
+  }
+  void key(std::string_view k) {
+    if (k.size() != 1 || plat::online::kTransferAlphabet.find(k[0]) == std::string_view::npos) return;
+    if (typed_.size() < 8) typed_ += k[0];
+    showField();
+  }
+  void erase() {
+    if (!typed_.empty()) typed_.pop_back();
+    showField();
+  }
+  void claim() {
+    plat::OnlineAccount* a = account();
+    if (a == nullptr || busy_) return;
+    if (typed_.size() != 8) {
+      say("코드는 8글자입니다");
+      return;
+    }
+    busy_ = true;
+    say("확인하는 중…");
+    eng::Ref<AccountPanel> self(this);
+    a->claimTransferCode(typed_, [self](bool ok, std::string why) {
+      AccountPanel* p = self.get();
+      if (p == nullptr) return;
+      p->busy_ = false;
+      if (!ok) {
+        p->say(why);
+        return;
+      }
+      p->typed_.clear();
+      p->showField();
+      p->say("이 기기가 같은 플레이어로\n로그인했습니다");
+      eng::log("account: signed in by a transfer code; the cloud copy is offered to load");
+      // The cloud copy comes through the load question, which asks before replacing.
+      if (CsSettingPanel* s = p->settings.get()) s->loadOpen();
+    });
+  }
+
+  std::string typed_;
+  bool busy_ = false;
+};
+
+// Every control a thumb's width on a phone held sideways (90 units of the screen's
+// 720 are 48 CSS px on a 390 px tall screen), every label readable there.
+void buildAccountPanel(GameObject* canvas, eng::Component* controller, CsSettingPanel* settings) {
+  GameObject* d = dialog(canvas, "accountPanel", {1040, 700}, "기기 이전 코드", 0, kPanelTitle);
+  closeIcon(d, {466, 296}, controller);
+  auto* a = d->addComponent<AccountPanel>();
+  a->settings = settings;
+  a->status = label(d, "statusText", "", {0, 262}, {900, 34}, kReadableText, kSoftText);
+  ui::button(d, "showCodeButton", {-385, 185}, {220, 90}, 1, "코드 보기", ui::op(a, "showCode"), 28);
+  a->code = label(d, "codeText", "", {-100, 198}, {280, 52}, 38, kGoldText);
+  a->code->bold = true;
+  a->expiry = label(d, "expiryText", "", {-100, 152}, {360, 30}, kReadableText, kSoftText);
+  label(d, "enterLabel", "코드 입력", {250, 226}, {300, 30}, kReadableText, kWhite)->bold = true;
+  eng::Image* box = ui::image(d, "fieldBack", {250, 176}, {320, 62}, nullptr, {0, 0, 0, 0.35f});
+  box->raycastTarget = false;
+  box->cornerRadius = 10;
+  a->field = label(d, "fieldText", "", {250, 176}, {300, 56}, 36, kWhite);
+  constexpr std::size_t kColumns = 8;
+  constexpr float kPitch = 90;
+  const std::string_view keys = plat::online::kTransferAlphabet;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const float x = -3.5f * kPitch + kPitch * static_cast<float>(i % kColumns);
+    const float y = 80.0f - kPitch * static_cast<float>(i / kColumns);
+    const std::string k(1, keys[i]);
+    ui::button(d, "key" + k, {x, y}, {82, 80}, 4, k, ui::op(a, "key", k), 30);
+  }
+  ui::button(d, "eraseButton", {-330, -282}, {240, 86}, 4, "지우기", ui::op(a, "erase"), 28);
+  ui::button(d, "claimButton", {-70, -282}, {240, 86}, 0, "확인", ui::op(a, "claim"), 28);
+  a->message = label(d, "messageText", "", {290, -282}, {420, 84}, kReadableText, kSoftText);
+}
+
 const char* const kStoryCaptions[art::kStoryPages] = {
     "차원의 틈이 열리고,\n길들지 않은 행성들이 쏟아져 나왔습니다.",
     "행성들 너머에는 서른 보스의 함대가\n수호자를 기다리고 있습니다.",
@@ -207,41 +355,47 @@ const char* const kStoryCaptions[art::kStoryPages] = {
 }  // namespace
 
 CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller, PanelOwner owner) {
-  GameObject* d = dialog(canvas, "settingPanel", {700, 620}, "설정", 0, kPanelTitle);
+  GameObject* d = dialog(canvas, "settingPanel", {700, 680}, "설정", 0, kPanelTitle);
   auto* s = d->addComponent<CsSettingPanel>();
   (owner == PanelOwner::Field ? s->csGame : s->csStage) = controller;
-  closeIcon(d, {304, 266}, controller);
+  closeIcon(d, {304, 296}, controller);
 
   // the switches: the knob is the gold frame behind the chosen button; rows 90 apart,
   // so that each control takes a thumb's 48 CSS px on a phone held sideways
-  label(d, "bgmLabel", "배경음악", {-200, 190}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_bgm = {Vec3{40, 190, 0}, Vec3{220, 190, 0}};
+  label(d, "bgmLabel", "배경음악", {-200, 220}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_bgm = {Vec3{40, 220, 0}, Vec3{220, 220, 0}};
   eng::Image* knob = ui::image(d, "_bgm", {s->v_bgm[0].x, s->v_bgm[0].y}, {184, 82}, art::button(184, 82, 2));
   knob->raycastTarget = false;
   s->_bgm = knob->gameObject();
-  iconLabelButton(d, "bgmOn", {40, 190}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
-  iconLabelButton(d, "bgmOff", {220, 190}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
+  iconLabelButton(d, "bgmOn", {40, 220}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
+  iconLabelButton(d, "bgmOff", {220, 220}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
 
-  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 100}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_reinAsk = {Vec3{40, 100, 0}, Vec3{220, 100, 0}};
+  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 130}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
+  s->v_reinAsk = {Vec3{40, 130, 0}, Vec3{220, 130, 0}};
   eng::Image* askKnob =
       ui::image(d, "_reinAsk", {s->v_reinAsk[0].x, s->v_reinAsk[0].y}, {184, 82}, art::button(184, 82, 2));
   askKnob->raycastTarget = false;
   s->_reinAsk = askKnob->gameObject();
-  ui::button(d, "reinAskOn", {40, 100}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
-  ui::button(d, "reinAskOff", {220, 100}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
+  ui::button(d, "reinAskOn", {40, 130}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
+  ui::button(d, "reinAskOff", {220, 130}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
 
-  iconLabelButton(d, "leaderboardButton", {-160, 10}, {300, 76}, 1, "leaderboard", "순위표",
+  iconLabelButton(d, "leaderboardButton", {-160, 40}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));
-  iconLabelButton(d, "urlButton", {160, 10}, {300, 76}, 0, "home", "홈페이지",
+  iconLabelButton(d, "urlButton", {160, 40}, {300, 76}, 0, "home", "홈페이지",
                   ui::op(s, "url", services().settings.webAddress));
-  iconLabelButton(d, "saveButton", {-160, -80}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
-  iconLabelButton(d, "loadButton", {160, -80}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
+  iconLabelButton(d, "saveButton", {-160, -50}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
+  iconLabelButton(d, "loadButton", {160, -50}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);
-  iconLabelButton(d, "statisticsButton", {-160, -170}, {300, 64}, 0, "achievement", "통계",
+  iconLabelButton(d, "statisticsButton", {-160, -140}, {300, 64}, 0, "achievement", "통계",
                   ui::op(s, "statisticsOpen"));
-  iconLabelButton(d, "optionsButton", {160, -170}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
-  s->versionText = label(d, "versionText", "", {0, -244}, {600, 64}, kReadableText, kSoftText);
+  iconLabelButton(d, "optionsButton", {160, -140}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
+  // On a games server the version line makes room for the account's button.
+  const bool online = services().games != nullptr && services().games->account() != nullptr;
+  s->versionText = label(d, "versionText", "", {online ? -160.0f : 0.0f, -214}, {online ? 300.0f : 600.0f, 64},
+                         kReadableText, kSoftText);
+  if (online)
+    ui::button(d, "accountButton", {160, -230}, {300, 60}, 4, "기기 이전 코드",
+               ui::op(controller, "openPanel", "accountPanel"), 24);
 
   s->savePanel = confirmation(canvas, controller, "savePanel", "클라우드 저장",
                               "지금 기록을 클라우드에\n저장하시겠습니까?", "저장", "Save");
@@ -251,6 +405,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   s->statisticsPanel = buildStatisticsPanel(canvas, controller);
   s->optionsPanel = buildOptionsPanel(canvas, controller);
   buildHelpPanel(canvas, controller);
+  if (online) buildAccountPanel(canvas, controller, s);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 #include "platform/GamesService.h"
 
 CsLeaderboardPanel::CsLeaderboardPanel() {
@@ -37,7 +38,13 @@ void CsLeaderboardPanel::show() {
 
 void CsLeaderboardPanel::onEnable() { refresh(); }
 
+void CsLeaderboardPanel::update() {
+  sinceRefresh_ += world().deltaTime();
+  if (sinceRefresh_ >= kRefreshSeconds) refresh();
+}
+
 void CsLeaderboardPanel::refresh() {
+  sinceRefresh_ = 0;
   const GameSettings& s = services().settings;
   refreshBoard(0, s.leaderboardBosses);
   refreshBoard(1, s.leaderboardStage);

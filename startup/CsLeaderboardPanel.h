@@ -41,7 +41,11 @@ class CsLeaderboardPanel : public eng::Component {
   // Opens the panel (it refreshes itself as it is shown).
   void show();
   void onEnable() override;
+  // While shown, the lines are drawn again every kRefreshSeconds: an online service's
+  // boards arrive from the server after the panel opened.
+  void update() override;
   void refresh();
+  static constexpr float kRefreshSeconds = 1.0f;
 
   // A player name as a line shows it: valid UTF-8 (a broken byte becomes '?'), no
   // control characters, cut to `maxChars` characters with "…".
@@ -49,4 +53,5 @@ class CsLeaderboardPanel : public eng::Component {
 
  private:
   void refreshBoard(size_t board, const std::string& id);
+  float sinceRefresh_ = 0;
 };

@@ -33,6 +33,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/SavedGames.h"
 #include "web/BrowserFrontEnd.h"
+#include "web/OnlineFetch.h"
 
 namespace {
 
@@ -498,6 +499,19 @@ void makeGame() {
   startStep(bootGame);
 }
 
+// The game is made once the page knows the games server it plays on (or that there
+// is none).
+void waitForServer() {
+  const std::optional<std::string> server = web::pageServerFound();
+  if (!server) {
+    emscripten_async_call([](void*) { waitForServer(); }, nullptr, 20);
+    return;
+  }
+  game->options.server = *server;
+  if (!server->empty()) game->options.serverTransport = web::makeFetchTransport;
+  startStep(makeGame);
+}
+
 void openCanvas() {
   markStart("canvas");
   std::string error;
@@ -508,7 +522,13 @@ void openCanvas() {
   }
   eng::log("the canvas is drawn by the " + game->front->window().rendererName() + " renderer (" +
            game->front->rendererReason() + ")");
-  startStep(makeGame);
+  // a script plays on this device's own service, so that its runs repeat
+  if (game->script) {
+    startStep(makeGame);
+    return;
+  }
+  web::lookForPageServer();
+  startStep(waitForServer);
 }
 
 void startFrames() {

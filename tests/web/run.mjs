@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import * as t from './lib.mjs';
+import { onlineTests } from './online.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '../..');
@@ -1147,6 +1148,9 @@ for (const f of readdirSync(join(source, 'scenarios')).filter((f) => f.endsWith(
   const n = f.slice(0, -4);
   tests[`scenario:${n}`] = ({ base }) => scenarioTest(base, n);
 }
+
+// the game on a games server (tests/web/online.mjs)
+Object.assign(tests, onlineTests(t, check));
 
 // --- main ----------------------------------------------------------------------------
 
