@@ -321,7 +321,7 @@ int replay(const Args& a) {
     wo.title = "플래닛 아이들 - replay";
     wo.renderer = a.renderer;
     // a replay shows the pictures kept in the folder and writes nothing there
-    if (!game->dataDir().empty()) wo.pictureCache = game->dataDir() / front::kPictureCacheFile;
+    wo.pictureFolder = game->dataDir();
     wo.pictureBuild = buildName();
     wo.pictureCacheWrites = false;
     window = front::Window::open(wo, &why, nullptr);
@@ -425,8 +425,8 @@ int run(const Args& a) {
   wo.renderer = a.renderer;
   // a player's pictures are painted once and kept in the folder for the next start;
   // a script's run paints its own
-  if (!a.script && !waits && !hostPtr->dataDir().empty()) {
-    wo.pictureCache = hostPtr->dataDir() / front::kPictureCacheFile;
+  if (!a.script && !waits) {
+    wo.pictureFolder = hostPtr->dataDir();
     wo.pictureBuild = buildName();
   }
   // a player's game boots first, so that the window paints the first scene's

@@ -6,7 +6,7 @@
 
 namespace front {
 
-PaintQueue::PaintQueue(PixelLayout layout, int threads) : layout_(layout) {
+PaintQueue::PaintQueue(PixelLayout layout, int threads) : layout_(layout), lastSave_(Clock::now()) {
   for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { serve(); });
 }
 
@@ -121,7 +121,8 @@ void PaintQueue::paintBand(const std::shared_ptr<Job>& job, std::unique_lock<std
 }
 
 void PaintQueue::saveWhenIdle(std::unique_lock<std::mutex>& lock) {
-  // a few seconds apart: each save writes the whole file again
+  // a few seconds apart, and not while the game starts: each save writes the whole
+  // file again
   constexpr auto kSaveGap = std::chrono::seconds(3);
   if (!cache_ || unfinished_ != 0 || !open_.empty() || Clock::now() - lastSave_ < kSaveGap) return;
   const std::shared_ptr<PictureCache> cache = cache_;

@@ -263,17 +263,22 @@ bool PictureCache::readTexels(const PictureCacheEntry& e, std::vector<uint32_t>&
 }
 
 bool PictureCache::load(const PictureCacheEntry& e, uint32_t* rows, size_t stride) {
-  std::vector<uint32_t> texels;
-  // the words are kept as little-endian bytes, the machine's own order here
-  const bool ok = std::endian::native == std::endian::little && readTexels(e, texels);
+  const auto w = static_cast<size_t>(e.width), h = static_cast<size_t>(e.height);
+  // read where the rows go, packed, then spread to their stride from the last row up
+  // (each row moves to a place at or past its own)
+  bool ok = std::endian::native == std::endian::little && stride >= w;
+  if (ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ok = fd_ >= 0 && preadAll(fd_, rows, w * h * 4, e.offset);
+  }
+  ok = ok && eng::crc32(rows, w * h * 4) == e.crc;
   if (!ok) {
     std::lock_guard<std::mutex> lock(mutex_);
     damaged_.push_back(e.key);
     return false;
   }
-  const auto w = static_cast<size_t>(e.width);
-  for (int y = 0; y < e.height; ++y)
-    std::memcpy(rows + static_cast<size_t>(y) * stride, texels.data() + static_cast<size_t>(y) * w, w * 4);
+  if (stride != w)
+    for (size_t y = h; y-- > 1;) std::memmove(rows + y * stride, rows + y * w, w * 4);
   return true;
 }
 

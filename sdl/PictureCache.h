@@ -5,7 +5,7 @@
 // paints. Each picture carries the hash of the description it was painted from and
 // a checksum of its texels, checked when it is read.
 //
-//   PictureCache cache(folder / kPictureCacheFile, buildName(), layout, PictureCache::Mode::ReadWrite);
+//   PictureCache cache(folder / pictureCacheFile(layout), buildName(), layout, PictureCache::Mode::ReadWrite);
 //   if (const auto e = cache.find(key, descHash(desc))) cache.load(*e, words, stride);
 //   ... cache.keep(key, hash, width, height, words, stride, coverage); cache.save();
 #pragma once
@@ -26,7 +26,11 @@
 
 namespace front {
 
-inline constexpr std::string_view kPictureCacheFile = "pictures.cache";
+// The file of each layout in the data folder: the software renderer's pictures and
+// the GPU's are kept apart, so a game switched between them keeps both.
+[[nodiscard]] inline std::string_view pictureCacheFile(PixelLayout layout) noexcept {
+  return layout == PixelLayout::PremultipliedArgb ? "pictures.cache" : "pictures-gpu.cache";
+}
 
 // Bounds of the file: past them it is not read, and a run never writes more.
 inline constexpr uint64_t kPictureCacheMaxBytes = 64ull << 20;
@@ -76,9 +80,10 @@ class PictureCache {
 
   // The stored picture of `key` painted from a description of `hash`, if any.
   [[nodiscard]] std::optional<PictureCacheEntry> find(const std::string& key, uint64_t hash) const;
-  // Reads the texels of `e` into `rows` (`stride` words a row). False when they
-  // cannot be read or fail their checksum: the picture is painted instead, and the
-  // next save leaves the damaged one out.
+  // Reads the texels of `e` into `rows` (`stride` words a row, at least its width;
+  // room for height * stride words). False when they cannot be read or fail their
+  // checksum: the picture is painted instead, and the next save leaves the damaged
+  // one out.
   bool load(const PictureCacheEntry& e, uint32_t* rows, size_t stride);
   // Keeps a picture this run painted for the next save (copied; nothing past the
   // bounds of the file).

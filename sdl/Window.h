@@ -74,9 +74,10 @@ struct WindowOptions {
   // frame is shown only once it is whole, or once it was held this long (then the
   // frames are shown as they come until one is whole again).
   std::chrono::milliseconds holdLimit = kHoldLimit;
-  // The file keeping the pictures painted in earlier runs of `pictureBuild` (empty:
-  // every picture is painted), and whether this run adds what it paints to it.
-  std::filesystem::path pictureCache;
+  // The folder whose file keeps the pictures painted in earlier runs of
+  // `pictureBuild` (empty: every picture is painted), and whether this run adds what
+  // it paints to it.
+  std::filesystem::path pictureFolder;
   std::string pictureBuild;
   bool pictureCacheWrites = true;
 };
