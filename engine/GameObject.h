@@ -216,7 +216,13 @@ inline Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
 // Each level's scale times the product of those above it, the root's first.
 inline Vec2 GameObject::worldScale() const {
   if (!parent_) return {localScale.x, localScale.y};
-  if (!parent_->parent_) return {localScale.x * parent_->localScale.x, localScale.y * parent_->localScale.y};
+  const GameObject* p = parent_;
+  if (!p->parent_) return {localScale.x * p->localScale.x, localScale.y * p->localScale.y};
+  const GameObject* g = p->parent_;
+  if (!g->parent_) {
+    const Vec2 above{p->localScale.x * g->localScale.x, p->localScale.y * g->localScale.y};
+    return {localScale.x * above.x, localScale.y * above.y};
+  }
   return scaleThroughParents();
 }
 inline Vec3 GameObject::worldPosition() const {

@@ -68,7 +68,8 @@ TEST_F(WorldFixture, APointThroughATreeOfAnyDepthIsThatOfOneLevelAfterAnother) {
       const float k = static_cast<float>(i);
       o->localPosition = {0.37f * k - 1.1f, i % 3 == 0 ? -0.0f : 2.3f - 0.21f * k, 0.5f};
       o->localRotationZ = i % 4 == 1 ? 0.0f : 17.3f * k - 40.0f;
-      o->localScale = {i % 5 == 2 ? -1.25f : 1.0f + 0.03f * k, i % 7 == 3 ? 0.0f : 0.9f, 1};
+      // scales whose products round apart when taken in another order
+      o->localScale = {i % 5 == 2 ? -1.25f : 1.0f + 0.0731f * k + 0.013f, i % 7 == 3 ? 0.0f : 0.9f + 0.0413f * k, 1};
       GameObject* a = world.createObject("alone");
       a->localPosition = o->localPosition;
       a->localRotationZ = o->localRotationZ;
