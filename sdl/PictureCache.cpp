@@ -26,7 +26,9 @@ struct Hasher {
   uint64_t h = 1469598103934665603ull;
   void bytes(const void* p, size_t n) noexcept {
     const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    // the product modulo 2^64 taken from the whole product: nothing wraps (the
+    // sanitizer build checks every unsigned wrap)
+    for (size_t i = 0; i < n; ++i) h = static_cast<uint64_t>(static_cast<unsigned __int128>(h ^ b[i]) * 1099511628211ull);
   }
   void u32(uint32_t v) noexcept {
     for (int i = 0; i < 4; ++i) {
