@@ -341,6 +341,10 @@ int replay(const Args& a) {
     front::WindowOptions wo;
     wo.title = "플래닛 아이들 - replay";
     wo.renderer = a.renderer;
+    // a replay shows the pictures kept in the folder and writes nothing there
+    wo.pictureFolder = game->dataDir();
+    wo.pictureBuild = buildName();
+    wo.pictureCacheWrites = false;
     window = front::Window::open(wo, &why, nullptr);
     if (!window) {
       std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", why.c_str());
@@ -442,6 +446,12 @@ int run(const Args& a) {
     wo.placement = loadPlacement(placementFile);
   }
   wo.renderer = a.renderer;
+  // a player's pictures are painted once and kept in the folder for the next start;
+  // a script's run paints its own
+  if (!a.script && !waits) {
+    wo.pictureFolder = hostPtr->dataDir();
+    wo.pictureBuild = buildName();
+  }
   // a player's game boots first, so that the window paints the first scene's
   // pictures while it opens; a script boots its game itself
   if (!a.script && !waits) hostPtr->boot();

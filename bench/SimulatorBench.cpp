@@ -1,8 +1,14 @@
 // The simulator's speed: an hour of the bot's play from a new game, as a ratio of
 // game time to wall time.
 //
-//   build/pi_bench --benchmark_filter=Simulator --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Each round is one hour of play; the rounds' least, median and greatest ratio come
+// after them (the goal holds in every round, so the least is the one to read):
+//
+//   build/pi_bench --benchmark_filter=Simulator
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/Log.h"
 #include "sim/Simulator.h"
@@ -26,6 +32,14 @@ void BM_SimulatorHour(benchmark::State& state) {
   state.counters["x_real_time"] = wall > 0 ? game / wall : 0.0;
   state.counters["s_per_game_hour"] = game > 0 ? wall / (game / 3600.0) : 0.0;
 }
-BENCHMARK(BM_SimulatorHour)->Unit(benchmark::kMillisecond)->Iterations(3);
+double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double most(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_SimulatorHour)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", least)
+    ->ComputeStatistics("max", most);
 
 }  // namespace

@@ -4,7 +4,9 @@
 // (first_frame_ms: its first frame at all; waited_for_pictures_ms: how long the frames
 // until the full one waited for pictures still being painted, the cost of painting
 // them that the player sees). renderer:0 draws with the game's software renderer,
-// renderer:1 with OpenGL. Skips without a display.
+// renderer:1 with OpenGL. kept:0 starts in a fresh data folder each time, kept:1 in a
+// folder an earlier launch left, its pictures kept (a player's start after the
+// first). Skips without a display.
 //
 //   Xvfb :99 -noreset -screen 0 1280x720x24 &
 //   DISPLAY=:99 build/pi_bench --benchmark_filter=StartToFirstFrame --benchmark_repetitions=5
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +38,9 @@ struct Launch {
 };
 
 // Launches the game and reads its standard error until it logs its first full frame,
-// or ends, or stays silent for five seconds.
-Launch launch(const std::vector<std::string>& args) {
+// or ends, or stays silent for five seconds; then, before the game is stopped, waits
+// until `ready` holds (up to ten seconds).
+Launch launch(const std::vector<std::string>& args, const std::function<bool()>& ready = {}) {
   Launch out;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return out;
@@ -70,6 +74,8 @@ Launch launch(const std::vector<std::string>& args) {
     }
   }
   close(pipeFds[0]);
+  if (rc == 0 && ready && out.fullFrame >= 0)
+    for (int i = 0; i < 1000 && !ready(); ++i) usleep(10000);
   if (rc == 0) {
     kill(pid, SIGTERM);
     int status = 0;
@@ -85,11 +91,22 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   }
   const auto dir = std::filesystem::temp_directory_path() / ("pi-bench-launch-" + std::to_string(getpid()));
   const std::string renderer = state.range(0) == 0 ? "software" : "gl";
-  Launch last;
-  for (auto _ : state) {
+  const bool kept = state.range(1) != 0;
+  const std::vector<std::string> args{PI_GAME_BINARY, "--renderer", renderer, "--data-dir", dir.string()};
+  if (kept) {
+    // a first launch, kept until it has written its pictures
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    last = launch({PI_GAME_BINARY, "--renderer", renderer, "--data-dir", dir.string()});
+    const char* file = renderer == "software" ? "pictures.cache" : "pictures-gpu.cache";
+    launch(args, [&] { return std::filesystem::exists(dir / file); });
+  }
+  Launch last;
+  for (auto _ : state) {
+    if (!kept) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+    }
+    last = launch(args);
     if (last.fullFrame < 0) {
       state.SkipWithError("the game showed no frame");
       break;
@@ -100,16 +117,15 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   // the time is the first full frame; with one launch a run, these are that launch's
   state.counters["first_frame_ms"] = last.firstFrame * 1000.0;
   state.counters["waited_for_pictures_ms"] = last.waitedMs;
-  state.SetLabel(renderer);
+  state.SetLabel(renderer + (kept ? ", pictures kept" : ""));
 }
 double least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 double most(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
 // one launch a run: with repetitions, the minimum, median and maximum of the launches
 BENCHMARK(BM_StartToFirstFrame)
-    ->ArgName("renderer")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"renderer", "kept"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -123,29 +123,23 @@ void GameObject::Turn::turn(float r) noexcept {
   sin = std::sin(r);
 }
 
-Vec3 GameObject::transformPoint(Vec3 l) const {
-  toWorld_.at(localRotationZ * kDeg2Rad);
-  const float c = toWorld_.cos, s = toWorld_.sin;
-  const float sx = l.x * localScale.x, sy = l.y * localScale.y;
-  Vec3 p{localPosition.x + c * sx - s * sy, localPosition.y + s * sx + c * sy, localPosition.z + l.z};
-  return parent_ ? parent_->transformPoint(p) : p;
-}
-
-Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
-  const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(w) : w;
-  const float dx = inParent.x - localPosition.x, dy = inParent.y - localPosition.y;
-  fromWorld_.at(-localRotationZ * kDeg2Rad);
-  const float c = fromWorld_.cos, s = fromWorld_.sin;
-  const float rx = c * dx - s * dy, ry = s * dx + c * dy;
-  return {localScale.x != 0 ? rx / localScale.x : 0, localScale.y != 0 ? ry / localScale.y : 0,
-          inParent.z - localPosition.z};
+Vec3 GameObject::inverseThroughParents(Vec3 w) const {
+  // the levels from the root down: a tree of a few levels keeps them on the stack
+  constexpr size_t kNear = 16;
+  const GameObject* near[kNear];
+  size_t n = 0;
+  const GameObject* g = this;
+  for (; g && n < kNear; g = g->parent_) near[n++] = g;
+  if (g) w = g->inverseTransformPoint(w);
+  while (n > 0) w = near[--n]->fromParent(w);
+  return w;
 }
 
 void GameObject::setWorldRotationZ(float deg) {
   localRotationZ = parent_ ? deg - parent_->worldRotationZ() : deg;
 }
 
-Vec2 GameObject::worldScale() const {
+Vec2 GameObject::scaleThroughParents() const {
   Vec2 s{localScale.x, localScale.y};
   if (parent_) {
     const Vec2 ps = parent_->worldScale();

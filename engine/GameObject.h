@@ -149,6 +149,12 @@ class GameObject final : public Entity {
   static constexpr unsigned kUpdatePhase = 1, kFixedPhase = 2;
   void attach(std::unique_ptr<Component> c, unsigned phases);
   void refreshHierarchyActive(bool parentActive);
+  // One level of the tree: a point of this object's space in its parent's, and back.
+  [[nodiscard]] Vec3 toParent(Vec3 local) const;
+  [[nodiscard]] Vec3 fromParent(Vec3 inParent) const;
+  // The way back down from the root, for an object two or more levels deep.
+  [[nodiscard]] Vec3 inverseThroughParents(Vec3 world) const;
+  [[nodiscard]] Vec2 scaleThroughParents() const;
 
   World& world_;
   GameObject* parent_ = nullptr;
@@ -181,7 +187,44 @@ inline bool Component::isActiveAndEnabled() const noexcept {
   return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
 }
 
-// A flying object asks these several times a fixed step: kept inline too.
+// A flying object asks these several times a fixed step: kept inline too, with the
+// levels walked in a loop. The operations and their order are those of one level
+// after another, so a point comes out to the same bits however deep it sits.
+inline Vec3 GameObject::toParent(Vec3 l) const {
+  toWorld_.at(localRotationZ * kDeg2Rad);
+  const float c = toWorld_.cos, s = toWorld_.sin;
+  const float sx = l.x * localScale.x, sy = l.y * localScale.y;
+  return {localPosition.x + c * sx - s * sy, localPosition.y + s * sx + c * sy, localPosition.z + l.z};
+}
+inline Vec3 GameObject::fromParent(Vec3 inParent) const {
+  const float dx = inParent.x - localPosition.x, dy = inParent.y - localPosition.y;
+  fromWorld_.at(-localRotationZ * kDeg2Rad);
+  const float c = fromWorld_.cos, s = fromWorld_.sin;
+  const float rx = c * dx - s * dy, ry = s * dx + c * dy;
+  return {localScale.x != 0 ? rx / localScale.x : 0, localScale.y != 0 ? ry / localScale.y : 0,
+          inParent.z - localPosition.z};
+}
+inline Vec3 GameObject::transformPoint(Vec3 l) const {
+  for (const GameObject* g = this; g; g = g->parent_) l = g->toParent(l);
+  return l;
+}
+inline Vec3 GameObject::inverseTransformPoint(Vec3 w) const {
+  if (!parent_) return fromParent(w);
+  if (!parent_->parent_) return fromParent(parent_->fromParent(w));
+  return inverseThroughParents(w);
+}
+// Each level's scale times the product of those above it, the root's first.
+inline Vec2 GameObject::worldScale() const {
+  if (!parent_) return {localScale.x, localScale.y};
+  const GameObject* p = parent_;
+  if (!p->parent_) return {localScale.x * p->localScale.x, localScale.y * p->localScale.y};
+  const GameObject* g = p->parent_;
+  if (!g->parent_) {
+    const Vec2 above{p->localScale.x * g->localScale.x, p->localScale.y * g->localScale.y};
+    return {localScale.x * above.x, localScale.y * above.y};
+  }
+  return scaleThroughParents();
+}
 inline Vec3 GameObject::worldPosition() const {
   return parent_ ? parent_->transformPoint(localPosition) : localPosition;
 }

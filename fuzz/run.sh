@@ -37,6 +37,7 @@ targets=(
   "fuzz_scenario scenario scenario.dict 4096"
   "fuzz_recording recording recording.dict 4096"
   "fuzz_window window window.dict 4096"
+  "fuzz_pictures pictures pictures.dict 8192"
   "fuzz_answers answers answers.dict 16384"
   "fuzz_script recording script.dict 4096"
 )

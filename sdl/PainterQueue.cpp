@@ -6,7 +6,7 @@
 
 namespace front {
 
-PaintQueue::PaintQueue(PixelLayout layout, int threads) : layout_(layout) {
+PaintQueue::PaintQueue(PixelLayout layout, int threads) : layout_(layout), lastSave_(Clock::now()) {
   for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { serve(); });
 }
 
@@ -17,6 +17,13 @@ PaintQueue::~PaintQueue() {
   }
   work_.notify_all();
   for (auto& t : pool_) t.join();
+  // what was painted since the last save is there for the next start
+  if (cache_ && cache_->unsaved()) cache_->save();
+}
+
+void PaintQueue::setCache(std::shared_ptr<PictureCache> cache) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_ = std::move(cache);
 }
 
 int PaintQueue::bandRows(int width) noexcept { return std::max(8, 32768 / std::max(1, width)); }
@@ -55,8 +62,18 @@ void PaintQueue::request(const std::string& key, eng::Sprite desc) {
     job->size = paintSize(*desc);
     job->desc = std::move(desc);
     job->rows = bandRows(job->size.width);
+    // a key made of a description's address names another picture in another run
+    if (cache_ && !key.empty() && key[0] != '#') {
+      job->hash = descHash(*job->desc);
+      job->stored = cache_->find(key, job->hash);
+      if (job->stored && (job->stored->width != job->size.width || job->stored->height != job->size.height))
+        job->stored.reset();
+      // read in one piece: a copy is quick next to painting
+      if (job->stored) job->rows = std::max(1, job->size.height);
+    }
     job->bands = (job->size.height + job->rows - 1) / job->rows;
     job->pixels = PaintedPixels::make(job->size.width, job->size.height, layout_);
+    ++unfinished_;
     jobs_.emplace(key, job);
     open_.push_back(std::move(job));
   }
@@ -73,13 +90,47 @@ void PaintQueue::paintBand(const std::shared_ptr<Job>& job, std::unique_lock<std
   if (job->started == job->bands) open_.erase(std::find(open_.begin(), open_.end(), job));
   lock.unlock();
   const int y0 = band * job->rows, y1 = std::min(job->size.height, y0 + job->rows);
-  const RasterCoverage part = paintPart(*job->desc, job->pixels, y0, y1, layout_);
+  RasterCoverage part;
+  bool read = false;
+  if (job->stored) {
+    PaintedPixels& px = job->pixels;
+    read = cache_->load(*job->stored, px.words.get(), px.stride);
+    if (read && layout_ == PixelLayout::PremultipliedArgb) {
+      // the zero column and row past the edges, as a painter leaves them
+      for (int y = 0; y < px.height; ++y) px.words[static_cast<size_t>(y) * px.stride + static_cast<size_t>(px.width)] = 0;
+      std::fill_n(px.words.get() + static_cast<size_t>(px.height) * px.stride, px.stride, 0u);
+    }
+    part = job->stored->coverage;
+  }
+  if (!read) part = paintPart(*job->desc, job->pixels, y0, y1, layout_);
   lock.lock();
   job->coverage.merge(part);
   if (++job->finished == job->bands) {
+    --unfinished_;
+    if (cache_ && !read && job->hash != 0) {
+      // kept before it is handed over: take() moves the pixels away
+      lock.unlock();
+      const PaintedPixels& px = job->pixels;
+      cache_->keep(job->key, job->hash, px.width, px.height, px.words.get(), px.stride, job->coverage);
+      lock.lock();
+    }
+    job->delivered = true;
     done_.push_back(job);
     progress_.notify_all();
   }
+}
+
+void PaintQueue::saveWhenIdle(std::unique_lock<std::mutex>& lock) {
+  // a few seconds apart, and not while the game starts: each save writes the whole
+  // file again
+  constexpr auto kSaveGap = std::chrono::seconds(3);
+  if (!cache_ || unfinished_ != 0 || !open_.empty() || Clock::now() - lastSave_ < kSaveGap) return;
+  const std::shared_ptr<PictureCache> cache = cache_;
+  if (!cache->unsaved()) return;
+  lastSave_ = Clock::now();
+  lock.unlock();
+  cache->save();
+  lock.lock();
 }
 
 void PaintQueue::serve() {
@@ -89,6 +140,7 @@ void PaintQueue::serve() {
     if (stop_) return;
     const std::shared_ptr<Job> job = open_.front();
     paintBand(job, lock);
+    saveWhenIdle(lock);
   }
 }
 
@@ -103,12 +155,12 @@ bool PaintQueue::hurry(const std::string& key, Clock::time_point deadline) {
     open_.push_front(job);
   }
   while (job->started < job->bands && Clock::now() < deadline) paintBand(job, lock);
-  const auto painted = [&] { return job->finished == job->bands; };
+  const auto painted = [&] { return job->delivered; };
   if (deadline == Clock::time_point::max())
     progress_.wait(lock, painted);
   else
     progress_.wait_until(lock, deadline, painted);
-  return job->finished == job->bands;
+  return job->delivered;
 }
 
 void PaintQueue::finishAll() {

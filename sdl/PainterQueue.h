@@ -17,6 +17,7 @@
 
 #include "engine/Sprite.h"
 #include "sdl/PainterTarget.h"
+#include "sdl/PictureCache.h"
 #include "sdl/Raster.h"
 
 namespace front {
@@ -38,6 +39,11 @@ class PaintQueue {
   PaintQueue(const PaintQueue&) = delete;
   PaintQueue& operator=(const PaintQueue&) = delete;
 
+  // Pictures found in `cache` (painted from the same description) are read from it
+  // instead of painted, and those painted are kept in it, saved whenever the queue
+  // runs out of work (at most every few seconds) and when it ends. Set before the
+  // first request.
+  void setCache(std::shared_ptr<PictureCache> cache);
   // Queues `desc` under `key`; nothing when that key is queued and not taken yet.
   void request(const std::string& key, eng::Sprite desc);
   // True from request() until take() hands the picture over.
@@ -64,10 +70,16 @@ class PaintQueue {
     PaintSize size;
     int rows = 0, bands = 0;
     int started = 0, finished = 0;  // bands, under the mutex
+    bool delivered = false;         // handed to take(), under the mutex
     PaintedPixels pixels;
     RasterCoverage coverage;  // of the bands finished, under the mutex
+    uint64_t hash = 0;        // of the description, when there is a cache
+    std::optional<PictureCacheEntry> stored;  // read from the cache in one band
   };
   void serve();
+  // Saves the cache when the queue has nothing left to paint (the lock held on
+  // entry and on return).
+  void saveWhenIdle(std::unique_lock<std::mutex>& lock);
   // Paints the next band of `job` (the lock held on entry and on return).
   void paintBand(const std::shared_ptr<Job>& job, std::unique_lock<std::mutex>& lock);
 
@@ -78,6 +90,9 @@ class PaintQueue {
   std::deque<std::shared_ptr<Job>> open_;                       // bands left to start, in order
   std::unordered_map<std::string, std::shared_ptr<Job>> jobs_;  // queued and not taken
   std::vector<std::shared_ptr<Job>> done_;
+  int unfinished_ = 0;  // jobs with bands not yet painted
+  std::shared_ptr<PictureCache> cache_;
+  Clock::time_point lastSave_{};
   std::vector<std::thread> pool_;
 };
 

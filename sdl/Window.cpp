@@ -143,6 +143,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // the first scene's pictures are painted while SDL connects to the display
   auto queue = std::make_shared<PaintQueue>(tryGpu ? PixelLayout::StraightRgba : PixelLayout::PremultipliedArgb,
                                             paintThreadsFor(options.paintThreads));
+  if (!options.pictureFolder.empty())
+    queue->setCache(std::make_shared<PictureCache>(
+        options.pictureFolder / pictureCacheFile(queue->layout()), options.pictureBuild, queue->layout(),
+        options.pictureCacheWrites ? PictureCache::Mode::ReadWrite : PictureCache::Mode::ReadOnly));
   if (paintAhead)
     forEachSprite(*paintAhead, [&](const eng::Sprite& s) {
       if (s) queue->request(pictureKey(*s), s);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,12 @@ struct WindowOptions {
   // frame is shown only once it is whole, or once it was held this long (then the
   // frames are shown as they come until one is whole again).
   std::chrono::milliseconds holdLimit = kHoldLimit;
+  // The folder whose file keeps the pictures painted in earlier runs of
+  // `pictureBuild` (empty: every picture is painted), and whether this run adds what
+  // it paints to it.
+  std::filesystem::path pictureFolder;
+  std::string pictureBuild;
+  bool pictureCacheWrites = true;
 };
 
 class Window final : public host::FrontEnd {
