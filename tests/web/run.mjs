@@ -1065,6 +1065,14 @@ tests['an-upright-phone-plays-the-turned-picture'] = async ({ base }) => {
     await t.waitRead(page, 'active(settingPanel)', true, 5000);
     await t.tap(page, 'settingPanel/closeButton');
     await t.waitRead(page, 'active(settingPanel)', false, 5000);
+    // the page's ⋮ menu is turned with the picture: a tap on it opens it
+    await t.tapOn(page, '#menu');
+    await t.until(page, () => !document.getElementById('menu-panel').hidden, null, { what: 'the menu opened upright' });
+    await t.tapOn(page, '#menu');
+    // what a finger meets is measured across the whole turned screen
+    const report = await touchReport(page);
+    const gear = report.targets.find((c) => c.name.endsWith('/settingButton'));
+    check(gear && gear.across >= 40 && gear.down >= 40, `upright, the settings icon takes touches ${gear ? `${gear.across} x ${gear.down}` : 'nowhere'}`);
     // held fire pays, as it does sideways
     const before = Number(await t.read(page, 'record.gold'));
     await holdFire(page, 4000);

@@ -4,6 +4,8 @@
 // export and import (asked first, the replaced record kept), the offer of a new
 // version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
+//   index.html?quality=full|balanced|saver&fps=60|30  the picture's quality and rate, kept
+//   window.planetIdle.view                 the quality and rate chosen and shown
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
 (() => {
@@ -333,7 +335,7 @@
   const QUALITIES = ['full', 'balanced', 'saver'];
   const RATES = [60, 30];
   const BALANCED_RATIO = 1.5;
-  // frames looked at before a step down, and the share of their time a frame may take
+  // frames looked at before a step down, and the share of its time a frame's work may take
   const VIEW_SAMPLES = 90;
   const VIEW_FITS = 0.8;
   const touchDevice = (() => {
@@ -418,7 +420,7 @@
   function choose(change) {
     Object.assign(view, change);
     view.steps = 0;
-    pace.work.length = 0;
+    pace.late.length = 0;
     keepView();
     showView();
   }
@@ -463,12 +465,18 @@
   }
 
   // Frames at the rate: an animation frame that comes before the frame's time is
-  // skipped (a display's frames come a little early or late, hence the slack). The
-  // work of each frame drawn is measured for the step down.
-  const pace = { last: -1e9, began: 0, work: [] };
+  // skipped (a display's frames come a little early or late, hence the slack). A frame
+  // is late when its own work takes most of its time, or when it came a display frame
+  // or more after its time (the browser's share of the main thread, putting the picture
+  // on the screen, did not fit beside it either); when more than a fifth of the frames
+  // looked at are late, the page steps down. One long frame (a panel's pictures being
+  // painted) is not enough.
+  const VIEW_LATE_SHARE = 0.2;
+  const pace = { last: -1e9, began: 0, gap: 0, late: [] };
   function frameDue() {
     const now = performance.now();
     if (now - pace.last < 1000 / shownView().fps - 4) return false;
+    pace.gap = now - pace.last;
     pace.last = now;
     pace.began = now;
     return true;
@@ -476,32 +484,38 @@
   function frameDone() {
     // only play's own frames count: not a scenario's slices, nor a page put away
     if (!playing || away || asking || document.visibilityState !== 'visible') {
-      pace.work.length = 0;
+      pace.late.length = 0;
       return;
     }
-    pace.work.push(performance.now() - pace.began);
-    if (pace.work.length < VIEW_SAMPLES) return;
     const budget = 1000 / shownView().fps;
-    const late = pace.work.filter((ms) => ms > budget * VIEW_FITS).length;
-    pace.work.length = 0;
-    if (late * 2 > VIEW_SAMPLES) stepDown();
+    // the first frame after a pause has no gap worth the name
+    const gap = pace.late.length ? pace.gap : 0;
+    pace.late.push(performance.now() - pace.began > budget * VIEW_FITS || gap > budget * 1.5);
+    if (pace.late.length < VIEW_SAMPLES) return;
+    const late = pace.late.filter(Boolean).length;
+    pace.late.length = 0;
+    if (late > VIEW_SAMPLES * VIEW_LATE_SHARE) stepDown();
   }
 
-  // An upright phone (held so, or its rotation locked) shows the landscape picture
-  // turned a quarter clockwise, filling the screen: the canvas keeps its landscape
-  // size and the page turns it. A place on the screen, of a finger or the mouse, is
-  // turned back to the canvas's own before the game hears of it, and the places the
-  // game tells (locate) are turned onto the screen.
+  // An upright phone (held so, or its rotation locked) shows the page as it is
+  // sideways, turned a quarter clockwise to fill the screen: the game's landscape
+  // picture and the page's menu, dialogs and notices with it (the body holds them all,
+  // and a turned body is where its fixed children are placed). The browser turns a
+  // tap on the page's own buttons itself; a place on the canvas, of a finger or the
+  // mouse, is turned back to the canvas's own before the game hears of it, and the
+  // places the game tells (locate) are turned onto the screen.
   function turnCanvas() {
-    const s = $('canvas').style;
+    const body = document.body.style;
+    const canvas = $('canvas').style;
     view.turned = touchDevice && window.innerHeight > window.innerWidth;
     if (view.turned) {
-      s.width = window.innerHeight + 'px';
-      s.height = window.innerWidth + 'px';
-      s.transformOrigin = '0 0';
-      s.transform = `translateX(${window.innerWidth}px) rotate(90deg)`;
+      body.width = canvas.width = window.innerHeight + 'px';
+      body.height = canvas.height = window.innerWidth + 'px';
+      body.transformOrigin = '0 0';
+      body.transform = `translateX(${window.innerWidth}px) rotate(90deg)`;
     } else {
-      s.width = s.height = s.transformOrigin = s.transform = '';
+      body.width = body.height = body.transformOrigin = body.transform = '';
+      canvas.width = canvas.height = '';
     }
   }
   const canvasBox = () => Element.prototype.getBoundingClientRect.call($('canvas'));
