@@ -496,24 +496,42 @@ tests['an-import-asks-first-and-keeps-the-record-it-replaces'] = async ({ base }
   }
 };
 
-tests['a-phone-plays-with-taps-and-portrait-shows-the-hint'] = async ({ base }) => {
+// A phone plays by taps sideways, its canvas at the device's pixels when the player
+// asks for the full quality; turned upright it goes on with the picture turned to fill
+// the screen, and no hint to turn it covers the game. A desktop window taller than
+// wide (a mouse, no phone to turn the picture for) shows the game letterboxed and the
+// hint.
+tests['a-phone-plays-with-taps-sideways-and-upright'] = async ({ base }) => {
   const browser = await t.launch({ width: 844, height: 390 });
   try {
     const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
-    const page = await t.openGame(browser, base, '', { viewport: phone, touch: true });
-    await t.playIntoField(page);
+    const page = await t.openGame(browser, base, '?quality=full', { viewport: phone, touch: true });
+    // at once: a machine too slow for them steps down from the device's pixels later
     const dpr = await page.evaluate(() => [window.devicePixelRatio, document.getElementById('canvas').width]);
     check(dpr[0] === 3 && dpr[1] === 844 * 3, `the canvas is ${dpr[1]} pixels wide at ratio ${dpr[0]}`);
+    await t.playIntoField(page);
     check(await page.$eval('#rotate', (e) => e.hidden), 'the portrait hint shows in landscape');
     await t.sleep(1500);
     if (shotsDir) await page.screenshot({ path: join(shotsDir, 'phone-field.png') });
     await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
-    await t.until(page, () => !document.getElementById('rotate').hidden, null, { what: 'the portrait hint' });
-    // the game goes on, letterboxed
+    await t.until(page, () => window.planetIdle.view.turned, null, { what: 'the page turned upright' });
+    check(await page.$eval('#rotate', (e) => e.hidden), 'the portrait hint covers the turned game');
+    // the game goes on, turned: the fire button lies in the upright screen's bottom left
+    await t.waitRead(page, 'active(fireButton)', true);
     const box = (await t.locate(page, 'fireButton')).box;
-    check(box.w > 10 && box.x + box.w <= 390 + 1, 'the field is not letterboxed into the portrait screen');
+    check(box.w > 10 && box.x >= -1 && box.x + box.w < 390 / 2 && box.y > 844 / 2 && box.y + box.h <= 844 + 1,
+      `upright, the fire button is drawn at ${JSON.stringify(box)}`);
     await t.sleep(500);
     if (shotsDir) await page.screenshot({ path: join(shotsDir, 'phone-portrait.png') });
+    // one playing tab: the phone's page goes first
+    await page.close();
+    const desk = await t.openGame(browser, base, '', { viewport: { width: 390, height: 844 } });
+    await t.until(desk, () => !document.getElementById('rotate').hidden, null, { what: 'the portrait hint on a tall desktop window' });
+    check(!(await t.inPage(desk, () => window.planetIdle.view.turned)), 'a desktop window is turned');
+    await t.waitRead(desk, 'active(fireButton)', true, 20000);
+    const deskBox = (await t.locate(desk, 'fireButton')).box;
+    check(deskBox.w > 10 && deskBox.x + deskBox.w <= 390 + 1 && deskBox.y + deskBox.h < 844 / 2 + 120,
+      `the field is not letterboxed into the tall window: the fire button at ${JSON.stringify(deskBox)}`);
   } finally {
     await t.closeBrowser(browser);
   }
