@@ -1088,7 +1088,8 @@
         restoreFiles(FS);
         watchWrites(FS);
       }],
-      pixelRatio: () => view.ratio,
+      // read at each resize: a zoom of the page changes the device's ratio too
+      pixelRatio: () => (view.ratio = ratioOf(shownView().quality)),
       canvasTurned: () => view.turned,
       preMainLoop: frameDue,
       postMainLoop: () => {
