@@ -39,7 +39,8 @@ class BrowserFrontEnd final : public host::FrontEnd {
   bool screenshot(eng::World& world, const std::string& path) override;
 
   void setHidden(bool hidden) noexcept { hidden_ = hidden; }
-  // Where a canvas rectangle lies on the page, in CSS pixels from the canvas's top left.
+  // Where a canvas rectangle lies on the page, in CSS pixels from the canvas's top left
+  // (the canvas's own: on an upright phone the page shows it turned a quarter).
   struct PageBox {
     float x = 0, y = 0, w = 0, h = 0;
   };

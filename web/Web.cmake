@@ -26,10 +26,14 @@ set_target_properties(planet-idle PROPERTIES SUFFIX ".js")
 set(PI_WEB_LINK
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
   # what SDL's audio code calls on the JavaScript side
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-functions.json)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-functions.json
+  # the canvas's pixel ratio and size as the page chooses them
+  --js-library ${CMAKE_SOURCE_DIR}/web/CanvasPixels.js)
 target_link_options(planet-idle PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createPlanetIdle
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,cwrap,UTF8ToString,addRunDependency,removeRunDependency]"
   "-sEXPORTED_FUNCTIONS=[_main,_pi_set_paused,_pi_back,_pi_play_again,_pi_read,_pi_locate,_pi_touch_report,_pi_export_saved_game,_pi_import_saved_game,_pi_saved_game_figures]")
+
+set_property(TARGET planet-idle APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/CanvasPixels.js)
 
 # The icons: the game's own pictures painted by the window's software painter, run
 # under Node.js with the build machine's files.

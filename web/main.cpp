@@ -331,9 +331,10 @@ EMSCRIPTEN_KEEPALIVE const char* pi_touch_report() {
       if (auto* b = o->getComponent<eng::Button>(); b && b->isActiveAndEnabled()) return o;
     return nullptr;
   };
-  // the canvas fills the page; a finger reaches no point off it
-  const double pageW = EM_ASM_DOUBLE({ return window.innerWidth; });
-  const double pageH = EM_ASM_DOUBLE({ return window.innerHeight; });
+  // the canvas fills the page; a finger reaches no point off it (an upright phone
+  // shows the canvas turned a quarter, its width down the page)
+  const double pageW = EM_ASM_DOUBLE({ return Module.canvasTurned && Module.canvasTurned() ? window.innerHeight : window.innerWidth; });
+  const double pageH = EM_ASM_DOUBLE({ return Module.canvasTurned && Module.canvasTurned() ? window.innerWidth : window.innerHeight; });
   const auto onScreen = [&](eng::Vec2 p) {
     const auto at = game->front->onPage({p.x, p.y, p.x, p.y});
     return at.x >= 0 && at.y >= 0 && at.x <= pageW && at.y <= pageH;

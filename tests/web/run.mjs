@@ -706,24 +706,42 @@ tests['an-import-asks-first-and-keeps-the-record-it-replaces'] = async ({ base }
   }
 };
 
-tests['a-phone-plays-with-taps-and-portrait-shows-the-hint'] = async ({ base }) => {
+// A phone plays by taps sideways, its canvas at the device's pixels when the player
+// asks for the full quality; turned upright it goes on with the picture turned to fill
+// the screen, and no hint to turn it covers the game. A desktop window taller than
+// wide (a mouse, no phone to turn the picture for) shows the game letterboxed and the
+// hint.
+tests['a-phone-plays-with-taps-sideways-and-upright'] = async ({ base }) => {
   const browser = await t.launch({ width: 844, height: 390 });
   try {
     const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
-    const page = await t.openGame(browser, base, '', { viewport: phone, touch: true });
-    await t.playIntoField(page);
+    const page = await t.openGame(browser, base, '?quality=full', { viewport: phone, touch: true });
+    // at once: a machine too slow for them steps down from the device's pixels later
     const dpr = await page.evaluate(() => [window.devicePixelRatio, document.getElementById('canvas').width]);
     check(dpr[0] === 3 && dpr[1] === 844 * 3, `the canvas is ${dpr[1]} pixels wide at ratio ${dpr[0]}`);
+    await t.playIntoField(page);
     check(await page.$eval('#rotate', (e) => e.hidden), 'the portrait hint shows in landscape');
     await t.sleep(1500);
     if (shotsDir) await page.screenshot({ path: join(shotsDir, 'phone-field.png') });
     await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
-    await t.until(page, () => !document.getElementById('rotate').hidden, null, { what: 'the portrait hint' });
-    // the game goes on, letterboxed
+    await t.until(page, () => window.planetIdle.view.turned, null, { what: 'the page turned upright' });
+    check(await page.$eval('#rotate', (e) => e.hidden), 'the portrait hint covers the turned game');
+    // the game goes on, turned: the fire button lies in the upright screen's bottom left
+    await t.waitRead(page, 'active(fireButton)', true);
     const box = (await t.locate(page, 'fireButton')).box;
-    check(box.w > 10 && box.x + box.w <= 390 + 1, 'the field is not letterboxed into the portrait screen');
+    check(box.w > 10 && box.x >= -1 && box.x + box.w < 390 / 2 && box.y > 844 / 2 && box.y + box.h <= 844 + 1,
+      `upright, the fire button is drawn at ${JSON.stringify(box)}`);
     await t.sleep(500);
     if (shotsDir) await page.screenshot({ path: join(shotsDir, 'phone-portrait.png') });
+    // one playing tab: the phone's page goes first
+    await page.close();
+    const desk = await t.openGame(browser, base, '', { viewport: { width: 390, height: 844 } });
+    await t.until(desk, () => !document.getElementById('rotate').hidden, null, { what: 'the portrait hint on a tall desktop window' });
+    check(!(await t.inPage(desk, () => window.planetIdle.view.turned)), 'a desktop window is turned');
+    await t.waitRead(desk, 'active(fireButton)', true, 20000);
+    const deskBox = (await t.locate(desk, 'fireButton')).box;
+    check(deskBox.w > 10 && deskBox.x + deskBox.w <= 390 + 1 && deskBox.y + deskBox.h < 844 / 2 + 120,
+      `the field is not letterboxed into the tall window: the fire button at ${JSON.stringify(deskBox)}`);
   } finally {
     await t.closeBrowser(browser);
   }
@@ -1128,6 +1146,176 @@ tests['touch-targets-fit-a-thumb-on-a-phone'] = async ({ base }) => {
     }
     const tiny = under.filter((l) => l.size < 8 || (l.size < kLeastLabel - 0.05 && !kCrowded.some((r) => r.test(l.name))));
     check(tiny.length === 0, `labels too small to read: ${tiny.map((l) => `${l.name} ${l.size.toFixed(1)}`).join(', ')}`);
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// A phone at its own pixel ratio (915 x 412 at 2.625), sideways or upright.
+const phoneAt = (width, height) => ({ width, height, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: width > height });
+
+// The canvas's pixels, its box on the page, and the page's view setting as it stands.
+const canvasNow = (page) => t.inPage(page, () => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  let kept = null;
+  try { kept = JSON.parse(localStorage.getItem('planet-idle-view')); } catch (e) { /* none */ }
+  const pressed = (attr) => [...document.querySelectorAll(`#menu-panel [data-${attr}]`)]
+    .filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.dataset[attr]);
+  return { w: c.width, h: c.height, box: [r.left, r.top, r.width, r.height], kept, quality: pressed('quality'), fps: pressed('fps'),
+    note: document.getElementById('view-note') ? document.getElementById('view-note').textContent : '' };
+});
+
+// The canvas drawn at `ratio` canvas pixels a CSS pixel of a `css` box, as SDL sizes it.
+async function waitCanvas(page, css, ratio, what) {
+  const want = { w: Math.floor(css.width * ratio), h: Math.floor(css.height * ratio) };
+  const start = Date.now();
+  for (;;) {
+    const c = await canvasNow(page);
+    if (Math.abs(c.w - want.w) <= 1 && Math.abs(c.h - want.h) <= 1) return c;
+    if (Date.now() - start > 15000) throw new Error(`${what}: the canvas has ${c.w} x ${c.h} pixels, not ${want.w} x ${want.h}`);
+    await t.sleep(50);
+  }
+}
+
+// How many frames the page showed over about `ms` milliseconds, and the time it took.
+async function framesWithin(page, ms) {
+  return t.inPage(page, async (span) => {
+    const f = () => window.planetIdle.module.piFrames.shown;
+    const from = f();
+    const start = performance.now();
+    await new Promise((r) => setTimeout(r, span));
+    return { frames: f() - from, ms: performance.now() - start };
+  }, ms);
+}
+
+// The player's picture quality and frame rate, on a phone at its pixel ratio: balanced
+// (1.5 canvas pixels a CSS pixel) unless chosen otherwise, saver and full as chosen in
+// the ⋮ menu by taps or in the address, 30 frames a second held to the cap, each kept
+// across a reload; frames that do not fit their time (a processor slowed 20 times) step
+// the quality down on their own, without changing the player's choice, and never back
+// up on their own; the player's next choice counts again.
+tests['the-player-chooses-the-picture-quality-and-rate'] = async ({ base }) => {
+  const css = { width: 915, height: 412 };
+  const browser = await t.launch(css);
+  try {
+    const page = await t.openGame(browser, base, '', { viewport: phoneAt(css.width, css.height), touch: true });
+    let c = await waitCanvas(page, css, 1.5, 'a phone by default');
+    check(c.box.join() === '0,0,915,412', `the canvas covers ${c.box.join(', ')} of the page`);
+    await t.tapOn(page, '#menu');
+    check((await canvasNow(page)).quality.join() === 'balanced', 'the menu does not show balanced as chosen');
+    await t.tapOn(page, '#menu-panel [data-quality=saver]');
+    await waitCanvas(page, css, 1, 'saver');
+    await t.tapOn(page, '#menu-panel [data-fps="30"]');
+    // saver frames are cheap: the cap is what holds them back
+    const seen = await framesWithin(page, 3000);
+    check(seen.frames <= seen.ms / (1000 / 30 - 4) + 2, `${seen.frames} frames shown in ${seen.ms.toFixed(0)} ms at 30 frames a second`);
+    await page.reload();
+    await t.waitFirstFrame(page);
+    c = await waitCanvas(page, css, 1, 'saver after a reload');
+    check(c.quality.join() === 'saver' && c.fps.join() === '30', `after a reload the menu shows ${c.quality} and ${c.fps}`);
+    const again = await framesWithin(page, 3000);
+    check(again.frames <= again.ms / (1000 / 30 - 4) + 2, `after a reload, ${again.frames} frames shown in ${again.ms.toFixed(0)} ms at 30 frames a second`);
+
+    // the address chooses too, and the choice stays without it
+    await page.goto(base + 'index.html?quality=full&fps=60');
+    await t.waitFirstFrame(page);
+    await waitCanvas(page, css, 2.625, 'full from the address');
+    await page.goto(base + 'index.html');
+    await t.waitFirstFrame(page);
+    c = await waitCanvas(page, css, 2.625, 'full after the address');
+    check(c.kept && c.kept.quality === 'full' && c.kept.fps === 60, `the page keeps ${JSON.stringify(c.kept)}`);
+
+    // a processor far too slow for the device's pixels: the page steps down
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+    let stepped;
+    for (const start = Date.now(); ;) {
+      stepped = await canvasNow(page);
+      if (stepped.w < Math.floor(css.width * 2.625) - 1) break;
+      check(Date.now() - start < 120000, 'frames that do not fit never stepped the quality down');
+      await t.sleep(200);
+    }
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    check(stepped.kept.quality === 'full' && stepped.quality.join() === 'full', `a step down changed the player's choice: ${JSON.stringify(stepped)}`);
+    check(/자동으로 낮췄습니다/.test(stepped.note), `the menu does not say the page stepped down: "${stepped.note}"`);
+    // a fast processor again: the page stays where it stepped to
+    const at = await t.inPage(page, () => window.planetIdle.module.piFrames.shown);
+    await t.until(page, (n) => window.planetIdle.module.piFrames.shown > n + 180, at, { timeout: 60000, what: '180 frames more' });
+    c = await canvasNow(page);
+    check(c.w <= stepped.w && c.h <= stepped.h, `the page stepped up on its own to ${c.w} x ${c.h} from ${stepped.w} x ${stepped.h}`);
+    // the player's choice counts again
+    await t.tapOn(page, '#menu');
+    await t.tapOn(page, '#menu-panel [data-quality=full]');
+    await waitCanvas(page, css, 2.625, 'full chosen again');
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
+// PNG pixels turned back a quarter anticlockwise: a screenshot of the upright page as
+// the canvas's own landscape picture.
+function turnedBack(img) {
+  const { width, height, channels, px } = img;
+  const out = Buffer.alloc(width * height * channels);
+  // the page's (x, y) shows the canvas's (y, width - 1 - x)
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const from = (y * width + x) * channels;
+      const to = ((width - 1 - x) * height + y) * channels;
+      px.copy(out, to, from, from + channels);
+    }
+  }
+  return { width: height, height: width, channels, px: out };
+}
+
+// An upright phone (412 x 915, its rotation locked) plays: the landscape picture,
+// turned a quarter clockwise, fills the screen, with no "turn your phone" strip over
+// it, and taps through the input protocol land on the controls drawn under them.
+tests['an-upright-phone-plays-the-turned-picture'] = async ({ base }) => {
+  const css = { width: 412, height: 915 };
+  const browser = await t.launch(css);
+  try {
+    const page = await t.openGame(browser, base, '', { viewport: phoneAt(css.width, css.height), touch: true });
+    // the canvas keeps its landscape size, at balanced quality
+    await waitCanvas(page, { width: 915, height: 412 }, 1.5, 'the upright phone');
+    await t.playIntoField(page);
+    const c = await canvasNow(page);
+    check(c.box.join() === '0,0,412,915', `the canvas covers ${c.box.join(', ')} of the upright page`);
+    check(await t.inPage(page, () => document.getElementById('rotate').hidden), 'the "turn your phone" strip covers the game');
+    // the picture on the screen is the canvas's own, turned
+    await t.inPage(page, () => window.planetIdle.module._pi_set_paused(1));
+    await t.sleep(300);
+    const drawn = t.pngFromDataUrl(await t.inPage(page, () => document.getElementById('canvas').toDataURL('image/png')));
+    await t.inPage(page, () => { document.getElementById('menu').style.visibility = 'hidden'; });
+    const seen = t.decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+    await t.inPage(page, () => { document.getElementById('menu').style.visibility = ''; });
+    check(seen.width === 1082 || seen.width === 1081, `the screenshot is ${seen.width} x ${seen.height}`);
+    const d = t.compareImages(turnedBack(seen), drawn);
+    if (process.env.PI_TEST_VERBOSE) console.log('the upright screen against the canvas turned back', d);
+    check(d.meanDiff < 4 && d.farShare < 0.01,
+      `the screen does not show the canvas turned to fill it: mean ${d.meanDiff.toFixed(2)}, ${(d.farShare * 100).toFixed(2)} % of cells far apart`);
+    await t.inPage(page, () => window.planetIdle.module._pi_set_paused(0));
+    // a tap where the settings icon shows on the upright screen opens its panel: the
+    // icon's place in the canvas, turned a quarter clockwise onto the screen
+    const icon = await t.inPage(page, () => window.planetIdle.locateOnCanvas('settingButton'));
+    const x = css.width - (icon.y + icon.h / 2), y = icon.x + icon.w / 2;
+    await page.touchscreen.tap(x, y);
+    await t.waitRead(page, 'active(settingPanel)', true, 5000);
+    await t.tap(page, 'settingPanel/closeButton');
+    await t.waitRead(page, 'active(settingPanel)', false, 5000);
+    // the page's ⋮ menu is turned with the picture: a tap on it opens it
+    await t.tapOn(page, '#menu');
+    await t.until(page, () => !document.getElementById('menu-panel').hidden, null, { what: 'the menu opened upright' });
+    await t.tapOn(page, '#menu');
+    // what a finger meets is measured across the whole turned screen
+    const report = await touchReport(page);
+    const gear = report.targets.find((c) => c.name.endsWith('/settingButton'));
+    check(gear && gear.across >= 40 && gear.down >= 40, `upright, the settings icon takes touches ${gear ? `${gear.across} x ${gear.down}` : 'nowhere'}`);
+    // held fire pays, as it does sideways
+    const before = Number(await t.read(page, 'record.gold'));
+    await holdFire(page, 4000);
+    await t.waitRead(page, 'record.gold', (g) => Number(g) > before, 15000);
   } finally {
     await t.closeBrowser(browser);
   }

@@ -4,6 +4,8 @@
 // export and import (asked first, the replaced record kept), the offer of a new
 // version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
+//   index.html?quality=full|balanced|saver&fps=60|30  the picture's quality and rate, kept
+//   window.planetIdle.view                 the quality and rate chosen and shown
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
 (() => {
@@ -352,11 +354,259 @@
     return persist();
   };
 
+  // --- the picture's resolution, its rate, and the upright phone --------------------
+  //
+  // The player chooses a quality (full: the device's pixels; balanced: at most 1.5
+  // canvas pixels a CSS pixel; saver: one) and a rate (60 or 30 frames a second) in
+  // the ⋮ menu or the address (?quality=saver&fps=30); the choice is kept in the
+  // page's storage. A canvas of fewer pixels than the device has is scaled up by the
+  // browser to fill the screen: the game draws (and its texts are drawn) at the
+  // canvas's own pixels. Frames are paced to the rate on the browser's animation
+  // frames, and when they do not fit their time the page steps down on its own (the
+  // quality first, then the rate), never to more than the player chose.
+  const VIEW_KEY = 'planet-idle-view';
+  const QUALITIES = ['full', 'balanced', 'saver'];
+  const RATES = [60, 30];
+  const BALANCED_RATIO = 1.5;
+  // frames looked at before a step down, and the share of its time a frame's work may take
+  const VIEW_SAMPLES = 90;
+  const VIEW_FITS = 0.8;
+  const touchDevice = (() => {
+    try {
+      return window.matchMedia('(pointer: coarse)').matches;
+    } catch (e) {
+      return false;
+    }
+  })();
+
+  const view = (() => {
+    let kept = {};
+    try {
+      const v = JSON.parse(localStorage.getItem(VIEW_KEY) || 'null');
+      if (v && typeof v === 'object') kept = v;
+    } catch (e) { /* nothing kept, or no storage */ }
+    const quality = params.get('quality');
+    const fps = Number(params.get('fps'));
+    return {
+      quality: QUALITIES.includes(quality) ? quality : QUALITIES.includes(kept.quality) ? kept.quality : (touchDevice ? 'balanced' : 'full'),
+      fps: RATES.includes(fps) ? fps : RATES.includes(kept.fps) ? kept.fps : 60,
+      asked: QUALITIES.includes(quality) || RATES.includes(fps),
+      steps: 0,     // steps the page took down on its own
+      ratio: 0,     // canvas pixels a CSS pixel now
+      turned: false,
+    };
+  })();
+  api.view = view;
+
+  function keepView() {
+    try {
+      localStorage.setItem(VIEW_KEY, JSON.stringify({ quality: view.quality, fps: view.fps }));
+    } catch (e) { /* a page without storage asks again next time */ }
+  }
+  if (view.asked) keepView();
+
+  const ratioOf = (quality) => {
+    const device = window.devicePixelRatio || 1;
+    if (quality === 'full') return device;
+    return Math.min(device, quality === 'balanced' ? BALANCED_RATIO : 1);
+  };
+  // The quality and rate shown after `steps` steps down from the player's choice: the
+  // qualities below it, then 30 frames a second.
+  function stepped(steps) {
+    const at = QUALITIES.indexOf(view.quality) + steps;
+    const last = QUALITIES.length - 1;
+    return { quality: QUALITIES[Math.min(at, last)], fps: at > last ? 30 : view.fps };
+  }
+  const shownView = () => stepped(view.steps);
+  function showView() {
+    const shown = shownView();
+    view.shown = shown.quality;
+    view.shownFps = shown.fps;
+    const ratio = ratioOf(shown.quality);
+    if (ratio !== view.ratio) {
+      view.ratio = ratio;
+      // SDL reads the ratio again at a resize and sizes the canvas anew
+      if (game) window.dispatchEvent(new Event('resize'));
+    }
+    for (const b of document.querySelectorAll('#menu-panel [data-quality]')) b.setAttribute('aria-pressed', String(b.dataset.quality === view.quality));
+    for (const b of document.querySelectorAll('#menu-panel [data-fps]')) b.setAttribute('aria-pressed', String(Number(b.dataset.fps) === view.fps));
+    const note = $('view-note');
+    if (note) {
+      note.hidden = view.steps === 0;
+      note.textContent = view.steps === 0 ? '' : '기기가 따라오지 못해 ' + (shown.fps < view.fps ? '초당 프레임을' : '화질을') + ' 자동으로 낮췄습니다.';
+    }
+  }
+  // The next step down that changes what is drawn; false when there is none.
+  function stepDown() {
+    const now = shownView();
+    for (let s = view.steps + 1; s <= QUALITIES.length; ++s) {
+      const next = stepped(s);
+      if (next.fps !== now.fps || ratioOf(next.quality) !== ratioOf(now.quality)) {
+        view.steps = s;
+        say(`view: frames do not fit, ${now.quality} ${now.fps} -> ${next.quality} ${next.fps}`);
+        showView();
+        return true;
+      }
+    }
+    return false;
+  }
+  function choose(change) {
+    Object.assign(view, change);
+    view.steps = 0;
+    pace.late.length = 0;
+    keepView();
+    showView();
+  }
+
+  // The ⋮ menu's rows of quality and rate.
+  function buildViewMenu() {
+    const panel = $('menu-panel');
+    const style = document.createElement('style');
+    style.textContent = `
+      #menu-panel .view-row { display: flex; align-items: center; gap: 6px; font-size: 14px; }
+      #menu-panel .view-row span { min-width: 64px; }
+      #menu-panel .view-row button { padding: 8px 10px; min-width: 52px; opacity: 0.7; }
+      #menu-panel .view-row button[aria-pressed=true] { opacity: 1; background: #4a64b8; font-weight: bold; }
+      #view-note { max-width: 260px; font-size: 12px; opacity: 0.85; }
+      #view-note[hidden] { display: none; }
+      @media (pointer: coarse) { #menu-panel .view-row button { min-width: 56px; } }`;
+    document.head.appendChild(style);
+    const row = (label, items) => {
+      const r = document.createElement('div');
+      r.className = 'view-row';
+      r.setAttribute('role', 'group');
+      r.setAttribute('aria-label', label);
+      const name = document.createElement('span');
+      name.textContent = label;
+      r.appendChild(name);
+      for (const [attr, value, text, change] of items) {
+        const b = document.createElement('button');
+        b.dataset[attr] = value;
+        b.textContent = text;
+        b.addEventListener('click', () => choose(change));
+        r.appendChild(b);
+      }
+      panel.appendChild(r);
+    };
+    row('화질', [['quality', 'full', '최고', { quality: 'full' }], ['quality', 'balanced', '균형', { quality: 'balanced' }],
+      ['quality', 'saver', '절약', { quality: 'saver' }]]);
+    row('초당 프레임', RATES.map((f) => ['fps', String(f), String(f), { fps: f }]));
+    const note = document.createElement('div');
+    note.id = 'view-note';
+    note.hidden = true;
+    panel.appendChild(note);
+  }
+
+  // Frames at the rate: an animation frame that comes before the frame's time is
+  // skipped (a display's frames come a little early or late, hence the slack). A frame
+  // is late when its own work takes most of its time, or when it came a display frame
+  // or more after its time (the browser's share of the main thread, putting the picture
+  // on the screen, did not fit beside it either); when more than a fifth of the frames
+  // looked at are late, the page steps down. One long frame (a panel's pictures being
+  // painted) is not enough.
+  const VIEW_LATE_SHARE = 0.2;
+  const pace = { last: -1e9, began: 0, gap: 0, late: [] };
+  function frameDue() {
+    const now = performance.now();
+    if (now - pace.last < 1000 / shownView().fps - 4) return false;
+    pace.gap = now - pace.last;
+    pace.last = now;
+    pace.began = now;
+    return true;
+  }
+  function frameDone() {
+    // only play's own frames count: not a scenario's slices, nor a page put away
+    if (!playing || away || asking || document.visibilityState !== 'visible') {
+      pace.late.length = 0;
+      return;
+    }
+    const budget = 1000 / shownView().fps;
+    // the first frame after a pause has no gap worth the name
+    const gap = pace.late.length ? pace.gap : 0;
+    pace.late.push(performance.now() - pace.began > budget * VIEW_FITS || gap > budget * 1.5);
+    if (pace.late.length < VIEW_SAMPLES) return;
+    const late = pace.late.filter(Boolean).length;
+    pace.late.length = 0;
+    if (late > VIEW_SAMPLES * VIEW_LATE_SHARE) stepDown();
+  }
+
+  // An upright phone (held so, or its rotation locked) shows the page as it is
+  // sideways, turned a quarter clockwise to fill the screen: the game's landscape
+  // picture and the page's menu, dialogs and notices with it (the body holds them all,
+  // and a turned body is where its fixed children are placed). The browser turns a
+  // tap on the page's own buttons itself; a place on the canvas, of a finger or the
+  // mouse, is turned back to the canvas's own before the game hears of it, and the
+  // places the game tells (locate) are turned onto the screen.
+  function turnCanvas() {
+    const body = document.body.style;
+    const canvas = $('canvas').style;
+    view.turned = touchDevice && window.innerHeight > window.innerWidth;
+    if (view.turned) {
+      body.width = canvas.width = window.innerHeight + 'px';
+      body.height = canvas.height = window.innerWidth + 'px';
+      body.transformOrigin = '0 0';
+      body.transform = `translateX(${window.innerWidth}px) rotate(90deg)`;
+    } else {
+      body.width = body.height = body.transformOrigin = body.transform = '';
+      canvas.width = canvas.height = '';
+    }
+  }
+  const canvasBox = () => Element.prototype.getBoundingClientRect.call($('canvas'));
+  // a point of the screen as the canvas's own (its top left at the box's top left)
+  function turnBack(x, y) {
+    const r = canvasBox();
+    return { x: r.left + (y - r.top), y: r.top + (r.right - x) };
+  }
+  // a box of the canvas's own, from its top left, as the screen shows it
+  function boxOnScreen(b) {
+    if (!view.turned) return b;
+    const r = canvasBox();
+    return { x: r.right - r.left - b.y - b.h, y: b.x, w: b.h, h: b.w };
+  }
+  const turnedEvents = new WeakSet();
+  function turnEvent(e) {
+    if (!view.turned || turnedEvents.has(e)) return;
+    // the game's own listeners hear the turned copy instead
+    e.stopImmediatePropagation();
+    const canvas = $('canvas');
+    const keys = { ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey, metaKey: e.metaKey };
+    let copy;
+    if (window.TouchEvent && e instanceof TouchEvent) {
+      const turn = (list) => Array.from(list, (t) => {
+        const p = turnBack(t.clientX, t.clientY);
+        return new Touch({ identifier: t.identifier, target: canvas, clientX: p.x, clientY: p.y, screenX: p.x, screenY: p.y,
+          pageX: p.x, pageY: p.y, radiusX: t.radiusY, radiusY: t.radiusX, force: t.force });
+      });
+      copy = new TouchEvent(e.type, { bubbles: true, cancelable: e.cancelable, composed: true, ...keys,
+        touches: turn(e.touches), targetTouches: turn(e.targetTouches), changedTouches: turn(e.changedTouches) });
+    } else {
+      const p = turnBack(e.clientX, e.clientY);
+      const init = { bubbles: e.bubbles, cancelable: e.cancelable, composed: true, ...keys, clientX: p.x, clientY: p.y,
+        screenX: p.x, screenY: p.y, button: e.button, buttons: e.buttons, relatedTarget: e.relatedTarget,
+        movementX: e.movementY, movementY: -e.movementX };
+      copy = e instanceof WheelEvent
+        ? new WheelEvent(e.type, { ...init, deltaX: e.deltaX, deltaY: e.deltaY, deltaZ: e.deltaZ, deltaMode: e.deltaMode })
+        : new MouseEvent(e.type, init);
+    }
+    turnedEvents.add(copy);
+    if (!canvas.dispatchEvent(copy) && e.cancelable) e.preventDefault();
+  }
+  // before the game's own listeners on the canvas (those listen without capture)
+  for (const type of ['mousedown', 'mousemove', 'mouseup', 'mouseenter', 'mouseleave', 'wheel',
+    'touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+    $('canvas').addEventListener(type, turnEvent, { capture: true, passive: false });
+  }
+  buildViewMenu();
+  turnCanvas();
+  showView();
+
   // --- the page's behaviour --------------------------------------------------------
 
   function layout() {
+    turnCanvas();
     const portrait = window.innerHeight > window.innerWidth;
-    $('rotate').hidden = !(portrait && playing);
+    // a phone shows the picture turned instead
+    $('rotate').hidden = !(portrait && playing && !view.turned);
   }
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
@@ -882,7 +1132,14 @@
         restoreFiles(FS);
         watchWrites(FS);
       }],
-      postMainLoop: () => { if (storage.dirty) persist(); },
+      // read at each resize: a zoom of the page changes the device's ratio too
+      pixelRatio: () => (view.ratio = ratioOf(shownView().quality)),
+      canvasTurned: () => view.turned,
+      preMainLoop: frameDue,
+      postMainLoop: () => {
+        frameDone();
+        if (storage.dirty) persist();
+      },
     };
     try {
       game = await createPlanetIdle(moduleConfig);
@@ -893,6 +1150,11 @@
     api.module = game;
     api.read = (lhs) => game.ccall('pi_read', 'string', ['string'], [lhs]);
     api.locate = (name) => {
+      const s = game.ccall('pi_locate', 'string', ['string'], [name]);
+      return s ? boxOnScreen(JSON.parse(s)) : null;
+    };
+    // the same box in the canvas's own CSS pixels, turned or not
+    api.locateOnCanvas = (name) => {
       const s = game.ccall('pi_locate', 'string', ['string'], [name]);
       return s ? JSON.parse(s) : null;
     };
