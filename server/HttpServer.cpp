@@ -76,6 +76,8 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
   const int threads = std::max(1, options_.threads);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   http_->set_payload_max_length(kMaxSaveBody);
+  // answers go out at once, not held back for the next ACK (40 ms a request otherwise)
+  http_->set_tcp_nodelay(true);
   http_->set_keep_alive_max_count(100000);
   http_->set_keep_alive_timeout(5);
   http_->set_read_timeout(10);

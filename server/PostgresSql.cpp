@@ -115,7 +115,8 @@ class PostgresSql final : public Sql {
 }  // namespace
 
 std::unique_ptr<Store> openPostgresStore(const std::string& url) {
-  return std::make_unique<SqlStore>("postgresql", [url] { return std::make_unique<PostgresSql>(url); });
+  return std::make_unique<SqlStore>(
+      "postgresql", [url] { return std::make_unique<PostgresSql>(url); }, false);
 }
 
 }  // namespace srv

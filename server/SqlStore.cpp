@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <future>
+#include <thread>
 
 #include "server/Protocol.h"
 
@@ -126,10 +129,12 @@ class SqlStore::Lease {
   int unwinding_ = std::uncaught_exceptions();
 };
 
-SqlStore::SqlStore(std::string engine, Connect connect) : engine_(std::move(engine)), connect_(std::move(connect)) {
+SqlStore::SqlStore(std::string engine, Connect connect, bool oneWriter)
+    : engine_(std::move(engine)), connect_(std::move(connect)) {
   auto c = connect_();
   migrate(*c);
   give(std::move(c));
+  if (oneWriter) writer_ = std::make_unique<WriteQueue>(connect_());
 }
 
 std::unique_ptr<Sql> SqlStore::take() {
@@ -150,9 +155,99 @@ void SqlStore::give(std::unique_ptr<Sql> c) {
   idle_.push_back(std::move(c));
 }
 
-void SqlStore::createPlayer(const Player& p, const Digest& token, std::int64_t now) {
+// The writer of a store whose engine takes one writer at a time (SQLite): the writes
+// of every request waiting, in one transaction on the disk with one sync, each
+// inside a savepoint of its own so that one refused or failing write undoes only
+// itself. A request is answered once the transaction holding its write is on disk.
+class SqlStore::WriteQueue {
+ public:
+  explicit WriteQueue(std::unique_ptr<Sql> c) : c_(std::move(c)), thread_([this] { loop(); }) {}
+  ~WriteQueue() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  WriteQueue(const WriteQueue&) = delete;
+  WriteQueue& operator=(const WriteQueue&) = delete;
+
+  bool run(const std::function<bool(Sql&)>& body) {
+    Item item{&body, {}, false, nullptr};
+    std::future<bool> done = item.done.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(&item);
+    }
+    wake_.notify_one();
+    return done.get();
+  }
+
+ private:
+  struct Item {
+    const std::function<bool(Sql&)>* body;
+    std::promise<bool> done;
+    bool ok;
+    std::exception_ptr error;
+  };
+
+  void loop() {
+    for (;;) {
+      std::vector<Item*> batch;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        batch.swap(waiting_);
+      }
+      try {
+        c_->begin();
+        for (Item* it : batch) {
+          c_->script("SAVEPOINT one_write");
+          try {
+            it->ok = (*it->body)(*c_);
+            if (!it->ok) c_->script("ROLLBACK TO one_write");
+          } catch (...) {
+            it->error = std::current_exception();
+            c_->script("ROLLBACK TO one_write");
+          }
+          c_->script("RELEASE one_write");
+        }
+        c_->commit();
+      } catch (...) {
+        c_->rollback();
+        const auto error = std::current_exception();
+        for (Item* it : batch) it->done.set_exception(error);
+        continue;
+      }
+      for (Item* it : batch) {
+        if (it->error)
+          it->done.set_exception(it->error);
+        else
+          it->done.set_value(it->ok);
+      }
+    }
+  }
+
+  std::unique_ptr<Sql> c_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Item*> waiting_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+SqlStore::~SqlStore() = default;
+
+bool SqlStore::write(const std::function<bool(Sql&)>& body) {
+  if (writer_) return writer_->run(body);
   Lease db(*this);
-  db.transaction([&](Sql& s) {
+  return db.transaction(body);
+}
+
+void SqlStore::createPlayer(const Player& p, const Digest& token, std::int64_t now) {
+  write([&](Sql& s) {
     s.run("player_new", "INSERT INTO players (id, name, created) VALUES ($1, $2, $3)", {p.id, p.name, now});
     s.run("token_new", "INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", {token, p.id, now});
     return true;
@@ -170,44 +265,55 @@ std::optional<Player> SqlStore::playerByToken(const Digest& token) {
 }
 
 void SqlStore::addToken(const std::string& player, const Digest& token, std::int64_t now) {
-  Lease db(*this);
-  db->run("token_new", "INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", {token, player, now});
+  write([&](Sql& s) {
+    s.run("token_new", "INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", {token, player, now});
+    return true;
+  });
 }
 
 void SqlStore::setName(const std::string& player, const std::string& name) {
-  Lease db(*this);
-  db->run("player_name", "UPDATE players SET name = $2 WHERE id = $1", {player, name});
+  write([&](Sql& s) {
+    s.run("player_name", "UPDATE players SET name = $2 WHERE id = $1", {player, name});
+    return true;
+  });
 }
 
 void SqlStore::putTransferCode(const std::string& player, const Digest& code, std::int64_t expires) {
-  Lease db(*this);
-  db->run("code_new",
+  write([&](Sql& s) {
+    s.run("code_new",
           "INSERT INTO transfer_codes (player, hash, expires) VALUES ($1, $2, $3)"
           " ON CONFLICT (player) DO UPDATE SET hash = excluded.hash, expires = excluded.expires",
           {player, code, expires});
+    return true;
+  });
 }
 
 std::optional<std::string> SqlStore::claimTransferCode(const Digest& code, std::int64_t now) {
-  Lease db(*this);
-  const auto rows =
-      db->run("code_take", "DELETE FROM transfer_codes WHERE hash = $1 RETURNING player, expires", {code});
+  std::vector<SqlRow> rows;
+  write([&](Sql& s) {
+    rows = s.run("code_take", "DELETE FROM transfer_codes WHERE hash = $1 RETURNING player, expires", {code});
+    return true;
+  });
   if (rows.empty() || rows[0].integer(1) <= now) return std::nullopt;
   return rows[0].text(0);
 }
 
 ScoreResult SqlStore::submitScore(const std::string& board, const std::string& player, std::int64_t score,
                                   std::int64_t now) {
-  Lease db(*this);
-
   // a first report is a raise from nothing; a later one replaces the best only
   // when it is higher, in one statement, so two reports at once keep the higher
-  const auto raised = db->run("score_raise",
-                              "INSERT INTO scores (board, player, score, time, seq) VALUES ($1, $2, $3, $4, $5)"
-                              " ON CONFLICT (board, player) DO UPDATE SET score = excluded.score,"
-                              " time = excluded.time, seq = excluded.seq WHERE excluded.score > scores.score"
-                              " RETURNING score",
-                              {board, player, score, now, reportSeq()});
+  std::vector<SqlRow> raised;
+  write([&](Sql& s) {
+    raised = s.run("score_raise",
+                   "INSERT INTO scores (board, player, score, time, seq) VALUES ($1, $2, $3, $4, $5)"
+                   " ON CONFLICT (board, player) DO UPDATE SET score = excluded.score,"
+                   " time = excluded.time, seq = excluded.seq WHERE excluded.score > scores.score"
+                   " RETURNING score",
+                   {board, player, score, now, reportSeq()});
+    return true;
+  });
   if (!raised.empty()) return ScoreResult{raised[0].integer(0), true};
+  Lease db(*this);
   const auto best = db->run("score_best", "SELECT score FROM scores WHERE board = $1 AND player = $2", {board, player});
   return ScoreResult{best.empty() ? 0 : best[0].integer(0), false};
 }
@@ -243,12 +349,10 @@ std::optional<SaveCopy> SqlStore::save(const std::string& player) {
 
 CommitResult SqlStore::commitSave(const std::string& player, std::int64_t base, const SaveCopy& copy,
                                   std::int64_t now) {
-  Lease db(*this);
-
   std::int64_t version = 0;
   // The copy being replaced goes to the history first; when another commit wins
   // the race for `base`, the version check below fails and all of it is undone.
-  const bool ok = db.transaction([&](Sql& s) {
+  const bool ok = write([&](Sql& s) {
     std::vector<SqlRow> done;
     if (base == 0) {
       done = s.run("save_first",
@@ -273,6 +377,7 @@ CommitResult SqlStore::commitSave(const std::string& player, std::int64_t base, 
     return true;
   });
   if (ok) return CommitResult{true, version, {}};
+  Lease db(*this);
   const auto rows =
       db->run("save_read", "SELECT version, played_ms, description, data FROM saves WHERE player = $1", {player});
   CommitResult r;

@@ -14,8 +14,11 @@ namespace srv {
 class SqlStore final : public Store {
  public:
   using Connect = std::function<std::unique_ptr<Sql>()>;
-  // Connects once and migrates the database before it serves.
-  SqlStore(std::string engine, Connect connect);
+  // Connects once and migrates the database before it serves. With `oneWriter` (an
+  // engine that takes one writer at a time) every write goes through one connection
+  // that commits the writes waiting together.
+  SqlStore(std::string engine, Connect connect, bool oneWriter);
+  ~SqlStore() override;
 
   [[nodiscard]] std::string engine() const override { return engine_; }
   void createPlayer(const Player& p, const Digest& token, std::int64_t now) override;
@@ -36,6 +39,9 @@ class SqlStore final : public Store {
 
  private:
   class Lease;
+  class WriteQueue;
+  // Runs `body` as one write transaction: committed when it returns true.
+  bool write(const std::function<bool(Sql&)>& body);
   std::unique_ptr<Sql> take();
   void give(std::unique_ptr<Sql> c);
 
@@ -43,6 +49,8 @@ class SqlStore final : public Store {
   Connect connect_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Sql>> idle_;
+  // last: it ends before the connections it may still be waiting on
+  std::unique_ptr<WriteQueue> writer_;
 };
 
 }  // namespace srv

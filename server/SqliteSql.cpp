@@ -114,7 +114,8 @@ std::unique_ptr<Store> openSqliteStore(const std::string& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec) throw StoreError("cannot make the data folder " + folder + ": " + ec.message());
   const std::string file = (std::filesystem::path(folder) / "planet-idle-server.sqlite3").string();
-  return std::make_unique<SqlStore>("sqlite", [file] { return std::make_unique<SqliteSql>(file); });
+  return std::make_unique<SqlStore>(
+      "sqlite", [file] { return std::make_unique<SqliteSql>(file); }, true);
 }
 
 }  // namespace srv
