@@ -91,6 +91,13 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
     a.body = req.body;
     a.authorization = req.get_header_value("Authorization");
     a.address = req.remote_addr;
+    if (options_.behindProxy) {
+      const std::string forwarded = req.get_header_value("X-Forwarded-For");
+      const auto comma = forwarded.rfind(',');
+      std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+      std::erase(last, ' ');
+      if (!last.empty() && last.size() <= 64) a.address = last;
+    }
     const ApiResponse out = api_.handle(a);
     // the path names no token or code (they travel in headers and bodies)
     if (options_.logRequests || out.status >= 500)

@@ -21,6 +21,9 @@ struct ServerOptions {
   // is alive, so a proxy in front that reuses its connections serves many players.
   int threads = 64;
   bool logRequests = false;
+  // The peer is a reverse proxy of ours: a request's address is the last one of its
+  // X-Forwarded-For, the one the proxy saw.
+  bool behindProxy = false;
 };
 
 class HttpServer {

@@ -21,12 +21,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: planet-idle-server [--data DIR | --db postgresql://...] [--listen HOST:PORT] [--site DIR]\n"
-    "                          [--threads N] [--log-requests] [--code-seconds N]\n"
+    "                          [--threads N] [--behind-proxy] [--log-requests] [--code-seconds N]\n"
     "                          [--rate-address N] [--rate-token N] [--rate-claims N] [--rate-registers N]\n"
     "  --data DIR       SQLite database in DIR (default ~/.local/share/planet-idle-server)\n"
     "  --db URL         PostgreSQL instead (postgresql://user@host/db)\n"
     "  --listen H:P     address to listen on (default 127.0.0.1:8787; port 0: any free one)\n"
     "  --site DIR       the browser site to serve beside the API (default build-web/site if it exists)\n"
+    "  --behind-proxy   the peer is a reverse proxy: limits per address go by X-Forwarded-For\n"
     "  --rate-*         requests a minute per address, per token, transfer claims and sign-ups\n"
     "                   per address (0: no limit)\n";
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
       opt.host = std::string(v.substr(0, colon));
     } else if (a == "--threads") {
       count(opt.threads);
+    } else if (a == "--behind-proxy") {
+      opt.behindProxy = true;
     } else if (a == "--log-requests") {
       opt.logRequests = true;
     } else if (a == "--code-seconds") {

@@ -148,6 +148,21 @@ TEST_P(HostileRequests, TooManyRequestsAreRefusedWithRetryAfter) {
   EXPECT_EQ(statuses429, 2);
 }
 
+TEST_P(HostileRequests, BehindAProxyTheLimitsCountThePlayersAddresses) {
+  start({"--behind-proxy", "--rate-registers", "2"});
+  auto signUpFrom = [&](const std::string& address) {
+    httplib::Client http("127.0.0.1", port());
+    auto r = http.Post("/v1/register", httplib::Headers{{"X-Forwarded-For", "10.0.0.9, " + address}}, "{}",
+                       "application/json");
+    return r ? r->status : 0;
+  };
+  EXPECT_EQ(signUpFrom("192.0.2.1"), 201);
+  EXPECT_EQ(signUpFrom("192.0.2.1"), 201);
+  EXPECT_EQ(signUpFrom("192.0.2.1"), 429);
+  // another player behind the same proxy is not held up by the first
+  EXPECT_EQ(signUpFrom("192.0.2.2"), 201);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HostileRequests, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace

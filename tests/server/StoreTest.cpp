@@ -53,7 +53,8 @@ TEST(ServerSecrets, TokensIdsAndCodesHaveTheirShapesAndDoNotRepeat) {
 }
 
 TEST(ServerProtocol, Base64ReadsOnlyCanonicalTextWithinItsBound) {
-  for (const std::string& bytes : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x80", 3)})
+  for (const std::string& bytes :
+       std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x80", 3)})
     EXPECT_EQ(srv::base64Decode(srv::base64Encode(bytes), 100), bytes);
   EXPECT_EQ(srv::base64Encode("foobar"), "Zm9vYmFy");
   struct Case {
