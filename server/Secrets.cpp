@@ -30,7 +30,8 @@ std::string newPlayerId() {
   static constexpr char hex[] = "0123456789abcdef";
   const std::string b = randomBytes(8);
   std::string id = "p";
-  for (unsigned char c : b) {
+  for (const char ch : b) {
+    const auto c = static_cast<unsigned char>(ch);
     id += hex[c >> 4];
     id += hex[c & 15];
   }
@@ -42,7 +43,7 @@ std::string newTransferCode() {
   static_assert(kCodeAlphabet.size() == 32);
   const std::string b = randomBytes(8);
   std::string code;
-  for (unsigned char c : b) code += kCodeAlphabet[c & 31];
+  for (const char ch : b) code += kCodeAlphabet[static_cast<unsigned char>(ch) & 31];
   return code;
 }
 
