@@ -14,11 +14,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Sends `bytes` as they are. httplib compresses a text or JSON body on its own
+// (brotli at its slowest setting, on every answer) and would compress a gzip twin
+// again; a body from a provider of known length it leaves alone. The marker header
+// also tells the error handler that the answer is complete.
+void sendBytes(httplib::Response& res, std::string bytes, const std::string& type) {
+  auto data = std::make_shared<std::string>(std::move(bytes));
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content_provider(data->size(), type, [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    sink.write(data->data() + offset, length);
+    return true;
+  });
+}
+
 void answer(httplib::Response& res, const ApiResponse& a) {
   res.status = a.status;
   if (a.retryAfter > 0) res.set_header("Retry-After", std::to_string(a.retryAfter));
   res.set_header("Cache-Control", "no-store");
-  res.set_content(a.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  sendBytes(res, a.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
 }
 
 // The site's file for a request path, when it is one inside the site (a path that
@@ -84,6 +97,17 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
   http_->set_write_timeout(10);
 
   auto api = [this](const httplib::Request& req, httplib::Response& res) {
+    // A page served from elsewhere (the browser build's ?server=) may call the API:
+    // the token travels in a header, never a cookie, so any origin may.
+    res.set_header("Access-Control-Allow-Origin", "*");
+    res.set_header("Access-Control-Expose-Headers", "Retry-After");
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+      res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT");
+      res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+      res.set_header("Access-Control-Max-Age", "600");
+      return;
+    }
     ApiRequest a;
     a.method = req.method;
     a.path = req.path;
@@ -120,7 +144,7 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
         const auto file = siteFile(root, req.path);
         if (!file) {
           res.status = 404;
-          res.set_content("not found", "text/plain; charset=utf-8");
+          sendBytes(res, "not found", "text/plain; charset=utf-8");
           return;
         }
         std::string type = siteMediaType(file->string());
@@ -137,15 +161,14 @@ HttpServer::HttpServer(Store& store, ServerOptions options)
         res.set_header("Cache-Control",
                        req.path.starts_with("/v/") ? "public, max-age=31536000, immutable" : "no-cache");
         res.set_header("Vary", "Accept-Encoding");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(readWhole(sent), type);
+        sendBytes(res, readWhole(sent), type);
       });
     }
   }
 
   http_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     // an answer of the API or the site keeps its own body
-    if (!res.body.empty()) return;
+    if (res.has_header("X-Content-Type-Options")) return;
     // httplib's own refusals (a body past the bound, a bad request line) and the
     // paths no handler took, in the API's form under /v1
     if (!req.path.starts_with("/v1/") && res.status == 404) {

@@ -189,6 +189,21 @@ TEST_P(ServerFlow, TheServerGoneAndBackKeepsPlayersBoardsAndSaves) {
   EXPECT_EQ(a.commit(1, 20, cloudBytes(8)).body["version"], 2);
 }
 
+TEST_P(ServerFlow, APageFromAnotherOriginMayCallTheApi) {
+  httplib::Client http("127.0.0.1", port());
+  auto pre = http.Options("/v1/saves/p1", httplib::Headers{{"Origin", "https://elsewhere.example"},
+                                                           {"Access-Control-Request-Method", "PUT"},
+                                                           {"Access-Control-Request-Headers", "authorization"}});
+  ASSERT_TRUE(pre);
+  EXPECT_EQ(pre->status, 204);
+  EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+  EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+  auto get = http.Get("/v1/health", httplib::Headers{{"Origin", "https://elsewhere.example"}});
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerFlow, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
