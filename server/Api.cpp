@@ -124,8 +124,10 @@ ApiResponse Api::route(const ApiRequest& req) {
   // everything else is a signed-in player's
   const auto token = parseBearer(req.authorization);
   if (!token) return apiError(401, "missing or malformed token");
-  if (int wait = perToken_.take(*token)) return tooMany(wait);
-  const auto me = store_.playerByToken(sha256Hex(*token));
+  // the limits know a token only by its digest, as the store does
+  const Digest digest = sha256Hex(*token);
+  if (int wait = perToken_.take(digest)) return tooMany(wait);
+  const auto me = store_.playerByToken(digest);
   if (!me) return apiError(401, "unknown token");
 
   switch (r.endpoint) {

@@ -204,6 +204,27 @@ TEST_P(ServerFlow, APageFromAnotherOriginMayCallTheApi) {
   EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), "*");
 }
 
+TEST_P(ServerFlow, TheLogNamesRequestsButNoTokenOrCode) {
+  start({"--log-requests"});
+  Device a = device();
+  ASSERT_EQ(a.signUp().status, 201);
+  const std::string code = a.call("POST", "/v1/transfer", Json::object()).body["code"];
+  Device b = device();
+  const Answer claim = b.call("POST", "/v1/transfer/claim", Json{{"code", code}});
+  ASSERT_EQ(claim.status, 200);
+  ASSERT_EQ(a.commit(0, 1, cloudBytes(1)).status, 200);
+  EXPECT_EQ(b.call("GET", "/v1/me", std::nullopt, {}, false).status, 401);
+  server_->kill();
+  std::ifstream in(dir_ / "server.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("POST /v1/transfer/claim 200"), std::string::npos) << log;
+  EXPECT_NE(log.find("PUT /v1/saves/" + a.player + " 200"), std::string::npos) << log;
+  const std::vector<std::string> secrets = {a.token, claim.body["token"].get<std::string>(), code,
+                                            code.substr(0, 4) + code.substr(5)};
+  for (const std::string& secret : secrets)
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServerFlow, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
