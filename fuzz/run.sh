@@ -40,6 +40,8 @@ targets=(
   "fuzz_pictures pictures pictures.dict 8192"
   "fuzz_answers answers answers.dict 16384"
   "fuzz_script recording script.dict 4096"
+  "fuzz_server_request server_request server_request.dict 8192"
+  "fuzz_server_cloud server_cloud nrbf.dict 16384"
 )
 
 logs="$build/fuzz-logs"

@@ -9,12 +9,17 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config zlib1g-dev
                libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-nanum
                nlohmann-json3-dev libpugixml-dev)
+# What the games server needs (scripts/server.sh): the HTTP library, SQLite, the
+# PostgreSQL client library and OpenSSL's SHA-256.
+SERVER_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev)
 # What the tests and benchmarks need on top (clang for the sanitized run; Mesa's
 # drivers, which draw OpenGL on the CPU, for the test that holds the software renderer
 # to the accelerated one without a display; an X server of its own with a window
 # manager and xdotool, for the tests of the window's place and full screen).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libgl1-mesa-dri
-               xvfb openbox xdotool)
+               xvfb openbox xdotool
+               # the server's own, and PostgreSQL for its tests on that engine
+               "${SERVER_PACKAGES[@]}" postgresql)
 
 # ensure_packages NAME...: installs what is missing of the play packages and the named
 # ones. Recommended packages are never installed: only what the packages need (the

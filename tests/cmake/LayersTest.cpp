@@ -2,6 +2,7 @@
 // source tree against the layer table in cmake/layers.txt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ TEST(LayerTable, HoldsEveryLayerLowestFirstAndTheUncheckedFolders) {
   const layers::Table t = realTable();
   std::vector<std::string> names;
   for (const auto& l : t.layers) names.push_back(l.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"engine", "platform", "core", "play", "scenes", "host", "front ends"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"engine", "platform", "core", "server", "play", "scenes", "host",
+                                             "front ends"}));
   EXPECT_EQ(t.layerOf("data"), t.layerOf("core"));
   EXPECT_EQ(t.layerOf("generated"), t.layerOf("core"));
   EXPECT_EQ(t.layerOf("ads"), t.layerOf("startup"));
@@ -117,4 +119,30 @@ TEST_F(LayersFixture, TestsBuildTreesHiddenFoldersAndOtherFilesAreNotRead) {
 
 TEST(Layers, TheGamesIncludesPointOnlyToTheirOwnOrLowerLayers) {
   for (const auto& f : layers::check(PI_SOURCE_DIR, realTable())) ADD_FAILURE() << f.show();
+}
+
+// The games server stands beside the game on core: no layer above it may include
+// it, as if it were the topmost one.
+TEST(Layers, NothingAboveTheServerIncludesIt) {
+  layers::Table t = realTable();
+  const auto at = std::find_if(t.layers.begin(), t.layers.end(), [](const auto& l) { return l.name == "server"; });
+  ASSERT_NE(at, t.layers.end());
+  const layers::Layer server = *at;
+  t.layers.erase(at);
+  t.layers.push_back(server);
+  for (const auto& f : layers::check(PI_SOURCE_DIR, t)) ADD_FAILURE() << f.show();
+}
+
+TEST_F(LayersFixture, AGameLayerIncludingTheServerIsFound) {
+  write("server/Api.h", "#pragma once\n");
+  write("scenes/Board.cpp", "#include \"server/Api.h\"\n");
+  layers::Table t = realTable();
+  const auto at = std::find_if(t.layers.begin(), t.layers.end(), [](const auto& l) { return l.name == "server"; });
+  ASSERT_NE(at, t.layers.end());
+  const layers::Layer server = *at;
+  t.layers.erase(at);
+  t.layers.push_back(server);
+  std::vector<std::string> found;
+  for (const auto& f : layers::check(dir.path(), t)) found.push_back(f.show());
+  EXPECT_EQ(found, (std::vector<std::string>{"scenes/Board.cpp:1: #include \"server/Api.h\" points up from scenes to server"}));
 }
