@@ -78,6 +78,9 @@ struct EndCase {
   bool rewarded;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name << (c.rewarded ? ", rewarded" : ", not rewarded"); }
+
 class PlacementEnding : public AdRewardsTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(PlacementEnding, OnlyAFinishedVideoRewardsAndTheOverlayHidesEitherWay) {
