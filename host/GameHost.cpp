@@ -54,6 +54,29 @@ namespace {
 constexpr std::array<std::string_view, 3> kStoredKeys{"id", "json", "json.unreadable"};
 }  // namespace
 
+HostModes hostModes(const HostOptions& o, bool folderUsable) {
+  HostModes m;
+  const bool replaying = o.replay != nullptr;
+  if (replaying) {
+    m.store = HostModes::Store::Replay;
+  } else if (o.nullStore && folderUsable) {
+    m.store = HostModes::Store::Null;
+  } else if (o.memoryStore || !folderUsable) {
+    m.store = HostModes::Store::Memory;
+  }
+  if (replaying) {
+    m.games = HostModes::Games::Replay;
+  } else if (o.fakeGames || !folderUsable) {
+    m.games = HostModes::Games::Fake;
+  }
+  m.gamesShown = !o.noGamesService;
+  // a replay reads the data folder's tables and writes nothing there
+  m.logFile = o.logFile && !replaying && folderUsable;
+  // asked of the options alone: whether the folder must be locked before it is used
+  m.writesFolder = !replaying && (o.logFile || !(o.memoryStore || o.nullStore) || !o.fakeGames);
+  return m;
+}
+
 GameHost::GameHost(HostOptions o)
     : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
       nullRewarded_(std::make_unique<plat::NullRewardedVideo>(world_.posted())),
@@ -63,78 +86,114 @@ GameHost::GameHost(HostOptions o)
       noGamesService_(o.noGamesService),
       fakeGames_(o.fakeGames),
       deterministic_(o.deterministic) {
-  // a replay reads the data folder's tables and writes nothing there
-  if (o.replay) o.logFile = false;
   // the world made here is the running one until another host runs
   world_.random().reseed(o.seed);
   // the picture's own stream follows the seed too, so a scripted screenshot repeats
   world_.presentationRandom().reseed(o.seed ^ 0x5851F42D4C957F2Dull);
-  // null services first: whatever is not filled in below stays "not here"
-  {
-    GameServices& s = services();
-    s.store = &discardingStore_;
-    s.games = nullGames_.get();
-    s.rewarded = nullRewarded_.get();
-    s.placement = nullPlacement_.get();
-  }
-  if (auto folder = plat::DataFolder::open(o.dataDir)) {
+  installNullServices();
+  openDataFolder(o.dataDir);
+  // The log, the store, the profile and the saved games write into the folder: the
+  // folder's lock comes before any of them, so that a second game on a folder a
+  // running game holds writes nothing at all there. A replay and the simulator keep
+  // everything in memory and run beside a game.
+  const bool writesFolder = hostModes(o, ok_).writesFolder;
+  const std::string lockNote = ok_ && writesFolder ? lockDataFolder() : std::string();
+  // a folder another game holds is no folder to use: the record stays in memory
+  const HostModes modes = hostModes(o, ok_);
+  if (modes.logFile) logFile_ = plat::installLogSink(dataDir_);
+  if (ok_ && writesFolder && !folderLock_)
+    eng::log("data folder: " + lockNote + "; the save tool and a second game cannot tell that this game runs");
+  makeStore(modes.store, o);
+  makeGames(modes.games, o);
+  fillServices(modes);
+  installGame();
+  listenToOutside(o);
+  addServiceWriters(o.replay != nullptr);
+}
+
+void GameHost::installNullServices() {
+  // null services first: whatever is not filled in later stays "not here"
+  GameServices& s = services();
+  s.store = &discardingStore_;
+  s.games = nullGames_.get();
+  s.rewarded = nullRewarded_.get();
+  s.placement = nullPlacement_.get();
+}
+
+void GameHost::openDataFolder(const std::optional<std::filesystem::path>& dir) {
+  if (auto folder = plat::DataFolder::open(dir)) {
     dataDir_ = folder->path();
   } else {
     ok_ = false;
     error_ = "the data folder cannot be created";
   }
-  // The log, the store, the profile and the saved games write into the folder: the
-  // folder's lock comes before any of them, so that a second game on a folder a
-  // running game holds writes nothing at all there. A replay and the simulator keep
-  // everything in memory and run beside a game.
-  const bool writesFolder = !o.replay && (o.logFile || !(o.memoryStore || o.nullStore) || !o.fakeGames);
-  std::string lockNote;
-  if (ok_ && writesFolder) {
-    plat::LockRefusal refusal = plat::LockRefusal::None;
-    folderLock_ = plat::FolderLock::take(dataDir_, &lockNote, &refusal);
-    if (refusal == plat::LockRefusal::Held) {
-      ok_ = false;
-      heldElsewhere_ = true;
-      error_ = "another game is running on " + dataDir_.string() +
-               "; this one writes nothing there (close that game first, or pass another --data-dir)";
+}
+
+std::string GameHost::lockDataFolder() {
+  std::string note;
+  plat::LockRefusal refusal = plat::LockRefusal::None;
+  folderLock_ = plat::FolderLock::take(dataDir_, &note, &refusal);
+  if (refusal == plat::LockRefusal::Held) {
+    ok_ = false;
+    heldElsewhere_ = true;
+    error_ = "another game is running on " + dataDir_.string() +
+             "; this one writes nothing there (close that game first, or pass another --data-dir)";
+  }
+  // A lock file that cannot be made at all (a read-only folder) leaves the game
+  // playing on: its store cannot write either and says so on screen.
+  return note;
+}
+
+void GameHost::makeStore(HostModes::Store kind, HostOptions& o) {
+  switch (kind) {
+    case HostModes::Store::Replay:
+      store_ = o.replay->makeStore();
+      return;
+    case HostModes::Store::Null:
+      store_ = std::make_unique<eng::NullStore>();
+      return;
+    case HostModes::Store::Memory:
+      store_ = std::make_unique<eng::MemoryStore>();
+      return;
+    case HostModes::Store::File: {
+      plat::FileStoreOptions storeOptions;
+      storeOptions.backgroundSync = o.serviceThreads;
+      store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
+                                                 std::move(o.storeFaults));
+      return;
     }
-    // A lock file that cannot be made at all (a read-only folder) leaves the game
-    // playing on: its store cannot write either and says so on screen.
   }
-  if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
-  if (ok_ && writesFolder && !folderLock_)
-    eng::log("data folder: " + lockNote + "; the save tool and a second game cannot tell that this game runs");
-  if (o.replay) {
-    store_ = o.replay->makeStore();
-  } else if (o.nullStore && ok_) {
-    store_ = std::make_unique<eng::NullStore>();
-  } else if (o.memoryStore || !ok_) {
-    store_ = std::make_unique<eng::MemoryStore>();
-  } else {
-    plat::FileStoreOptions storeOptions;
-    storeOptions.backgroundSync = o.serviceThreads;
-    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
-                                               std::move(o.storeFaults));
-  }
+}
+
+void GameHost::makeGames(HostModes::Games kind, const HostOptions& o) {
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
-  if (o.replay) {
-    switches = nullptr;
-    games_ = o.replay->makeGames();
-  } else if (o.fakeGames || !ok_) {
-    auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
-    switches = fake.get();
-    games_ = std::move(fake);
-  } else {
-    auto local = std::make_unique<plat::LocalGamesService>(
-        world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
-    switches = local.get();
-    local->setStoredPlayer([this] { return storedPlayer(*store_); });
-    games_ = std::move(local);
+  switch (kind) {
+    case HostModes::Games::Replay:
+      switches = nullptr;
+      games_ = o.replay->makeGames();
+      return;
+    case HostModes::Games::Fake: {
+      auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
+      switches = fake.get();
+      games_ = std::move(fake);
+      return;
+    }
+    case HostModes::Games::Local: {
+      auto local = std::make_unique<plat::LocalGamesService>(
+          world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
+      switches = local.get();
+      local->setStoredPlayer([this] { return storedPlayer(*store_); });
+      games_ = std::move(local);
+      return;
+    }
   }
+}
+
+void GameHost::fillServices(const HostModes& modes) {
   GameServices& s = services();
   s.store = store_.get();
-  s.games = o.noGamesService ? static_cast<plat::GamesService*>(nullGames_.get()) : games_.get();
+  s.games = modes.gamesShown ? games_.get() : static_cast<plat::GamesService*>(nullGames_.get());
   s.openUrl = [](const std::string& url) { return plat::openUrl(url); };
   s.quit = [this] { requestQuit(); };
   s.platform = Platform::Other;
@@ -142,6 +201,9 @@ GameHost::GameHost(HostOptions o)
   s.dataPath = dataDir_.string();
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
+}
+
+void GameHost::installGame() {
   scenes::registerAll(world_);
   // Shown in every scene while the store cannot keep what is saved.
   scenes::installStoreNotice(world_);
@@ -152,6 +214,10 @@ GameHost::GameHost(HostOptions o)
   registerCloudProbes(probes);
   registerStageProbes(probes);
   registerCollectionProbes(probes);
+}
+
+void GameHost::listenToOutside(HostOptions& o) {
+  GameServices& s = services();
   host::VideoNote videoNote;
   if (o.replay) {
     s.openUrl = o.replay->openUrl();
@@ -177,8 +243,11 @@ GameHost::GameHost(HostOptions o)
     s.rewarded = notedRewarded_.get();
     s.placement = notedPlacement_.get();
   }
+}
+
+void GameHost::addServiceWriters(bool replaying) {
+  eng::Probes& probes = world_.probes();
   // a replay's outside already answers only what it is told: the recording's answers
-  const bool replaying = o.replay != nullptr;
   probes.addWriter("service:outside", [this, replaying](eng::World&, const std::string&, const std::string& v) {
     if (v != "scripted") return false;
     if (!replaying) (void)scriptOutside();
