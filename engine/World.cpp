@@ -496,6 +496,12 @@ void World::registerScene(std::string name, SceneBuilder builder) {
 
 bool World::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
+std::vector<std::string> World::sceneNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, builder] : builders_) out.push_back(name);
+  return out;
+}
+
 void World::loadScene(const std::string& name) {
   auto it = builders_.find(name);
   if (it == builders_.end()) return;

@@ -8,6 +8,7 @@
 
 #include "collection/CsAuraPanel.h"
 #include "combat/CsFont.h"
+#include "combat/Tuning.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
@@ -177,15 +178,13 @@ const char* const kAuraEffects[5] = {"치명타 14% 확률\n피해 2배", "치�
                                      "치명타 14% 확률\n피해 5배", "치명타 24% 확률\n피해 7배"};
 const char* const kAuraEffectsShort[5] = {"14% 확률 피해 2배", "14% 확률 피해 3배", "14% 확률 피해 4배", "14% 확률 피해 5배",
                                           "24% 확률 피해 7배"};
-// Lifetime kills of the aura's planet kind that unlock it.
-constexpr std::array<int32_t, 5> kAuraKills{10000, 5000, 2000, 1000, 500};
 
 void buildAuraPanel(GameObject* dock, CsGameManager* g) {
   eng::Image* panel = ui::panel(dock, "auraPanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
   GameObject* p = panel->gameObject();
   auto* a = p->addComponent<CsAuraPanel>();
   a->csGame = g;
-  a->planetCount = kAuraKills;
+  a->planetCount = tuning::kAuraKills;
   label(p, "title", "오라", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
   label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, kReadableText,
         kSoftText);

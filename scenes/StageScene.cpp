@@ -9,6 +9,7 @@
 #include <string>
 
 #include "combat/CsFont.h"
+#include "combat/Tuning.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
@@ -174,7 +175,7 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
   GameObject* d = dialog(parent, "relicPanel", {980, 560}, "유물");
   label(d, "hint", "백 번째 스테이지를 처음 클리어할 때마다 유물을 얻습니다", {0, 196}, {820, 32}, 20, kSoftText);
   closeIcon(d, "closeButton", {440, 232}, ui::op(s, "closePanel"));
-  for (size_t i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < tuning::kRelics; ++i) {
     const float x = -372.0f + 186.0f * static_cast<float>(i % 5);
     const float y = i < 5 ? 70.0f : -150.0f;
     eng::Image* cell = ui::panel(d, idx("relics", i), {x, y}, {172, 206}, 1);
@@ -188,7 +189,7 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
     item->image = img;
     item->Text = t->gameObject();
     item->get = "유물 " + std::to_string(i + 1) + "\n공격력 +" + std::to_string(monster->PelicPower[i]) + "%";
-    item->set = "스테이지 " + eng::formatGrouped(static_cast<int64_t>(i + 1) * 100);
+    item->set = "스테이지 " + eng::formatGrouped(static_cast<int64_t>(i + 1) * tuning::kStagesPerRelic);
   }
 }
 
@@ -444,7 +445,7 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
   m->spr = sr;
   m->shake_default = 0.12f;
   // the picture, the health bar above its head and a box a little inside its outline
-  for (size_t k = 0; k < 11; ++k) {
+  for (size_t k = 0; k < tuning::kMonsterGroups; ++k) {
     m->MonsterSpr[k] = art::monster(static_cast<int>(k));
     const Extent body = bodyExtent(m->MonsterSpr[k]);
     m->BoxPos[k] = {(body.x0 + body.x1) * 0.5f, (body.y0 + body.y1) * 0.5f, 0};
@@ -550,7 +551,7 @@ void buildStage(eng::World& w) {
   GameObject* ctlObject = w.createObject("CsStageManager");
   auto* s = ctlObject->addComponent<CsStageManager>();
   s->eventSystem = w.createObject("eventSystem")->addComponent<eng::EventSystem>();
-  s->ReinGold = 10'000'000;
+  s->ReinGold = tuning::kRebirthGold;
 
   buildWorld(w, s);
   CsStageMonster* monster = buildMonster(w, s);
