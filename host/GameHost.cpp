@@ -337,7 +337,7 @@ host::rec::Header GameHost::describeStart() {
   h.fps = fps_;
   h.noGamesService = noGamesService_;
   h.fakeGames = fakeGames_;
-  for (const TableInUse& t : tablesInUse())
+  for (const TableInUse& t : tablesInUse(world_))
     h.tables.push_back({t.file, t.origin == TableOrigin::Documents ? "documents" : "built-in", host::fnv1a64(t.text)});
   for (std::string_view key : kStoredKeys) {
     host::rec::StoredValue v{std::string(key), store_->getString(key), store_->previousString(key)};
