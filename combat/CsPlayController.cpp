@@ -102,7 +102,7 @@ void CsPlayController::returnText(eng::Text* t) {
 // --- shooting ---
 
 void CsPlayController::pressButton() {
-  if (Manager* m = Manager::instance.get()) {
+  if (Manager* m = Manager::of(world())) {
     combat::countUp(m->user.cTouch);
     m->achievement4();
     m->achievement14();
