@@ -110,7 +110,7 @@ eng::Task CsSplashManager::loadScene() {
   co_await eng::seconds(0.5f);
   Manager* m = Manager::of(world());
   std::string name = m ? m->user.NowStage : "Game";
-  eng::World& w = eng::World::current();
+  eng::World& w = world();
   // A stored scene name is outside input: only the two play scenes may open.
   if ((name != "Game" && name != "Stage") || !w.hasScene(name)) {
     eng::log("record: NowStage \"" + name + "\" names no play scene; opening \"Game\"");
