@@ -190,7 +190,8 @@ void buildAuraPanel(GameObject* dock, CsGameManager* g) {
         kSoftText);
   closeIcon(p, "closeButton", {470, 148}, ui::op(g, "AuraClose"));
   // the wear buttons say which aura the record wears from the first showing on
-  const int32_t worn = Manager::instance ? Manager::instance->user.putAura : 0;
+  const Manager* manager = Manager::of(g->world());
+  const int32_t worn = manager ? manager->user.putAura : 0;
   for (size_t i = 0; i < 5; ++i) {
     const float x = -404.0f + 202.0f * static_cast<float>(i);
     eng::Image* card = ui::panel(p, "auraCard" + std::to_string(i), {x, -22}, {190, 290}, 1);
@@ -229,7 +230,8 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
   GameObject* d = dialog(parent, "achievementPanel", {940, 620}, "업적");
   label(d, "hint", "업적 하나마다 공격력이 10% 올라갑니다", {0, 222}, {700, 32}, kReadableText, kSoftText);
   closeIcon(d, "closeButton", {420, 262}, ui::op(g, "closePanel"));
-  const std::array<int32_t, 19> th = Manager::instance ? Manager::instance->achievements : defaultAchievementThresholds();
+  const Manager* manager = Manager::of(g->world());
+  const std::array<int32_t, 19> th = manager ? manager->achievements : defaultAchievementThresholds();
   GameObject* view = ui::node(d, "list", {0, -40}, {880, 460});
   auto* scroll = view->addComponent<eng::ScrollRect>();
   ui::image(view, "listBack", {0, 0}, {880, 460}, nullptr, {0.02f, 0.04f, 0.12f, 0.5f})->cornerRadius = 10;
@@ -268,8 +270,8 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
 }
 
 // The dimension shift at the record's level: the last one has no price.
-bool lastDimension() {
-  const Manager* m = Manager::instance.get();
+bool lastDimension(eng::World& w) {
+  const Manager* m = Manager::of(w);
   return m && field::dimShiftAt(m->user._dim, m->UserDimention).maxed;
 }
 
@@ -308,7 +310,7 @@ class PriceLine : public eng::Component {
     GameObject* c = coin.get();
     eng::Text* t = text.get();
     if (!c || !t) return;
-    const bool price = !t->text.empty() && !lastDimension();
+    const bool price = !t->text.empty() && !lastDimension(world());
     if (c->activeSelf() != price) c->setActive(price);
     GameObject* line = t->gameObject();
     if (!price) {
@@ -340,7 +342,7 @@ void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
   eng::Button* shift = ui::button(d, "_dim", {0, -150}, {280, 76}, 2, "차원이동", ui::op(g, "dimention"), 30);
   // after the last shift there is nothing left to buy: the button says so by its look
   // (a press still shows the end message)
-  ui::looksDisabledWhile(shift, lastDimension);
+  ui::looksDisabledWhile(shift, [&w = g->world()] { return lastDimension(w); });
   g->_dim = shift;
 }
 
@@ -425,8 +427,8 @@ void buildHud(GameObject* c, CsGameManager* g) {
   lock->raycastTarget = false;
   ui::looksDisabledWhile(
       dungeon,
-      [] {
-        const Manager* m = Manager::instance.get();
+      [&w = g->world()] {
+        const Manager* m = Manager::of(w);
         return !m || !field::planetDungeonOpen(m->user.bossCount);
       },
       lock->gameObject());

@@ -124,7 +124,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "leaderboardButton", {-160, -26}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));
   iconLabelButton(d, "urlButton", {160, -26}, {300, 76}, 0, "home", "홈페이지",
-                  ui::op(s, "url", services().settings.webAddress));
+                  ui::op(s, "url", services(d->world()).settings.webAddress));
   iconLabelButton(d, "saveButton", {-160, -122}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
   iconLabelButton(d, "loadButton", {160, -122}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);

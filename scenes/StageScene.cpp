@@ -226,7 +226,7 @@ class EndingMusic : public eng::Component {
  public:
   // the stage's start plays its own track before the credits show
   void onEnable() override {
-    if (Manager* m = Manager::instance.get()) m->bgmPlay(music::kTrackEnding);
+    if (Manager* m = Manager::of(world())) m->bgmPlay(music::kTrackEnding);
   }
 };
 
@@ -249,7 +249,7 @@ class CreditsRoll : public eng::Component {
   void onEnable() override {
     t_ = 0;
     lines_ = {"1001개의 스테이지를 모두 클리어했습니다. 평화가 돌아왔습니다!"};
-    if (const Manager* m = Manager::instance.get()) {
+    if (const Manager* m = Manager::of(world())) {
       const userInfo& u = m->user;
       const int64_t planets = u.tPlanet1 + u.tPlanet2 + u.tPlanet3 + u.tPlanet4 + u.tPlanet5;
       lines_.push_back("쓰러뜨린 보스 " + eng::formatGrouped(u.bossCount) + "마리 · 모은 유물 " +

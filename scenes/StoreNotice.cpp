@@ -37,10 +37,10 @@ class StoreNotice : public eng::Component {
   eng::Ref<eng::Text> reason;
 
   void update() override {
-    eng::KeyValueStore* store = services().store;
+    eng::KeyValueStore* store = services(world()).store;
     std::string now = store ? store->problem() : std::string();
     // The profile tells the player's id: told when the record is kept but it is not.
-    if (plat::GamesService* games = services().games; now.empty() && games) now = games->problem();
+    if (plat::GamesService* games = services(world()).games; now.empty() && games) now = games->problem();
     if (now == shown_) return;
     // Once per change: the strip and one line for the log.
     if (now.empty())
