@@ -225,4 +225,4 @@ eng::Task CsBossManager::loadScene() {
   co_await eng::activateWhenReady(op);
 }
 
-void CsBossManager::admobCount() { ads::admobCountBoss(buffMarks, world().deltaTime()); }
+void CsBossManager::admobCount() { ads::admobCountBoss(world(), buffMarks, world().deltaTime()); }

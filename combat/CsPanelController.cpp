@@ -146,7 +146,7 @@ void CsPanelController::adMobPlay(int32_t i) {
 }
 
 eng::Task CsPanelController::PlayAds() {
-  return ads::PlayAds([this] { placementAds(); },
+  return ads::PlayAds(world(), [this] { placementAds(); },
                       [this] { startCoroutine(PlayAdmob(), sequenceName("PlayAdmob")); });
 }
 
@@ -167,4 +167,4 @@ void CsPanelController::_AdsFail() { show(adsloading, false); }
 
 void CsPanelController::setAdLoading(bool on) { show(adsloading, on); }
 
-void CsPanelController::ShowFinished() { ads::ShowFinished(adsTpye); }
+void CsPanelController::ShowFinished() { ads::ShowFinished(world(), adsTpye); }

@@ -40,5 +40,5 @@ void CsGameManager::admob() {
 }
 
 void CsGameManager::admobCount() {
-  ads::admobCountField({AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
+  ads::admobCountField(world(), {AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
 }

@@ -209,7 +209,7 @@ void GameHost::installGame() {
   scenes::installStoreNotice(world_);
   eng::Probes& probes = world_.probes();
   registerCoreProbes(probes);
-  ads::installLocalAdServices(scenes::adOverlayLook(), probes);
+  ads::installLocalAdServices(world_, scenes::adOverlayLook(), probes);
   registerFieldProbes(probes);
   registerCloudProbes(probes);
   registerStageProbes(probes);
