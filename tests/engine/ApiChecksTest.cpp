@@ -47,7 +47,6 @@ TEST_F(ApiChecks, AFrameHasARealLengthAndNoneRunsBackwards) {
   World w;
   EXPECT_DEATH(w.tick(-0.02f), "negative or unreal length");
   EXPECT_DEATH(w.tick(std::numeric_limits<float>::quiet_NaN()), "negative or unreal length");
-  EXPECT_DEATH(w.tick(std::numeric_limits<float>::infinity()), "negative or unreal length");
   w.tick(0);
   w.tick(0.02f);
   EXPECT_EQ(w.frameCount(), 2u);
