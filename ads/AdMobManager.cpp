@@ -39,32 +39,34 @@ AdMobManager::AdMobManager() {
 
 AdMobManager* AdMobManager::live() { return g_bridge.get(); }
 
+AdMobManager* AdMobManager::of(eng::World& w) noexcept { return g_bridge.of(w); }
+
 void AdMobManager::awake() {
   // One bridge per run: a later one (a second splash) removes itself.
-  if (AdMobManager* other = g_bridge.get(); other && other != this) {
+  if (AdMobManager* other = g_bridge.of(world()); other && other != this) {
     world().destroy(gameObject());
     return;
   }
-  g_bridge = this;
+  g_bridge.set(world(), this);
   world().dontDestroyOnLoad(gameObject());
-  if (Manager* m = Manager::instance.get()) m->adMob = this;
+  if (Manager* m = Manager::of(world())) m->adMob = this;
 }
 
 void AdMobManager::start() {
-  const GameSettings& s = services().settings;
+  const GameSettings& s = services(world()).settings;
   if (appId.empty()) appId = s.adAppId;
   if (rewarded_Ad.empty()) rewarded_Ad = s.rewardedAdUnit;
   if (placementGameId.empty()) placementGameId = s.placementGameId;
   // a manager made after the bridge still gets its link
-  if (Manager* m = Manager::instance.get(); m && !m->adMob) m->adMob = this;
-  if (auto* r = ads::adServices().rewarded) r->initialize(appId);
-  if (auto* p = ads::adServices().placement) p->initialize(placementGameId, false);
+  if (Manager* m = Manager::of(world()); m && !m->adMob) m->adMob = this;
+  if (auto* r = ads::adServices(world()).rewarded) r->initialize(appId);
+  if (auto* p = ads::adServices(world()).placement) p->initialize(placementGameId, false);
   StartReward();
   RequestRewardedAd();
 }
 
 void AdMobManager::StartReward() {
-  rewardedAd = ads::adServices().rewarded;
+  rewardedAd = ads::adServices(world()).rewarded;
   if (!rewardedAd) return;
   eng::Ref<AdMobManager> self(this);
   // events may arrive after the bridge is gone (a game torn down): then they are dropped
@@ -115,7 +117,7 @@ void AdMobManager::Reward_complete() {
 void AdMobManager::showInterstitialAd() { complete(); }
 
 void AdMobManager::complete() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (ads::AdController* c = GM.get()) {
     c->setAdLoading(false);
     if (m && m->_d1 == 1) {
@@ -174,7 +176,7 @@ namespace ads {
 AdMobManager* createAdMobManager(eng::World& w) {
   eng::GameObject* o = w.createObject("AdMobManager");
   auto* a = o->addComponent<AdMobManager>();
-  const GameSettings& s = services().settings;
+  const GameSettings& s = services(w).settings;
   a->appId = s.adAppId;
   a->rewarded_Ad = s.rewardedAdUnit;
   a->placementGameId = s.placementGameId;

@@ -54,6 +54,8 @@ class AdMobManager : public eng::Component {
 
   // The one live bridge, or null.
   [[nodiscard]] static AdMobManager* live();
+  // The bridge of the game of `w`, or null.
+  [[nodiscard]] static AdMobManager* of(eng::World& w) noexcept;
 };
 
 namespace ads {

@@ -16,11 +16,6 @@ namespace ads {
 
 namespace {
 
-float frameTime() {
-  eng::World* w = eng::World::currentOrNull();
-  return w ? w->deltaTime() : 0.0f;
-}
-
 template <class T>
 T* at(std::span<const eng::Ref<T>> list, size_t i) {
   return i < list.size() ? list[i].get() : nullptr;
@@ -66,15 +61,15 @@ void countAndSave(float& timer, float dt, Manager& m) {
 
 // --- the video sequence ---
 
-eng::Task PlayAds(std::function<void()> placementAdsFn, std::function<void()> startPlayAdmob) {
+eng::Task PlayAds(eng::World& w, std::function<void()> placementAdsFn, std::function<void()> startPlayAdmob) {
   float t = 0.0f;
   for (;;) {
-    if (placementReady(kRewardedPlacement)) {
+    if (placementReady(w, kRewardedPlacement)) {
       if (placementAdsFn) placementAdsFn();
       co_return;
     }
     if (t < kServiceWaitSeconds) {
-      t += frameTime();
+      t += w.deltaTime();
       co_await eng::nextFrame();
       continue;
     }
@@ -92,20 +87,22 @@ void placementAds(eng::Component& owner, std::function<void(ShowResult)> onResul
     }
     if (fn) fn(r);
   };
-  if (plat::PlacementVideoService* p = adServices().placement) {
+  if (plat::PlacementVideoService* p = adServices(owner.world()).placement) {
     p->show(kRewardedPlacement, std::move(guarded));
     return;
   }
   // no service at all: the same answer a service gives when nothing is ready
-  eng::mainThread().post([g = std::move(guarded)] { g(ShowResult::Failed); });
+  owner.world().posted().post([g = std::move(guarded)] { g(ShowResult::Failed); });
 }
 
 eng::Task PlayAdmob(eng::Component& owner, std::function<void()> showFinished, std::function<void()> adsFail) {
   // the first step runs inside startCoroutine, while the owner surely lives
   const eng::Ref<eng::Component> self(&owner);
+  // the world outlives the sequences of its components
+  eng::World& w = owner.world();
   float t = 0.0f;
   for (;;) {
-    AdMobManager* bridge = AdMobManager::live();
+    AdMobManager* bridge = AdMobManager::of(w);
     if (bridge && bridge->RewardedAdIsLoad()) {
       bridge->ShowRewardedAd([self, fn = std::move(showFinished)] {
         if (!self) {
@@ -117,7 +114,7 @@ eng::Task PlayAdmob(eng::Component& owner, std::function<void()> showFinished, s
       co_return;
     }
     if (t < kServiceWaitSeconds) {
-      t += frameTime();
+      t += w.deltaTime();
       co_await eng::nextFrame();
       continue;
     }
@@ -139,8 +136,8 @@ void grantReward(userInfo& u, int32_t adsTpye) noexcept {
   }
 }
 
-void ShowFinished(int32_t adsTpye) {
-  Manager* m = Manager::instance.get();
+void ShowFinished(eng::World& w, int32_t adsTpye) {
+  Manager* m = Manager::of(w);
   if (!m) return;
   grantReward(m->user, adsTpye);
   if (adsTpye == kAdStones) m->stats.stonesPaid(kStoneReward);
@@ -164,8 +161,8 @@ void showBuffMarks(std::span<const eng::Ref<eng::GameObject>> buffMarks) {
 
 std::string buffLabel(float seconds) { return eng::format0(seconds) + " 초"; }
 
-void admobCountField(const AdTimerUi& ui, float dt) {
-  Manager* m = Manager::instance.get();
+void admobCountField(eng::World& w, const AdTimerUi& ui, float dt) {
+  Manager* m = Manager::of(w);
   if (!m) return;
   userInfo& u = m->user;
   buffButton(u.Ads1TIme, dt, ui, 0, kTouchPierceLabel, buffMark1, {0});
@@ -193,8 +190,8 @@ void admobCountField(const AdTimerUi& ui, float dt) {
   }
 }
 
-void admobCountStage(const AdTimerUi& ui, float dt) {
-  Manager* m = Manager::instance.get();
+void admobCountStage(eng::World& w, const AdTimerUi& ui, float dt) {
+  Manager* m = Manager::of(w);
   if (!m) return;
   userInfo& u = m->user;
   buffButton(u.Ads1TIme, dt, ui, 0, kTouchPierceLabel, buffMark1, {0});
@@ -213,8 +210,8 @@ void admobCountStage(const AdTimerUi& ui, float dt) {
   countAndSave(u.d2Time, dt, *m);
 }
 
-void admobCountBoss(std::span<const eng::Ref<eng::GameObject>> buffMarks, float dt) {
-  Manager* m = Manager::instance.get();
+void admobCountBoss(eng::World& w, std::span<const eng::Ref<eng::GameObject>> buffMarks, float dt) {
+  Manager* m = Manager::of(w);
   if (!m) return;
   userInfo& u = m->user;
   if (u.Ads1TIme > 0) {

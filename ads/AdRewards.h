@@ -43,7 +43,8 @@ inline constexpr std::string_view kInfiniteDungeonLabel = "무한던전";
 // frame while less than a second of frame time has passed; when it is ready runs
 // `placementAds`, otherwise `startPlayAdmob`. Run it as a sequence of the
 // controller: startCoroutine(ads::PlayAds(...), "PlayAds").
-[[nodiscard]] eng::Task PlayAds(std::function<void()> placementAds, std::function<void()> startPlayAdmob);
+[[nodiscard]] eng::Task PlayAds(eng::World& w, std::function<void()> placementAds,
+                                std::function<void()> startPlayAdmob);
 
 // placementAds: shows the placement; `onResult` gets finished / skipped / failed on
 // the frame thread, and only while `owner` (the controller) is alive.
@@ -58,7 +59,7 @@ void placementAds(eng::Component& owner, std::function<void(ShowResult)> onResul
 // ShowFinished: the reward of one finished video: type 0 sets Ads1TIme to 300,
 // type 1 Ads2TIme to 300, type 2 adds 100 stones, any other nothing; the record is
 // saved in every case.
-void ShowFinished(int32_t adsTpye);
+void ShowFinished(eng::World& w, int32_t adsTpye);
 // The same on a given record (no save).
 void grantReward(userInfo& u, int32_t adsTpye) noexcept;
 
@@ -91,8 +92,8 @@ void showBuffMarks(std::span<const eng::Ref<eng::GameObject>> buffMarks);
 // timer of the record loses `dt` (the frame time), the buttons and labels follow,
 // and the record is saved once for each of bossTime, adTime, d1Time and d2Time that
 // ran. Nothing happens without a live manager.
-void admobCountField(const AdTimerUi& ui, float dt);
-void admobCountStage(const AdTimerUi& ui, float dt);
-void admobCountBoss(std::span<const eng::Ref<eng::GameObject>> buffMarks, float dt);
+void admobCountField(eng::World& w, const AdTimerUi& ui, float dt);
+void admobCountStage(eng::World& w, const AdTimerUi& ui, float dt);
+void admobCountBoss(eng::World& w, std::span<const eng::Ref<eng::GameObject>> buffMarks, float dt);
 
 }  // namespace ads

@@ -19,8 +19,8 @@ struct LocalNetwork {
   std::unique_ptr<plat::LocalVideoAds> network;
 };
 
-plat::LocalVideoSettings localSettings() {
-  const GameSettings& s = services().settings;
+plat::LocalVideoSettings localSettings(eng::World& w) {
+  const GameSettings& s = services(w).settings;
   plat::LocalVideoSettings out;
   out.videoSeconds = s.videoSeconds;
   out.loadSeconds = kLocalLoadSeconds;
@@ -65,9 +65,9 @@ bool switchVideo(eng::World& w, const std::string&, const std::string& arg) {
 }
 
 std::optional<Value> readAds(eng::World& w, const std::string& arg) {
-  const AdServiceSet s = adServices();
+  const AdServiceSet s = adServices(w);
   if (arg == "rewardedLoaded") return Value::flag(s.rewarded && s.rewarded->isLoaded());
-  if (arg == "placementReady") return Value::flag(placementReady());
+  if (arg == "placementReady") return Value::flag(placementReady(w));
   plat::LocalVideoAds* n = localOf(w);
   if (!n) return std::nullopt;
   if (arg == "playing") return Value::flag(n->playing());
@@ -79,17 +79,16 @@ std::optional<Value> readAds(eng::World& w, const std::string& arg) {
 
 }  // namespace
 
-AdServiceSet adServices() {
-  const GameServices& s = services();
-  eng::World* w = eng::World::currentOrNull();
-  return {s.rewarded, s.placement, w ? localOf(*w) : nullptr};
+AdServiceSet adServices(eng::World& w) {
+  const GameServices& s = services(w);
+  return {s.rewarded, s.placement, localOf(w)};
 }
 
-void installLocalAdServices(plat::VideoOverlayLook look, eng::Probes& probes) {
-  eng::World& w = eng::World::current();
+void installLocalAdServices(eng::World& w, plat::VideoOverlayLook look, eng::Probes& probes) {
   auto& n = w.slot<LocalNetwork>().network;
-  n = std::make_unique<plat::LocalVideoAds>(w.posted(), localSettings, std::move(look));
-  GameServices& s = services();
+  // the network belongs to the world whose settings it reads
+  n = std::make_unique<plat::LocalVideoAds>(w.posted(), [&w] { return localSettings(w); }, std::move(look));
+  GameServices& s = services(w);
   s.rewarded = &n->rewarded();
   s.placement = &n->placement();
   probes.addWriter("service:rewarded", switchRewarded);
@@ -98,15 +97,15 @@ void installLocalAdServices(plat::VideoOverlayLook look, eng::Probes& probes) {
   probes.addReader("ads", readAds);
 }
 
-void installAdServices(plat::RewardedVideoService* rewarded, plat::PlacementVideoService* placement) {
-  GameServices& s = services();
+void installAdServices(eng::World& w, plat::RewardedVideoService* rewarded, plat::PlacementVideoService* placement) {
+  GameServices& s = services(w);
   s.rewarded = rewarded;
   s.placement = placement;
-  eng::World::current().slot<LocalNetwork>().network.reset();
+  w.slot<LocalNetwork>().network.reset();
 }
 
-bool placementReady(std::string_view placement) {
-  plat::PlacementVideoService* p = services().placement;
+bool placementReady(eng::World& w, std::string_view placement) {
+  plat::PlacementVideoService* p = services(w).placement;
   return p && p->isReady(placement);
 }
 

@@ -65,7 +65,7 @@ void BM_AdOverlayFrame(benchmark::State& state) {
     host.frame(kFrame);
     // a quiet dungeon, the same in both runs
     host.world().findComponent<CsBossManager>()->playing = false;
-    if (overlay) ads::adServices().rewarded->show();
+    if (overlay) ads::adServices(host.world()).rewarded->show();
     host.frame(kFrame);
     win->painter().preload(host.world());
     win->pumpEvents(host.world());
@@ -77,7 +77,7 @@ void BM_AdOverlayFrame(benchmark::State& state) {
     }
     state.SetLabel(std::string(overlay ? "video playing" : "no video") + ", " + win->rendererName());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["overlay"] = ads::adServices().local && ads::adServices().local->playing() ? 1 : 0;
+    state.counters["overlay"] = ads::adServices(host.world()).local && ads::adServices(host.world()).local->playing() ? 1 : 0;
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -10,12 +10,12 @@
 #include "engine/Random.h"
 
 namespace {
-combat::AttackTerms termsNow() {
-  Manager* m = Manager::instance.get();
+combat::AttackTerms termsNow(eng::World& w) {
+  Manager* m = Manager::of(w);
   if (!m) return {};
   return combat::attackTerms(m->user, m->UserReinforce);
 }
-int32_t roll100() { return eng::random().range(1, 101); }
+int32_t roll100(eng::Random& random) { return random.range(1, 101); }
 }  // namespace
 
 CsBoss::CsBoss() = default;
@@ -31,14 +31,14 @@ void CsBoss::onEnable() {
 }
 
 int64_t CsBoss::inc_d() const {
-  const combat::AttackTerms t = termsNow();
+  const combat::AttackTerms t = termsNow(world());
   return combat::normalDamage(t.increase, t.achieved);
 }
 
 int64_t CsBoss::per_d() {
-  const combat::AttackTerms t = termsNow();
+  const combat::AttackTerms t = termsNow(world());
   const int64_t base = combat::criticalBase(combat::normalDamage(t.increase, t.achieved), t.probability);
-  const combat::Hit h = combat::applyAura(base, t.putAura, roll100());
+  const combat::Hit h = combat::applyAura(base, t.putAura, roll100(world().random()));
   if (h.c == 2) c = 2;
   return h.damage;
 }
@@ -48,9 +48,9 @@ void CsBoss::onTriggerEnter(eng::Collider& other) {
   if (hitter->tag != "bullet") return;
   CsBossManager* m = csBoss.get();
   if (!m || !m->playing) return;
-  const int32_t r = roll100();
+  const int32_t r = roll100(world().random());
   int64_t d = 0;
-  if (combat::isCritical(termsNow().percent, r)) {
+  if (combat::isCritical(termsNow(world()).percent, r)) {
     c = 1;
     d = per_d();
   } else {
@@ -115,7 +115,7 @@ eng::Task CsBoss::boom() {
 eng::Task CsBoss::shakeEnd() {
   bool waited = false;
   while (shake_intensity > 0) {
-    if (eng::GameObject* t = boss.get()) t->localPosition = originPosition + eng::random().insideUnitSphere() * shake_intensity;
+    if (eng::GameObject* t = boss.get()) t->localPosition = originPosition + world().random().insideUnitSphere() * shake_intensity;
     shake_intensity -= shake_decay;
     waited = true;
     co_await eng::nextFrame();

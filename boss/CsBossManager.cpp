@@ -38,7 +38,7 @@ void CsBossManager::start() {
   BossSetting();
   BuffMarkSetting();
   putAura();
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (m) m->bgmPlay(1);
   if (m) adMob = m->adMob;
   if (AdMobManager* a = adMob.get()) a->BM = this;
@@ -47,7 +47,7 @@ void CsBossManager::start() {
 void CsBossManager::createItem() {
   takeHudTexts(hudform.get());
   buildEffects(effect, effectform.get(), kPoolSize);
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const int32_t worn = m ? m->user.wearBullet : 0;
   if (bullests.empty()) return;
   // a worn number outside the list wears the first, as in the field and the stage
@@ -56,7 +56,7 @@ void CsBossManager::createItem() {
 }
 
 void CsBossManager::playerSetting() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (players.empty()) return;
   const eng::Prefab& tpl = players[indexOr0(m ? m->user.wearAvater : 0, players.size())];
   eng::GameObject* o = world().instantiate(tpl);
@@ -67,7 +67,7 @@ void CsBossManager::playerSetting() {
 }
 
 void CsBossManager::BossSetting() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   const int64_t count = m ? m->user.bossCount : 0;
   topBoss.clear();
   if (eng::GameObject* top = topform.get())
@@ -103,7 +103,7 @@ void CsBossManager::BossSetting() {
 void CsBossManager::BuffMarkSetting() { ads::showBuffMarks(buffMarks); }
 
 void CsBossManager::putAura() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const int32_t worn = m ? m->user.putAura : 0;
   if (worn == 0) return;
   for (size_t i = 0; i < auras.size(); ++i)
@@ -135,8 +135,8 @@ void CsBossManager::attack() {
   autoTime = 0;
   pressTime = 0;
   if (bulletPoints.empty() || bossPoints.empty()) return;
-  const int a = eng::random().range(0, static_cast<int>(bulletPoints.size()));
-  const int bi = eng::random().range(0, static_cast<int>(bossPoints.size()));
+  const int a = world().random().range(0, static_cast<int>(bulletPoints.size()));
+  const int bi = world().random().range(0, static_cast<int>(bossPoints.size()));
   eng::GameObject* muzzle = bulletPoints[static_cast<size_t>(a)].get();
   eng::GameObject* aim = bossPoints[static_cast<size_t>(bi)].get();
   if (!muzzle || !aim) return;
@@ -149,7 +149,7 @@ void CsBossManager::attack() {
 }
 
 void CsBossManager::BossFail() {
-  if (Manager* m = Manager::instance.get()) {
+  if (Manager* m = Manager::of(world())) {
     m->user.bossTime = ads::kLockSeconds;
     // the page counts each lost fight once, however the fight ended
     if (playing) m->stats.fightLost();
@@ -160,7 +160,7 @@ void CsBossManager::BossFail() {
 }
 
 void CsBossManager::BossClear() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (m && !topBoss.empty()) {
     const size_t i = clampIndex(bossNumber >= 0 ? bossNumber : m->user.bossCount, topBoss.size());
     if (eng::GameObject* mk = topBoss[i].get()) mk->setActive(true);
@@ -182,7 +182,7 @@ eng::Task CsBossManager::BossDown() {
     b->end = false;
     b->gameObject()->setActive(false);
   }
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) co_return;
   userInfo& u = m->user;
   // the pictures of the boss just beaten, before the count is raised
@@ -203,7 +203,7 @@ eng::Task CsBossManager::BossDown() {
 
 void CsBossManager::LoadScene() {
   if (eng::GameObject* l = loading.get()) l->setActive(true);
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (m && m->user.adTime <= 0) {
     if (AdMobManager* a = adMob.get()) {
       a->showInterstitialAd();
@@ -227,4 +227,4 @@ eng::Task CsBossManager::loadScene() {
   co_await eng::activateWhenReady(op);
 }
 
-void CsBossManager::admobCount() { ads::admobCountBoss(buffMarks, world().deltaTime()); }
+void CsBossManager::admobCount() { ads::admobCountBoss(world(), buffMarks, world().deltaTime()); }

@@ -30,7 +30,7 @@ bool switchBrowser(eng::World& w, const std::string&, const std::string& arg) {
   if (arg == "record") {
     w.slot<OpenedAddresses>().opened.clear();
     // the address still passes the same check before it is recorded
-    services().openUrl = [&w](const std::string& url) {
+    services(w).openUrl = [&w](const std::string& url) {
       if (!plat::isOpenableUrl(url)) return false;
       w.slot<OpenedAddresses>().opened.push_back(url);
       return true;
@@ -38,7 +38,7 @@ bool switchBrowser(eng::World& w, const std::string&, const std::string& arg) {
     return true;
   }
   if (arg == "open") {
-    services().openUrl = [](const std::string& url) { return plat::openUrl(url); };
+    services(w).openUrl = [](const std::string& url) { return plat::openUrl(url); };
     return true;
   }
   return false;

@@ -64,7 +64,7 @@ void CsAuraPanel::auar4() { auar(4); }
 void CsAuraPanel::auar5() { auar(5); }
 
 void CsAuraPanel::auar(int k) {
-  const Manager* mgr = Manager::instance.get();
+  const Manager* mgr = Manager::of(world());
   if (!mgr || k < 1 || k > kAuras) return;
   const int64_t n = kills(mgr->user, k);
   const int32_t m = planetCount[static_cast<size_t>(k - 1)];
@@ -81,7 +81,7 @@ void CsAuraPanel::auar(int k) {
 }
 
 void CsAuraPanel::putAura(int p) {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   // a locked aura has no wear button, and no other way wears it either
   if (!m || !unlocked(m->user, p)) return;
   for (size_t i = 1; i <= puttexts.size(); ++i)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "combat/Tuning.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 
@@ -14,12 +15,12 @@ struct userInfo;
 
 class CsAuraPanel : public eng::Component {
  public:
-  static constexpr int kAuras = 5;
+  static constexpr int kAuras = tuning::kAuras;
 
   eng::Ref<CsGameManager> csGame;
   // Every array below is indexed by aura number - 1.
   // Planets of the aura's kind needed to unlock it.
-  std::array<int32_t, kAuras> planetCount{10000, 5000, 2000, 1000, 500};
+  std::array<int32_t, kAuras> planetCount = tuning::kAuraKills;
   std::vector<eng::Ref<eng::Slider>> sliders;
   std::vector<eng::Ref<eng::Text>> texts;
   // Labels of the wear buttons.

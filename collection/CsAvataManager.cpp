@@ -25,7 +25,7 @@ CsWardrobeItem::CsWardrobeItem() {
 bool CsWardrobeItem::locked(const userInfo& u) const noexcept { return index > 0 && u.bossCount < index; }
 
 void CsWardrobeItem::Setting() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   const bool isLocked = locked(m->user);
   if (eng::Button* b = button.get()) b->gameObject()->setActive(!isLocked);
@@ -41,7 +41,7 @@ void CsWardrobeItem::Setting() {
 }
 
 void CsWardrobeItem::Selected() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   // its button is hidden while locked; no other way wears it either
   if (locked(m->user)) return;
@@ -138,7 +138,7 @@ void CsAvataManager::bulletAll() {
 }
 
 void CsAvataManager::refreshWorn() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::Image* img = wornAvata.get()) {
     const auto i = static_cast<size_t>(wornEntry(m->user.wearAvater, csAvataItems.size()));
@@ -169,7 +169,7 @@ void CsAvataManager::aOpen() { showTab(0); }
 void CsAvataManager::bOpen() { showTab(1); }
 
 std::string CsAvataManager::returnScene() const {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const std::string name = m ? m->sceneName : std::string();
   // the wardrobe never returns into itself
   if (name.empty() || name == "Avata" || !world().hasScene(name)) return "Game";

@@ -20,7 +20,7 @@ void CsBullet::onEnable() {
   if (!t) return;
   tween.kill();
   // one draw: 0 turns to +720 degrees, 1 to -720, in world space over 2.5 s
-  const int dir = eng::random().range(0, 2);
+  const int dir = world().random().range(0, 2);
   tween = eng::doRotateZ(t, dir == 0 ? 720.0f : -720.0f, 2.5f);
   tween.setEase(eng::Ease::Linear);
 }

@@ -83,7 +83,7 @@ bool CsPanelController::backKeyStep() {
 eng::Tween CsPanelController::startSlide(eng::GameObject* panel, float y) {
   // a new slide replaces one still running, so a late close cannot hide a panel
   // that was opened again meanwhile
-  eng::tweens().killTarget(panel);
+  world().tweens().killTarget(panel);
   return eng::doLocalMoveY(panel, y, kSlideSeconds);
 }
 
@@ -99,7 +99,7 @@ void CsPanelController::LoadScene(std::string_view sceneName) {
 eng::Task CsPanelController::loading() {
   co_await eng::nextFrame();
   // the wardrobe comes back here
-  if (Manager* m = Manager::instance.get()) m->sceneName = home_;
+  if (Manager* m = Manager::of(world())) m->sceneName = home_;
   auto op = world().loadSceneAsync(SceneName);
   op->allowSceneActivation = false;
   co_await eng::activateWhenReady(op);
@@ -111,12 +111,12 @@ void CsPanelController::Save() {
   closePanel();
   show(adsloading, true);
   // the manager answers with SaveCom or Fail
-  if (Manager* m = Manager::instance.get()) m->CloudSave();
+  if (Manager* m = Manager::of(world())) m->CloudSave();
 }
 
 void CsPanelController::Load() {
   closePanel();
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (m) m->sceneName = home_;
   show(adsloading, true);
   if (m) m->CloudLoad();
@@ -132,7 +132,7 @@ void CsPanelController::Fail() {
   if (panelList.size() > 2) openPanel(panelList[2].get());
 }
 
-void CsPanelController::GameExit() { if (services().quit) services().quit(); }
+void CsPanelController::GameExit() { if (services(world()).quit) services(world()).quit(); }
 
 // --- ad buttons and buff marks ---
 
@@ -146,7 +146,7 @@ void CsPanelController::adMobPlay(int32_t i) {
 }
 
 eng::Task CsPanelController::PlayAds() {
-  return ads::PlayAds([this] { placementAds(); },
+  return ads::PlayAds(world(), [this] { placementAds(); },
                       [this] { startCoroutine(PlayAdmob(), sequenceName("PlayAdmob")); });
 }
 
@@ -167,4 +167,4 @@ void CsPanelController::_AdsFail() { show(adsloading, false); }
 
 void CsPanelController::setAdLoading(bool on) { show(adsloading, on); }
 
-void CsPanelController::ShowFinished() { ads::ShowFinished(adsTpye); }
+void CsPanelController::ShowFinished() { ads::ShowFinished(world(), adsTpye); }

@@ -102,7 +102,7 @@ void CsPlayController::returnText(eng::Text* t) {
 // --- shooting ---
 
 void CsPlayController::pressButton() {
-  if (Manager* m = Manager::instance.get()) {
+  if (Manager* m = Manager::of(world())) {
     combat::countUp(m->user.cTouch);
     m->achievement4();
     m->achievement14();
@@ -263,7 +263,7 @@ void CsPlayController::Hud_On(eng::Vec3 position, int64_t d, int32_t t) { showNu
 eng::Text* CsPlayController::showNumber(eng::Vec3 position, int64_t d, int32_t t, bool laidOut) {
   // every hit is heard, whether or not a number is free to show it
   eng::playSound(world(), isCriticalMarker(t) ? eng::Sfx::Critical : eng::Sfx::Hit);
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (m) m->stats.hit(d);
   eng::Text* text = takeFront(hud_texts);
   if (!text) return nullptr;

@@ -3,14 +3,17 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Random.h"
+#include "engine/World.h"
 
 namespace combat {
 
 namespace {
-eng::Task shake(eng::Ref<eng::GameObject> target, const eng::Vec3* origin, float* intensity, const float* decay) {
-  // origin, intensity and decay belong to the owner of this sequence, which outlives it
+eng::Task shake(eng::Random& random, eng::Ref<eng::GameObject> target, const eng::Vec3* origin, float* intensity,
+                const float* decay) {
+  // origin, intensity and decay belong to the owner of this sequence, which outlives
+  // it, and the random stream to its world, which outlives them all
   while (*intensity > 0) {
-    if (eng::GameObject* t = target.get()) t->localPosition = *origin + eng::random().insideUnitSphere() * *intensity;
+    if (eng::GameObject* t = target.get()) t->localPosition = *origin + random.insideUnitSphere() * *intensity;
     *intensity -= *decay;
     co_await eng::nextFrame();
   }
@@ -21,7 +24,7 @@ eng::Task shake(eng::Ref<eng::GameObject> target, const eng::Vec3* origin, float
 void startShake(eng::Component& owner, eng::GameObject* target, const eng::Vec3* origin, float* intensity,
                 const float* decay, std::string_view debugName) {
   if (!target) return;
-  owner.startCoroutine(shake(target, origin, intensity, decay), debugName);
+  owner.startCoroutine(shake(owner.world().random(), target, origin, intensity, decay), debugName);
 }
 
 }  // namespace combat

@@ -39,8 +39,8 @@ void fail(const Manager& m, const std::string& why) {
   tellControllers(m, "Fail");
 }
 
-plat::SavedGames* savedGames() {
-  plat::GamesService* g = services().games;
+plat::SavedGames* savedGames(eng::World& w) {
+  plat::GamesService* g = services(w).games;
   return g != nullptr ? g->savedGames() : nullptr;
 }
 
@@ -82,7 +82,7 @@ bool Manager::bindCloudOps() {
 // The calling scene has already put up its busy overlay: without a signed-in player no
 // answer would ever take it down, so the failure notice does.
 void Manager::CloudSave() {
-  plat::GamesService* g = services().games;
+  plat::GamesService* g = services(world()).games;
   if (g == nullptr || !g->signedIn()) {
     fail(*this, "save asked for while nobody is signed in");
     return;
@@ -91,7 +91,7 @@ void Manager::CloudSave() {
 }
 
 void Manager::CloudLoad() {
-  plat::GamesService* g = services().games;
+  plat::GamesService* g = services(world()).games;
   if (g == nullptr || !g->signedIn()) {
     fail(*this, "load asked for while nobody is signed in");
     return;
@@ -100,7 +100,7 @@ void Manager::CloudLoad() {
 }
 
 void Manager::OpenSavedGame(std::string filename, bool bSave) {
-  plat::SavedGames* sg = savedGames();
+  plat::SavedGames* sg = savedGames(world());
   if (sg == nullptr) {
     fail(*this, "the games service keeps no saved games");
     return;
@@ -124,12 +124,12 @@ void Manager::OnSavedGameOpenedToSave(SavedGameStatus status, plat::SavedGameInf
     return;
   }
   // Encoded now, so that changes made while the open was pending go along.
-  SaveGame(std::move(game), userInfoToNrbf(user, services().settings.nrbfLibraryName), localTimeOfDay());
+  SaveGame(std::move(game), userInfoToNrbf(user, services(world()).settings.nrbfLibraryName), localTimeOfDay());
 }
 
 void Manager::SaveGame(plat::SavedGameInfo game, std::vector<uint8_t> savedData,
                        std::chrono::milliseconds totalPlaytime) {
-  plat::SavedGames* sg = savedGames();
+  plat::SavedGames* sg = savedGames(world());
   if (sg == nullptr) {
     fail(*this, "the games service keeps no saved games");
     return;
@@ -159,7 +159,7 @@ void Manager::OnSavedGameOpenedToRead(SavedGameStatus status, plat::SavedGameInf
 }
 
 void Manager::LoadGameData(plat::SavedGameInfo game) {
-  plat::SavedGames* sg = savedGames();
+  plat::SavedGames* sg = savedGames(world());
   if (sg == nullptr) {
     fail(*this, "the games service keeps no saved games");
     return;

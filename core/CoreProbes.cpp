@@ -32,8 +32,8 @@ const char* originName(TableOrigin o) {
   return o == TableOrigin::Documents ? "documents" : o == TableOrigin::BuiltIn ? "built-in" : "none";
 }
 
-std::optional<Value> readRecord(eng::World&, const std::string& path) {
-  Manager* m = Manager::instance.get();
+std::optional<Value> readRecord(eng::World& w, const std::string& path) {
+  Manager* m = Manager::of(w);
   if (!m) return Value::missing();
   auto v = userInfoGet(m->user, path);
   if (!v) return Value::missing();
@@ -42,8 +42,8 @@ std::optional<Value> readRecord(eng::World&, const std::string& path) {
   return numberOrText(*v);
 }
 
-std::optional<Value> readManager(eng::World&, const std::string& f) {
-  Manager* m = Manager::instance.get();
+std::optional<Value> readManager(eng::World& w, const std::string& f) {
+  Manager* m = Manager::of(w);
   if (!m) return Value::missing();
   if (f == "_d1") return Value::integer(m->_d1);
   if (f == "_d2") return Value::integer(m->_d2);
@@ -61,14 +61,14 @@ std::optional<Value> readManager(eng::World&, const std::string& f) {
   return Value::missing();
 }
 
-std::optional<Value> readStore(eng::World&, const std::string& key) {
-  eng::KeyValueStore* st = services().store;
+std::optional<Value> readStore(eng::World& w, const std::string& key) {
+  eng::KeyValueStore* st = services(w).store;
   auto v = st ? st->getString(key) : std::nullopt;
   return v ? Value::text(*v) : Value::missing();
 }
 
-std::optional<Value> readTable(eng::World&, const std::string& rest) {
-  Manager* m = Manager::instance.get();
+std::optional<Value> readTable(eng::World& w, const std::string& rest) {
+  Manager* m = Manager::of(w);
   if (!m) return Value::missing();
   const auto dot = rest.find('.');
   if (dot == std::string::npos) return Value::missing();
@@ -88,15 +88,15 @@ std::optional<Value> readTable(eng::World&, const std::string& rest) {
   return Value::missing();
 }
 
-bool writeRecord(eng::World&, const std::string& field, const std::string& value) {
-  Manager* m = Manager::instance.get();
+bool writeRecord(eng::World& w, const std::string& field, const std::string& value) {
+  Manager* m = Manager::of(w);
   return m && userInfoSet(m->user, field, value);
 }
 
 // The record as the dump shows it: a text's bytes that are no UTF-8 as \xNN, as
 // `expect` shows them (the stored JSON would have them replaced).
-std::optional<std::string> recordSection(eng::World&) {
-  Manager* m = Manager::instance.get();
+std::optional<std::string> recordSection(eng::World& w) {
+  Manager* m = Manager::of(w);
   if (!m) return std::nullopt;
   userInfo shown = m->user;
   for (const UserInfoField& f : userInfoFields)
@@ -106,8 +106,8 @@ std::optional<std::string> recordSection(eng::World&) {
   return userInfoToJson(shown);
 }
 
-std::optional<std::string> tablesSection(eng::World&) {
-  Manager* m = Manager::instance.get();
+std::optional<std::string> tablesSection(eng::World& w) {
+  Manager* m = Manager::of(w);
   if (!m) return std::nullopt;
   nlohmann::ordered_json t;
   const char* names[] = {"UserReinforce", "UserDimention", "UserBoss", "UserPat", "UserMonster"};
@@ -117,8 +117,8 @@ std::optional<std::string> tablesSection(eng::World&) {
   return t.dump();
 }
 
-std::optional<std::string> managerSection(eng::World&) {
-  Manager* m = Manager::instance.get();
+std::optional<std::string> managerSection(eng::World& w) {
+  Manager* m = Manager::of(w);
   if (!m) return std::nullopt;
   return nlohmann::ordered_json{{"_d1", m->_d1}, {"_d2", m->_d2}, {"sceneName", eng::escapeBadBytes(m->sceneName)}}.dump();
 }
@@ -131,8 +131,8 @@ void registerCoreProbes(eng::Probes& probes) {
   probes.addReader("store", readStore);
   probes.addReader("table", readTable);
   probes.addWriter("record", writeRecord);
-  probes.addAction("save", [](eng::World&) {
-    if (Manager* m = Manager::instance.get()) m->SaveUserInfo();
+  probes.addAction("save", [](eng::World& w) {
+    if (Manager* m = Manager::of(w)) m->SaveUserInfo();
   });
   probes.addSection("record", recordSection);
   probes.addSection("tables", tablesSection);

@@ -19,19 +19,21 @@
 
 GameServices& services() { return eng::World::current().slot<GameServices>(); }
 
+GameServices& services(eng::World& w) { return w.slot<GameServices>(); }
+
 Manager::Manager() = default;
 
 void Manager::awake() {
   // The first manager stays for the whole run; any later one removes itself.
-  if (!instance) {
-    instance = this;
+  if (!of(world())) {
+    instance.set(world(), this);
     world().dontDestroyOnLoad(gameObject());
-    stats.attach(services().statistics);
-    if (const eng::KeyValueStore* st = services().store) {
+    stats.attach(services(world()).statistics);
+    if (const eng::KeyValueStore* st = services(world()).store) {
       sound = settings::soundChoices(*st);
       shortNumbers = settings::shortNumbers(*st);
     }
-  } else if (instance.get() != this) {
+  } else if (of(world()) != this) {
     world().destroy(gameObject());
   }
 }
@@ -41,7 +43,7 @@ void Manager::update() {
   cues.muted = !sound.effects;
   cues.volume = static_cast<float>(sound.effectsVolume) / 100.0f;
   if (eng::AudioSource* a = audioSource.get()) a->volume = kMusicVolume * static_cast<float>(sound.musicVolume) / 100.0f;
-  if (instance.get() == this) stats.played(world().deltaTime());
+  if (of(world()) == this) stats.played(world().deltaTime());
 }
 
 std::string Manager::counterText(int64_t value) const {
@@ -73,21 +75,21 @@ void Manager::bgmPlay(int i) {
 }
 
 namespace {
-eng::Task loadGameScene() {
+eng::Task loadGameScene(eng::World& w) {
   co_await eng::nextFrame();
-  auto op = eng::World::current().loadSceneAsync("Game");
+  auto op = w.loadSceneAsync("Game");
   op->allowSceneActivation = false;
   co_await eng::activateWhenReady(op);
 }
 }  // namespace
 
-void Manager::LoadScene() { startCoroutine(loadGameScene(), "Manager.LoadScene"); }
+void Manager::LoadScene() { startCoroutine(loadGameScene(world()), "Manager.LoadScene"); }
 
 // --- the record ---
 
 void Manager::CreateUserInfo() {
   user = userInfo{};
-  if (auto* g = services().games) {
+  if (auto* g = services(world()).games) {
     user.Id = g->playerId();
     user.userName = g->displayName();
   }
@@ -98,14 +100,14 @@ void Manager::CreateUserInfo() {
     assert(ran && "the splash controller offers _Splash");
     (void)ran;
   }
-  if (auto* st = services().store) {
+  if (auto* st = services(world()).store) {
     st->setString("id", user.Id);
     st->flush();
   }
 }
 
 void Manager::SaveUserInfo() {
-  auto* st = services().store;
+  auto* st = services(world()).store;
   if (!st) return;
   // the text is made only for a store that keeps it
   if (st->keepsValues()) st->setString("json", userInfoToJson(user));
@@ -115,7 +117,7 @@ void Manager::SaveUserInfo() {
 }
 
 void Manager::LoadUserInfo() {
-  auto* st = services().store;
+  auto* st = services(world()).store;
   if (!st) return;
   const std::optional<std::string> text = st->getString("json");
   StoredRecordChoice c = chooseStoredRecord(text, st->previousString("json"));
@@ -139,7 +141,7 @@ void Manager::LoadUserInfo() {
   }
   eng::log("record: no readable record; starting a fresh one");
   user = userInfo{};
-  if (auto* g = services().games) {
+  if (auto* g = services(world()).games) {
     user.Id = g->playerId();
     user.userName = g->displayName();
   }
@@ -149,7 +151,7 @@ void Manager::LoadUserInfo() {
 // --- tables ---
 
 std::string Manager::pathForDocumentsFile(std::string_view filename) const {
-  const GameServices& s = services();
+  const GameServices& s = services(world());
   return ::pathForDocumentsFile(s.platform, s.dataPath, s.persistentDataPath, filename, s.separator);
 }
 
@@ -157,8 +159,7 @@ namespace {
 // The text of table `name` a game would use now: the documents folder's file when it
 // reads as a table, else the built-in one (parsed into `out` when given).
 template <class Root>
-TableInUse chooseTable(std::string_view name, bool log, Root* out) {
-  const GameServices& s = services();
+TableInUse chooseTable(const GameServices& s, std::string_view name, bool log, Root* out) {
   const std::string file = "xml_" + std::string(name);
   std::string why;
   const std::string path = ::pathForDocumentsFile(s.platform, s.dataPath, s.persistentDataPath, file + ".xml", s.separator);
@@ -184,18 +185,20 @@ TableInUse chooseTable(std::string_view name, bool log, Root* out) {
 }  // namespace
 
 void Manager::Loadxml() {
+  const GameServices& s = services(world());
   tableOrigins.fill(TableOrigin::None);
-  tableOrigins[0] = chooseTable("reinforce", true, &UserReinforce).origin;
-  tableOrigins[1] = chooseTable("dimention", true, &UserDimention).origin;
-  tableOrigins[2] = chooseTable("boss", true, &UserBoss).origin;
-  tableOrigins[3] = chooseTable("pat", true, &UserPat).origin;
-  tableOrigins[4] = chooseTable("monster", true, &UserMonster).origin;
+  tableOrigins[0] = chooseTable(s, "reinforce", true, &UserReinforce).origin;
+  tableOrigins[1] = chooseTable(s, "dimention", true, &UserDimention).origin;
+  tableOrigins[2] = chooseTable(s, "boss", true, &UserBoss).origin;
+  tableOrigins[3] = chooseTable(s, "pat", true, &UserPat).origin;
+  tableOrigins[4] = chooseTable(s, "monster", true, &UserMonster).origin;
 }
 
-std::array<TableInUse, 5> tablesInUse() {
-  return {chooseTable<userReinforce>("reinforce", false, nullptr), chooseTable<userDimention>("dimention", false, nullptr),
-          chooseTable<userBoss>("boss", false, nullptr), chooseTable<userPat>("pat", false, nullptr),
-          chooseTable<userMonster>("monster", false, nullptr)};
+std::array<TableInUse, 5> tablesInUse(eng::World& w) {
+  const GameServices& s = services(w);
+  return {chooseTable<userReinforce>(s, "reinforce", false, nullptr), chooseTable<userDimention>(s, "dimention", false, nullptr),
+          chooseTable<userBoss>(s, "boss", false, nullptr), chooseTable<userPat>(s, "pat", false, nullptr),
+          chooseTable<userMonster>(s, "monster", false, nullptr)};
 }
 
 TableOrigin Manager::tableOrigin(std::string_view f) const {
@@ -264,9 +267,9 @@ void Manager::achievement19() { achievement(19); }
 void Manager::achievement20() { achievement(20); }
 
 void Manager::leaderboard01() {
-  if (auto* g = services().games) g->reportScore(services().settings.leaderboardBosses, user.bossCount, [](bool) {});
+  if (auto* g = services(world()).games) g->reportScore(services(world()).settings.leaderboardBosses, user.bossCount, [](bool) {});
 }
 
 void Manager::leaderboard02() {
-  if (auto* g = services().games) g->reportScore(services().settings.leaderboardStage, user._stageCount, [](bool) {});
+  if (auto* g = services(world()).games) g->reportScore(services(world()).settings.leaderboardStage, user._stageCount, [](bool) {});
 }

@@ -37,15 +37,17 @@ struct TableInUse {
   TableOrigin origin = TableOrigin::None;
   std::string text;
 };
-// The five tables, in load order, that the running game's Loadxml would take now
+// The five tables, in load order, that the game of `w` would load now in Loadxml
 // (the documents folder's where they read as tables, else the built-in ones).
-[[nodiscard]] std::array<TableInUse, 5> tablesInUse();
+[[nodiscard]] std::array<TableInUse, 5> tablesInUse(eng::World& w);
 
 class Manager : public eng::Component {
  public:
   // The one live manager of the running game; reads as empty once it is gone. Each
   // game (world) has its own.
   static inline eng::WorldLink<Manager> instance;
+  // The manager of the given game, or null before it is made and once it is gone.
+  [[nodiscard]] static Manager* of(eng::World& w) noexcept { return instance.of(w); }
 
   eng::Ref<CsSplashManager> csSplash;
   eng::Ref<CsGameManager> csGame;

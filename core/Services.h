@@ -10,6 +10,10 @@
 #include "core/Paths.h"
 #include "engine/KeyValueStore.h"
 
+namespace eng {
+class World;
+}
+
 namespace plat {
 class GamesService;
 class RewardedVideoService;
@@ -57,3 +61,5 @@ struct GameServices {
 // The running game's services (they belong to its world); empty until its host
 // fills them in.
 GameServices& services();
+// The services of the given game.
+[[nodiscard]] GameServices& services(eng::World& w);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
@@ -11,6 +12,7 @@
 namespace eng {
 
 WaitAwaiter seconds(float s) {
+  assert(std::isfinite(s) && "a wait of an unreal length");
   Wait w;
   w.kind = Wait::Kind::Seconds;
   w.wakeTime = World::current().clock().now() + static_cast<double>(s);
@@ -45,6 +47,8 @@ void Scheduler::clear() {
 }
 
 void Scheduler::start(Component* owner, Task task, std::string name) {
+  // a sequence belongs to a live component, whose end ends it
+  assert((!owner || !owner->retired()) && "a sequence started for a component that is gone");
   Entry e;
   e.handle = task.release();
   if (!e.handle) return;

@@ -25,6 +25,7 @@ void Component::setEnabled(bool on) {
 }
 
 void Component::bindOp(std::string name, Operation op) {
+  assert(!name.empty() && op && "an operation without a name or a body");
   for (auto& [n, o] : ops_)
     if (n == name) {
       o = std::move(op);
@@ -95,6 +96,7 @@ void GameObject::attach(std::unique_ptr<Component> c, unsigned phases) {
 }
 
 void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+  assert((!p || &p->world() == &world_) && "an object put under a parent of another world");
   if (p == parent_ || p == this) return;
 #ifndef NDEBUG
   // a transform tree has no loops: an object is never put under its own child

@@ -6,6 +6,7 @@
 namespace eng {
 
 HandleRegistry::Id HandleRegistry::add(Entity* e) {
+  assert(e && "a handle made for nothing");
   if (!free_.empty()) {
     const uint32_t slot = free_.back();
     free_.pop_back();

@@ -1,11 +1,14 @@
 // The frame thread's queue of posted work.
 #include "engine/MainThread.h"
 
+#include <cassert>
+
 #include "engine/World.h"
 
 namespace eng {
 
 void MainThreadQueue::post(std::function<void()> fn) {
+  assert(fn && "posted work that is empty");
   std::lock_guard lock(mutex_);
   pending_.push_back(std::move(fn));
 }

@@ -2,6 +2,7 @@
 // registers what it offers in its world's registry; the scenario runner and the
 // tools only look names up, so no module includes them.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,9 +45,18 @@ using Section = std::function<std::optional<std::string>(World&)>;
 class Probes {
  public:
   // A later registration of the same name replaces the earlier one.
-  void addReader(std::string name, Reader r) { readers_[std::move(name)] = std::move(r); }
-  void addWriter(std::string name, Writer w) { writers_[std::move(name)] = std::move(w); }
-  void addAction(std::string name, Action a) { actions_[std::move(name)] = std::move(a); }
+  void addReader(std::string name, Reader r) {
+    assert(!name.empty() && r && "a reader without a name or a body");
+    readers_[std::move(name)] = std::move(r);
+  }
+  void addWriter(std::string name, Writer w) {
+    assert(!name.empty() && w && "a writer without a name or a body");
+    writers_[std::move(name)] = std::move(w);
+  }
+  void addAction(std::string name, Action a) {
+    assert(!name.empty() && a && "an action without a name or a body");
+    actions_[std::move(name)] = std::move(a);
+  }
   // Sections appear in the dump in the order they were first added.
   void addSection(std::string name, Section s);
 

@@ -1,6 +1,9 @@
 // Tween bookkeeping and the factories.
 #include "engine/Tween.h"
 
+#include <cassert>
+#include <cmath>
+
 #include <algorithm>
 
 #include "engine/Clock.h"
@@ -58,6 +61,7 @@ Tween& Tween::onComplete(std::function<void()> fn) {
 }
 
 Tween TweenManager::add(Entity* target, float duration, std::function<void(float)> apply) {
+  assert(std::isfinite(duration) && duration >= 0 && apply && "a tween of an unreal length or without a body");
   Item it;
   it.id = nextId_++;
   it.target = target;

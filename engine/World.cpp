@@ -47,6 +47,8 @@ World::Scope::~Scope() { g_current = previous_; }
 // --- objects ---
 
 GameObject* World::createObject(std::string name, GameObject* parent) {
+  assert((!parent || (&parent->world() == this && !parent->destroyed())) &&
+         "an object made under a parent of another world or a destroyed one");
   auto* o = new GameObject(*this, std::move(name));
   o->serial_ = nextSerial_++;
   o->sceneId_ = sceneId_;
@@ -61,6 +63,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject* World::instantiate(const Prefab& prefab, Vec3 worldPos, float worldRotZ, GameObject* parent) {
+  assert((!parent || &parent->world() == this) && "a prefab built under a parent of another world");
   if (!prefab) return nullptr;
   ++building_;
   GameObject* o = prefab.build(*this, parent);
@@ -74,6 +77,7 @@ GameObject* World::instantiate(const Prefab& prefab, Vec3 worldPos, float worldR
 }
 
 GameObject* World::instantiate(const Prefab& prefab, GameObject* parent) {
+  assert((!parent || &parent->world() == this) && "a prefab built under a parent of another world");
   if (!prefab) return nullptr;
   ++building_;
   GameObject* o = prefab.build(*this, parent);
@@ -83,6 +87,7 @@ GameObject* World::instantiate(const Prefab& prefab, GameObject* parent) {
 }
 
 void World::destroy(GameObject* obj) {
+  assert((!obj || &obj->world() == this) && "an object destroyed by a world it is not of");
   if (!obj || obj->destroyed_) return;
   if (obj->parent_) std::erase(obj->parent_->children_, obj);
   obj->parent_ = nullptr;
@@ -117,6 +122,7 @@ void World::destroyRecursive(GameObject* obj) {
 }
 
 void World::dontDestroyOnLoad(GameObject* obj) {
+  assert((!obj || (&obj->world() == this && !obj->destroyed())) && "a destroyed object or another world's kept");
   if (!obj) return;
   if (obj->parent_) obj->setParent(nullptr, true);
   std::vector<GameObject*> stack{obj};
@@ -363,6 +369,8 @@ void World::runStarts() {
 void World::tick(float dt) {
   // a frame never starts inside another (a hook that ticks its own world)
   assert(!ticking_ && "World::tick called from inside a frame");
+  // time never runs backwards, nor by an amount that is no number
+  assert(std::isfinite(dt) && dt >= 0 && "a frame of a negative or unreal length");
   ticking_ = true;
   deltaTime_ = dt;
   clock_.set(time_, frame_);
@@ -481,9 +489,18 @@ void World::contacts() {
 
 // --- scenes ---
 
-void World::registerScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+  assert(!name.empty() && builder && "a scene without a name or a builder");
+  builders_[std::move(name)] = std::move(builder);
+}
 
 bool World::hasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+std::vector<std::string> World::sceneNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, builder] : builders_) out.push_back(name);
+  return out;
+}
 
 void World::loadScene(const std::string& name) {
   auto it = builders_.find(name);

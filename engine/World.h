@@ -158,6 +158,8 @@ class World {
   // --- scenes ---
   void registerScene(std::string name, SceneBuilder builder);
   [[nodiscard]] bool hasScene(std::string_view name) const;
+  // The names of the scenes registered, in name order.
+  [[nodiscard]] std::vector<std::string> sceneNames() const;
   // Replaces the current scene at once (the first scene of a run, tests).
   void loadScene(const std::string& name);
   std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);

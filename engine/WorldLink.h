@@ -14,6 +14,9 @@ class WorldLink {
     World* w = World::currentOrNull();
     return w ? w->slot<Holder>().ref.get() : nullptr;
   }
+  // The link of the given world, whichever runs.
+  [[nodiscard]] T* of(World& w) const noexcept { return w.slot<Holder>().ref.get(); }
+  void set(World& w, T* p) { w.slot<Holder>().ref = Ref<T>(p); }
   T* operator->() const noexcept { return get(); }
   T& operator*() const noexcept { return *get(); }
   explicit operator bool() const noexcept { return get() != nullptr; }

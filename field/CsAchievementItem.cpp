@@ -29,7 +29,7 @@ void CsAchievementItem::progress(int64_t v) {
 }
 
 void CsAchievementItem::Setting() {
-  if (const Manager* m = Manager::instance.get()) Setting(m->user);
+  if (const Manager* m = Manager::of(world())) Setting(m->user);
 }
 
 void CsAchievementItem::Setting(const userInfo& u) {

@@ -45,7 +45,7 @@ void CsGameManager::bindOperations() {
 // --- start-up ---
 
 void CsGameManager::start() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   m->user.NowStage = "Game";
   putAura();
@@ -70,7 +70,7 @@ void CsGameManager::start() {
 }
 
 void CsGameManager::playerSetting() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const size_t i = indexOr0(m ? m->user.wearAvater : 0, players.size());
   if (i < players.size()) {
     if (eng::GameObject* o = world().instantiate(players[i])) csPlayer = o->getComponent<CsPlayer>();
@@ -106,7 +106,7 @@ void CsGameManager::createItem() {
     for (int k = 2; k <= 5; ++k) addPlanet(k);
   }
   buildEffects(effect, effectform.get(), 50);
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const size_t skin = indexOr0(m ? m->user.wearBullet : 0, bullests.size());
   if (skin < bullests.size()) buildBullets(bullests[skin], bulletform.get(), 50, static_cast<int32_t>(skin));
 }
@@ -114,7 +114,7 @@ void CsGameManager::createItem() {
 // --- the per-frame loop ---
 
 void CsGameManager::update() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   const float dt = world().deltaTime();
   if (isloading) {
@@ -158,7 +158,7 @@ void CsGameManager::itemsSetting() {
 // --- tutorial ---
 
 void CsGameManager::touchTutorial() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   if (u.tutorial < std::numeric_limits<int32_t>::max()) u.tutorial += 1;
@@ -214,7 +214,7 @@ void CsGameManager::closeauraPanel() { show(auraPanel, false); }
 // --- auras ---
 
 void CsGameManager::putAura() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m || m->user.putAura == 0) return;
   for (size_t i = 0; i < auras.size(); ++i) show(auras[i], static_cast<int64_t>(i) + 1 == m->user.putAura);
 }

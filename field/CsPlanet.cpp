@@ -27,7 +27,7 @@ void CsPlanet::spin() {
   eng::SpriteRenderer* r = planetSprite.get();
   if (!r) return;
   eng::GameObject* o = r->gameObject();
-  const int dir = eng::random().range(0, 2);
+  const int dir = world().random().range(0, 2);
   const float z = eng::normalizeAngle(o->localRotationZ);
   // turning the other way goes to -360 - z, not z - 360
   const float to = dir == 0 ? z + 360.0f : -360.0f - z;
@@ -57,28 +57,28 @@ void CsPlanet::OnSetActive() {
 }
 
 int64_t CsPlanet::inc_d() const {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return 0;
   const combat::AttackTerms t = combat::attackTerms(m->user, m->UserReinforce);
   return combat::normalDamage(t.increase, t.achieved);
 }
 
 int64_t CsPlanet::per_d() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return 0;
   const combat::AttackTerms t = combat::attackTerms(m->user, m->UserReinforce);
   const int64_t base = combat::criticalBase(inc_d(), t.probability);
-  const combat::Hit h = combat::applyAura(base, t.putAura, eng::random().range(1, 101));
+  const combat::Hit h = combat::applyAura(base, t.putAura, world().random().range(1, 101));
   if (h.c == 2) c = 2;
   return h.damage;
 }
 
 void CsPlanet::onTriggerEnter(eng::Collider& other) {
   if (other.gameObject()->tag != "bullet") return;
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   // R1 comes first, whatever the chance
-  const int32_t r1 = eng::random().range(1, 101);
+  const int32_t r1 = world().random().range(1, 101);
   const float percent = rowAt(m->UserReinforce.r, m->user._per).percent;
   int64_t damage = 0;
   if (combat::isCritical(percent, r1)) {
@@ -95,7 +95,7 @@ void CsPlanet::takeHit(int64_t damage, int32_t marker, eng::Vec3 hitPoint) {
   planetHP = combat::subSaturating(planetHP, damage);
   CsGameManager* g = csGame.get();
   if (g) {
-    const Manager* m = Manager::instance.get();
+    const Manager* m = Manager::of(world());
     const float percent = m ? rowAt(m->UserReinforce.r, m->user._per).percent : 0.0f;
     // with a sure or impossible critical hit the number stands where the shot landed
     const bool atCollider = percent == 0.0f || percent == 100.0f;
@@ -132,7 +132,7 @@ void CsPlanet::SpriteChange() {
 }
 
 void CsPlanet::destroyed() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   CsGameManager* g = csGame.get();
   const int kind = num + 1;
   if (g)

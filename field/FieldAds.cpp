@@ -7,14 +7,14 @@
 #include "field/CsGameManager.h"
 
 void CsGameManager::linkAdBridge() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   adMob = m->adMob;
   if (AdMobManager* bridge = adMob.get()) bridge->GM = this;
 }
 
 void CsGameManager::startPlayOrAd() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   AdMobManager* bridge = adMob.get();
   if (m->_d1 == 1 && m->user.adTime <= 0.0f) {
@@ -40,5 +40,5 @@ void CsGameManager::admob() {
 }
 
 void CsGameManager::admobCount() {
-  ads::admobCountField({AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
+  ads::admobCountField(world(), {AdsButtons, AdsTexts, buffMarks, bossRoom, bossText, dButton, dtext}, world().deltaTime());
 }

@@ -33,7 +33,7 @@ std::vector<eng::Ref<eng::GameObject>>* CsGameManager::explosionPool(int kind) {
 
 namespace {
 // The random draw of an index into a list; the list must not be empty.
-size_t drawIndex(size_t size) { return static_cast<size_t>(eng::random().range(0, static_cast<int>(size))); }
+size_t drawIndex(eng::Random& random, size_t size) { return static_cast<size_t>(random.range(0, static_cast<int>(size))); }
 
 // Drops links to objects that no longer exist from the front of a pool.
 void dropDeadFront(std::vector<eng::Ref<eng::GameObject>>& pool) {
@@ -48,8 +48,8 @@ void CsGameManager::attack() {
   pressTime = 0.0f;
   if (bulletPoints.empty() || spawnPoints.empty()) return;
   // muzzle first, then the aim point
-  eng::GameObject* muzzle = bulletPoints[drawIndex(bulletPoints.size())].get();
-  eng::GameObject* aim = spawnPoints[drawIndex(spawnPoints.size())].get();
+  eng::GameObject* muzzle = bulletPoints[drawIndex(world().random(), bulletPoints.size())].get();
+  eng::GameObject* aim = spawnPoints[drawIndex(world().random(), spawnPoints.size())].get();
   if (!muzzle || !aim) return;
   const eng::Vec3 from = muzzle->worldPosition();
   muzzle->setWorldRotationZ(eng::aimAngle(from, aim->worldPosition()));
@@ -90,7 +90,7 @@ eng::Task CsGameManager::burn() {
 // --- planets ---
 
 void CsGameManager::createPlanet() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   // the next spawn is scheduled first, so that nothing below can stop the spawning
   invokeAfter(kSpawnSeconds, [this] { createPlanet(); }, "createPlanet");
   if (!m) return;
@@ -101,8 +101,8 @@ void CsGameManager::createPlanet() {
   // every planet of that kind in flight: this spawn is skipped, the kills stay
   if (pool->empty() || spawnPoints.empty() || recallPoints.empty()) return;
   field::spendSpawnCounters(u, kind);
-  eng::GameObject* spawn = spawnPoints[drawIndex(spawnPoints.size())].get();
-  eng::GameObject* recall = recallPoints[drawIndex(recallPoints.size())].get();
+  eng::GameObject* spawn = spawnPoints[drawIndex(world().random(), spawnPoints.size())].get();
+  eng::GameObject* recall = recallPoints[drawIndex(world().random(), recallPoints.size())].get();
   eng::GameObject* planet = pool->front().get();
   if (!spawn || !recall) return;
   planet->setWorldPosition(spawn->worldPosition());

@@ -19,10 +19,9 @@ void setInteractable(const std::vector<eng::Ref<eng::Button>>& buttons, size_t i
 }
 
 // One buy attempt of the upgrade at `level`; the timer starts over in any case.
-void buy(int64_t& level, float& timer) {
+void buy(Manager& manager, int64_t& level, float& timer) {
   timer = 0.0f;
-  Manager* m = Manager::instance.get();
-  if (!m) return;
+  Manager* m = &manager;
   const field::Upgrade up = field::upgradeAt(level, m->user.gold, m->UserReinforce);
   if (up.maxed || !up.affordable) return;
   m->user.gold = combat::subSaturating(m->user.gold, up.price);
@@ -43,7 +42,7 @@ void repeat(bool held, float& timer, float dt, void (CsGameManager::*attempt)(),
 // --- reinforcement panel ---
 
 void CsGameManager::reinforceText() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   const userInfo& u = m->user;
   const auto can = [](const field::Upgrade& up) { return !up.maxed && up.affordable; };
@@ -71,13 +70,13 @@ void CsGameManager::reinforceText() {
 }
 
 void CsGameManager::reinforce_inc() {
-  if (Manager* m = Manager::instance.get()) buy(m->user._inc, _rein1Time);
+  if (Manager* m = Manager::of(world())) buy(*m, m->user._inc, _rein1Time);
 }
 void CsGameManager::reinforce_pro() {
-  if (Manager* m = Manager::instance.get()) buy(m->user._pro, _rein2Time);
+  if (Manager* m = Manager::of(world())) buy(*m, m->user._pro, _rein2Time);
 }
 void CsGameManager::reinforce_per() {
-  if (Manager* m = Manager::instance.get()) buy(m->user._per, _rein3Time);
+  if (Manager* m = Manager::of(world())) buy(*m, m->user._per, _rein3Time);
 }
 
 void CsGameManager::reinforce_incPressDown() { _rein1 = true; }
@@ -96,7 +95,7 @@ void CsGameManager::holdToRepeat(float dt) {
 // --- dimension shift ---
 
 void CsGameManager::dimLine() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   eng::Text* t = dimText.get();
   if (!t || hudShown_[3] == m->user._dim) return;
@@ -105,7 +104,7 @@ void CsGameManager::dimLine() {
 }
 
 void CsGameManager::dimButtonState() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   eng::Button* b = _dim.get();
   if (!m || !b) return;
   const field::DimShift d = field::dimShiftAt(m->user._dim, m->UserDimention);
@@ -118,13 +117,13 @@ void CsGameManager::dimButtonState() {
 }
 
 void CsGameManager::dimSetting() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::Text* t = _dimText.get()) t->text = field::dimPanelText(m->user._dim, m->UserDimention);
 }
 
 void CsGameManager::dimention() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   const field::DimShift d = field::dimShiftAt(u._dim, m->UserDimention);
@@ -146,7 +145,7 @@ void CsGameManager::dimention() {
 // --- planet dungeon ---
 
 void CsGameManager::PlanetScene() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   if (!field::planetDungeonOpen(m->user.bossCount)) {
     openPanel(PlanetPanel.get());

@@ -59,6 +59,29 @@ namespace {
 constexpr std::array<std::string_view, 3> kStoredKeys{"id", "json", "json.unreadable"};
 }  // namespace
 
+HostModes hostModes(const HostOptions& o, bool folderUsable) {
+  HostModes m;
+  const bool replaying = o.replay != nullptr;
+  if (replaying) {
+    m.store = HostModes::Store::Replay;
+  } else if (o.nullStore && folderUsable) {
+    m.store = HostModes::Store::Null;
+  } else if (o.memoryStore || !folderUsable) {
+    m.store = HostModes::Store::Memory;
+  }
+  if (replaying) {
+    m.games = HostModes::Games::Replay;
+  } else if (o.fakeGames || !folderUsable) {
+    m.games = HostModes::Games::Fake;
+  }
+  m.gamesShown = !o.noGamesService;
+  // a replay reads the data folder's tables and writes nothing there
+  m.logFile = o.logFile && !replaying && folderUsable;
+  // asked of the options alone: whether the folder must be locked before it is used
+  m.writesFolder = !replaying && (o.logFile || !(o.memoryStore || o.nullStore) || !o.fakeGames);
+  return m;
+}
+
 GameHost::GameHost(HostOptions o)
     : nullGames_(std::make_unique<plat::NullGamesService>(world_.posted())),
       nullRewarded_(std::make_unique<plat::NullRewardedVideo>(world_.posted())),
@@ -68,104 +91,141 @@ GameHost::GameHost(HostOptions o)
       noGamesService_(o.noGamesService),
       fakeGames_(o.fakeGames),
       deterministic_(o.deterministic) {
-  // a replay reads the data folder's tables and writes nothing there
-  if (o.replay) o.logFile = false;
   // the world made here is the running one until another host runs
   world_.random().reseed(o.seed);
   // the picture's own stream follows the seed too, so a scripted screenshot repeats
   world_.presentationRandom().reseed(o.seed ^ 0x5851F42D4C957F2Dull);
-  // null services first: whatever is not filled in below stays "not here"
-  {
-    GameServices& s = services();
-    s.store = &discardingStore_;
-    s.games = nullGames_.get();
-    s.rewarded = nullRewarded_.get();
-    s.placement = nullPlacement_.get();
-  }
-  if (auto folder = plat::DataFolder::open(o.dataDir)) {
+  installNullServices();
+  openDataFolder(o.dataDir);
+  // The log, the store, the profile and the saved games write into the folder: the
+  // folder's lock comes before any of them, so that a second game on a folder a
+  // running game holds writes nothing at all there. A replay and the simulator keep
+  // everything in memory and run beside a game.
+  const bool writesFolder = hostModes(o, ok_).writesFolder;
+  const std::string lockNote = ok_ && writesFolder ? lockDataFolder() : std::string();
+  // a folder another game holds is no folder to use: the record stays in memory
+  const HostModes modes = hostModes(o, ok_);
+  if (modes.logFile) logFile_ = plat::installLogSink(dataDir_);
+  if (ok_ && writesFolder && !folderLock_)
+    eng::log("data folder: " + lockNote + "; the save tool and a second game cannot tell that this game runs");
+  makeStore(modes.store, o);
+  makeGames(modes.games, o);
+  fillServices(modes);
+  installGame();
+  scenes::showInEnglish(world_, o.english.value_or(settings::english(*store_)));
+  listenToOutside(o);
+  addServiceWriters(o.replay != nullptr);
+}
+
+void GameHost::installNullServices() {
+  // null services first: whatever is not filled in later stays "not here"
+  GameServices& s = services();
+  s.store = &discardingStore_;
+  s.games = nullGames_.get();
+  s.rewarded = nullRewarded_.get();
+  s.placement = nullPlacement_.get();
+}
+
+void GameHost::openDataFolder(const std::optional<std::filesystem::path>& dir) {
+  if (auto folder = plat::DataFolder::open(dir)) {
     dataDir_ = folder->path();
   } else {
     ok_ = false;
     error_ = "the data folder cannot be created";
   }
-  // The log, the store, the profile and the saved games write into the folder: the
-  // folder's lock comes before any of them, so that a second game on a folder a
-  // running game holds writes nothing at all there. A replay and the simulator keep
-  // everything in memory and run beside a game.
-  const bool writesFolder = !o.replay && (o.logFile || !(o.memoryStore || o.nullStore) || !o.fakeGames);
-  std::string lockNote;
-  if (ok_ && writesFolder) {
-    plat::LockRefusal refusal = plat::LockRefusal::None;
-    folderLock_ = plat::FolderLock::take(dataDir_, &lockNote, &refusal);
-    if (refusal == plat::LockRefusal::Held) {
-      ok_ = false;
-      heldElsewhere_ = true;
-      error_ = "another game is running on " + dataDir_.string() +
-               "; this one writes nothing there (close that game first, or pass another --data-dir)";
+}
+
+std::string GameHost::lockDataFolder() {
+  std::string note;
+  plat::LockRefusal refusal = plat::LockRefusal::None;
+  folderLock_ = plat::FolderLock::take(dataDir_, &note, &refusal);
+  if (refusal == plat::LockRefusal::Held) {
+    ok_ = false;
+    heldElsewhere_ = true;
+    error_ = "another game is running on " + dataDir_.string() +
+             "; this one writes nothing there (close that game first, or pass another --data-dir)";
+  }
+  // A lock file that cannot be made at all (a read-only folder) leaves the game
+  // playing on: its store cannot write either and says so on screen.
+  return note;
+}
+
+void GameHost::makeStore(HostModes::Store kind, HostOptions& o) {
+  switch (kind) {
+    case HostModes::Store::Replay:
+      store_ = o.replay->makeStore();
+      return;
+    case HostModes::Store::Null:
+      store_ = std::make_unique<eng::NullStore>();
+      return;
+    case HostModes::Store::Memory:
+      store_ = std::make_unique<eng::MemoryStore>();
+      statistics_ = std::make_unique<eng::MemoryStore>();
+      return;
+    case HostModes::Store::File: {
+      plat::FileStoreOptions storeOptions;
+      storeOptions.backgroundSync = o.serviceThreads;
+      store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
+                                                 std::move(o.storeFaults));
+      statistics_ = std::make_unique<plat::FileStore>(dataDir_ / statistics::kFileName, storeOptions);
+      return;
     }
-    // A lock file that cannot be made at all (a read-only folder) leaves the game
-    // playing on: its store cannot write either and says so on screen.
   }
-  if (ok_ && o.logFile) logFile_ = plat::installLogSink(dataDir_);
-  if (ok_ && writesFolder && !folderLock_)
-    eng::log("data folder: " + lockNote + "; the save tool and a second game cannot tell that this game runs");
-  if (o.replay) {
-    store_ = o.replay->makeStore();
-  } else if (o.nullStore && ok_) {
-    store_ = std::make_unique<eng::NullStore>();
-  } else if (o.memoryStore || !ok_) {
-    store_ = std::make_unique<eng::MemoryStore>();
-    statistics_ = std::make_unique<eng::MemoryStore>();
-  } else {
-    plat::FileStoreOptions storeOptions;
-    storeOptions.backgroundSync = o.serviceThreads;
-    store_ = std::make_unique<plat::FileStore>(dataDir_ / plat::FileStore::kFileName, storeOptions,
-                                               std::move(o.storeFaults));
-    statistics_ = std::make_unique<plat::FileStore>(dataDir_ / statistics::kFileName, storeOptions);
-  }
+}
+
+void GameHost::makeGames(HostModes::Games kind, const HostOptions& o) {
   // the switches scripts and tests turn are the concrete service's own
   plat::GamesServiceSwitches*& switches = world_.slot<plat::ServiceSwitches>().games;
-  if (o.replay) {
-    switches = nullptr;
-    games_ = o.replay->makeGames();
-  } else if (o.fakeGames || !ok_) {
-    auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
-    switches = fake.get();
-    games_ = std::move(fake);
-  } else {
-    // The server the player named, checked before anything is asked of it; the
-    // browser's page speaks to its server itself.
-    std::string note;
-    std::optional<std::string> named = o.server ? o.server : host::serverOfSettingsFile(dataDir_, &note);
-    if (!note.empty()) eng::log("settings: " + note);
-    if (named && !named->empty() && (o.serviceThreads || o.serverTransport)) {
-      std::string why;
-      server_ = plat::normalizeServerUrl(*named, &why);
-      if (server_.empty())
-        eng::log("games server \"" + *named + "\" is not used: " + why + "; this device's own service is");
-    }
-    if (!server_.empty()) {
-      eng::log("games server: " + server_);
-      auto online = std::make_unique<plat::OnlineGamesService>(
-          world_.posted(), dataDir_, server_,
-          o.serverTransport ? o.serverTransport(server_) : plat::makeHttpTransport(server_),
-          o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
-      // a player's real service has no switches for scripts to turn
+  switch (kind) {
+    case HostModes::Games::Replay:
       switches = nullptr;
-      online->local().setStoredPlayer([this] { return storedPlayer(*store_); });
-      games_ = std::move(online);
-    } else {
+      games_ = o.replay->makeGames();
+      return;
+    case HostModes::Games::Fake: {
+      auto fake = std::make_unique<plat::FakeGamesService>(world_.posted());
+      switches = fake.get();
+      games_ = std::move(fake);
+      return;
+    }
+    case HostModes::Games::Local: {
+      // The server the player named, checked before anything is asked of it; the
+      // browser's page speaks to its server itself.
+      std::string note;
+      std::optional<std::string> named = o.server ? o.server : host::serverOfSettingsFile(dataDir_, &note);
+      if (!note.empty()) eng::log("settings: " + note);
+      if (named && !named->empty() && (o.serviceThreads || o.serverTransport)) {
+        std::string why;
+        server_ = plat::normalizeServerUrl(*named, &why);
+        if (server_.empty())
+          eng::log("games server \"" + *named + "\" is not used: " + why + "; this device's own service is");
+      }
+      if (!server_.empty()) {
+        eng::log("games server: " + server_);
+        auto online = std::make_unique<plat::OnlineGamesService>(
+            world_.posted(), dataDir_, server_,
+            o.serverTransport ? o.serverTransport(server_) : plat::makeHttpTransport(server_),
+            o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
+        // a player's real service has no switches for scripts to turn
+        switches = nullptr;
+        online->local().setStoredPlayer([this] { return storedPlayer(*store_); });
+        games_ = std::move(online);
+        return;
+      }
       auto local = std::make_unique<plat::LocalGamesService>(
           world_.posted(), dataDir_, o.serviceThreads ? plat::FileWork::OwnThread : plat::FileWork::FrameThread);
       switches = local.get();
       local->setStoredPlayer([this] { return storedPlayer(*store_); });
       games_ = std::move(local);
+      return;
     }
   }
+}
+
+void GameHost::fillServices(const HostModes& modes) {
   GameServices& s = services();
   s.store = store_.get();
   s.statistics = statistics_.get();
-  s.games = o.noGamesService ? static_cast<plat::GamesService*>(nullGames_.get()) : games_.get();
+  s.games = modes.gamesShown ? games_.get() : static_cast<plat::GamesService*>(nullGames_.get());
   s.openUrl = [](const std::string& url) { return plat::openUrl(url); };
   s.quit = [this] { requestQuit(); };
   s.platform = Platform::Other;
@@ -173,17 +233,23 @@ GameHost::GameHost(HostOptions o)
   s.dataPath = dataDir_.string();
   s.persistentDataPath = dataDir_.string();
   s.separator = '/';
+}
+
+void GameHost::installGame() {
   scenes::registerAll(world_);
-  scenes::showInEnglish(world_, o.english.value_or(settings::english(*store_)));
   // Shown in every scene while the store cannot keep what is saved.
   scenes::installStoreNotice(world_);
   eng::Probes& probes = world_.probes();
   registerCoreProbes(probes);
-  ads::installLocalAdServices(scenes::adOverlayLook(), probes);
+  ads::installLocalAdServices(world_, scenes::adOverlayLook(), probes);
   registerFieldProbes(probes);
   registerCloudProbes(probes);
   registerStageProbes(probes);
   registerCollectionProbes(probes);
+}
+
+void GameHost::listenToOutside(HostOptions& o) {
+  GameServices& s = services();
   host::VideoNote videoNote;
   if (o.replay) {
     s.openUrl = o.replay->openUrl();
@@ -209,8 +275,11 @@ GameHost::GameHost(HostOptions o)
     s.rewarded = notedRewarded_.get();
     s.placement = notedPlacement_.get();
   }
+}
+
+void GameHost::addServiceWriters(bool replaying) {
+  eng::Probes& probes = world_.probes();
   // a replay's outside already answers only what it is told: the recording's answers
-  const bool replaying = o.replay != nullptr;
   probes.addWriter("service:outside", [this, replaying](eng::World&, const std::string&, const std::string& v) {
     if (v != "scripted") return false;
     if (!replaying) (void)scriptOutside();
@@ -238,8 +307,9 @@ GameHost::~GameHost() {
              std::to_string(recorder_->bytesWritten()) + " bytes, state hash " + host::hashText(hash));
   }
   // The game's last hooks meet the null store and games service: nothing more
-  // reaches the disk or the profile once the host is going.
-  if (Manager* m = Manager::instance.get()) m->stats.detach();
+  // reaches the disk or the profile once the host is going; the session's last
+  // seconds of play reach the statistics first.
+  if (Manager* m = Manager::of(world_)) m->stats.detach();
   GameServices& s = services();
   s.store = &discardingStore_;
   s.statistics = nullptr;
@@ -302,7 +372,7 @@ host::rec::Header GameHost::describeStart() {
   h.fps = fps_;
   h.noGamesService = noGamesService_;
   h.fakeGames = fakeGames_;
-  for (const TableInUse& t : tablesInUse())
+  for (const TableInUse& t : tablesInUse(world_))
     h.tables.push_back({t.file, t.origin == TableOrigin::Documents ? "documents" : "built-in", host::fnv1a64(t.text)});
   for (std::string_view key : kStoredKeys) {
     host::rec::StoredValue v{std::string(key), store_->getString(key), store_->previousString(key)};

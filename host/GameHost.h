@@ -38,6 +38,8 @@ class NullPlacementVideo;
 class DataFolder;
 }  // namespace plat
 
+// How to make one game. The store, games service and log switches below combine
+// into a few modes, which HostModes names and hostModes() decides in one place.
 struct HostOptions {
   // The folder for everything the game writes and reads; the player's data folder
   // when empty.
@@ -84,6 +86,39 @@ struct HostOptions {
   std::optional<bool> english;
 };
 
+// What a host's options come to, named: where the record is kept, which games
+// service answers and whether the game sees it, whether the debug log is written and
+// whether the data folder is written (and so locked first). `folderUsable`: the data
+// folder was had and no other game holds it; without it the record stays in memory
+// and the scripted games service answers.
+struct HostModes {
+  enum class Store {
+    // the preference file in the data folder
+    File,
+    // in memory, gone with the game (tests; a game without its folder)
+    Memory,
+    // kept nowhere: the record is not even turned into text (the simulator)
+    Null,
+    // as the recorded run found it, its writes in memory
+    Replay,
+  };
+  enum class Games {
+    // this machine's profile and saved games in the data folder
+    Local,
+    // the scripted one, whose answers scripts and tests set
+    Fake,
+    // answering from the recording
+    Replay,
+  };
+  Store store = Store::File;
+  Games games = Games::Local;
+  // false: the game meets the null games service (never signed in, no cloud, no boards)
+  bool gamesShown = true;
+  bool logFile = true;
+  bool writesFolder = true;
+};
+[[nodiscard]] HostModes hostModes(const HostOptions& options, bool folderUsable);
+
 // The game's version and the build's commit, as recordings name the build.
 [[nodiscard]] std::string buildName();
 // The commit the build was configured at ("unknown" outside a checkout).
@@ -102,6 +137,20 @@ class GameHost {
   // Puts the recorder in front of the store, the games service and the browser the
   // game reaches now.
   void recordAnswers();
+  // The steps of making a game, in the order the constructor takes them.
+  void installNullServices();
+  void openDataFolder(const std::optional<std::filesystem::path>& dir);
+  // Takes the folder's lock (refusing the folder when another game holds it); what
+  // the lock says of itself.
+  std::string lockDataFolder();
+  void makeStore(HostModes::Store kind, HostOptions& options);
+  void makeGames(HostModes::Games kind, const HostOptions& options);
+  void fillServices(const HostModes& modes);
+  // The scenes, the store notice and the readers scripts query.
+  void installGame();
+  // A replay's answers and checks, a recorder's ear on the services and the input.
+  void listenToOutside(HostOptions& options);
+  void addServiceWriters(bool replaying);
 
  public:
   GameHost& operator=(const GameHost&) = delete;

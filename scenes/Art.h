@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/Tuning.h"
 #include "engine/Animation.h"
 #include "engine/Sprite.h"
 
@@ -18,11 +19,11 @@ inline constexpr int kBulletSkins = 31;   // skins 0..30
 inline constexpr int kAvatars = 31;       // avatars 0..30
 inline constexpr int kAvatarFrames = 4;   // 0 idle, 1..3 attack
 inline constexpr int kBosses = 30;        // bosses 0..29
-inline constexpr int kMonsters = 11;      // stage monster groups 0..10 (10 is the last monster)
-inline constexpr int kPets = 3;           // pets 0..2 (pet 1, 2, 3)
-inline constexpr int kPetBands = 6;       // looks by level band 0..5
-inline constexpr int kRelics = 10;        // relics 0..9
-inline constexpr int kAuras = 5;          // auras 0..4 are aura numbers 1..5
+inline constexpr int kMonsters = tuning::kMonsterGroups;  // stage monster groups 0..10 (10 is the last monster)
+inline constexpr int kPets = tuning::kPets;               // pets 0..2 (pet 1, 2, 3)
+inline constexpr int kPetBands = tuning::kPetBands;       // looks by level band 0..5
+inline constexpr int kRelics = tuning::kRelics;           // relics 0..9
+inline constexpr int kAuras = tuning::kAuras;             // auras 0..4 are aura numbers 1..5
 inline constexpr int kHomePictures = 2;
 inline constexpr int kBurns = 3;
 inline constexpr int kIntroPages = 3;

@@ -43,7 +43,7 @@ class AvatarCaption : public eng::Component {
  private:
   void follow() {
     auto* t = gameObject()->getComponent<eng::Text>();
-    const Manager* m = Manager::instance.get();
+    const Manager* m = Manager::of(world());
     if (!t || !m) return;
     const bool open = static_cast<int64_t>(index) <= static_cast<int64_t>(m->user.bossCount);
     const std::string want = index == 0 ? std::string(first)

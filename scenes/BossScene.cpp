@@ -205,7 +205,7 @@ class UnlockCards : public eng::Component {
   eng::Ref<eng::Text> avatarName, bulletName;
 
   void onEnable() override {
-    const Manager* m = Manager::instance.get();
+    const Manager* m = Manager::of(world());
     const int k = std::clamp(m ? m->user.bossCount : 1, 1, art::kAvatars - 1);
     if (eng::Image* i = avatar.get()) i->sprite = art::avatarPortrait(k);
     if (eng::Image* i = bullet.get()) i->sprite = art::bullet(std::min(k, art::kBulletSkins - 1));
@@ -316,7 +316,7 @@ void buildWorld(eng::World& w, CsBossManager* g, eng::Slider* hpBar) {
 }  // namespace
 
 void buildBoss(eng::World& w) {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(w);
   const int32_t count = m ? m->user.bossCount : 0;
 
   GameObject* ctlObject = w.createObject("CsBossManager");

@@ -8,6 +8,7 @@
 
 #include "collection/CsAuraPanel.h"
 #include "combat/CsFont.h"
+#include "combat/Tuning.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
@@ -177,21 +178,20 @@ const char* const kAuraEffects[5] = {"치명타 14% 확률\n피해 2배", "치�
                                      "치명타 14% 확률\n피해 5배", "치명타 24% 확률\n피해 7배"};
 const char* const kAuraEffectsShort[5] = {"14% 확률 피해 2배", "14% 확률 피해 3배", "14% 확률 피해 4배", "14% 확률 피해 5배",
                                           "24% 확률 피해 7배"};
-// Lifetime kills of the aura's planet kind that unlock it.
-constexpr std::array<int32_t, 5> kAuraKills{10000, 5000, 2000, 1000, 500};
 
 void buildAuraPanel(GameObject* dock, CsGameManager* g) {
   eng::Image* panel = ui::panel(dock, "auraPanel", {0, CsGameManager::kPanelRestY}, {1040, 380}, 0);
   GameObject* p = panel->gameObject();
   auto* a = p->addComponent<CsAuraPanel>();
   a->csGame = g;
-  a->planetCount = kAuraKills;
+  a->planetCount = tuning::kAuraKills;
   label(p, "title", "오라", {-420, 150}, {200, 50}, 34, kGoldText)->bold = true;
   label(p, "hint", "행성을 많이 파괴하면 오라가 열립니다. 치명타가 더 강해집니다", {40, 150}, {700, 36}, kReadableText,
         kSoftText);
   closeIcon(p, "closeButton", {470, 148}, ui::op(g, "AuraClose"));
   // the wear buttons say which aura the record wears from the first showing on
-  const int32_t worn = Manager::instance ? Manager::instance->user.putAura : 0;
+  const Manager* manager = Manager::of(g->world());
+  const int32_t worn = manager ? manager->user.putAura : 0;
   for (size_t i = 0; i < 5; ++i) {
     const float x = -404.0f + 202.0f * static_cast<float>(i);
     eng::Image* card = ui::panel(p, "auraCard" + std::to_string(i), {x, -22}, {190, 290}, 1);
@@ -230,7 +230,8 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
   GameObject* d = dialog(parent, "achievementPanel", {940, 620}, "업적");
   label(d, "hint", "업적 하나마다 공격력이 10% 올라갑니다", {0, 222}, {700, 32}, kReadableText, kSoftText);
   closeIcon(d, "closeButton", {420, 262}, ui::op(g, "closePanel"));
-  const std::array<int32_t, 19> th = Manager::instance ? Manager::instance->achievements : defaultAchievementThresholds();
+  const Manager* manager = Manager::of(g->world());
+  const std::array<int32_t, 19> th = manager ? manager->achievements : defaultAchievementThresholds();
   GameObject* view = ui::node(d, "list", {0, -40}, {880, 460});
   auto* scroll = view->addComponent<eng::ScrollRect>();
   ui::image(view, "listBack", {0, 0}, {880, 460}, nullptr, {0.02f, 0.04f, 0.12f, 0.5f})->cornerRadius = 10;
@@ -269,8 +270,8 @@ void buildAchievementPanel(GameObject* parent, CsGameManager* g) {
 }
 
 // The dimension shift at the record's level: the last one has no price.
-bool lastDimension() {
-  const Manager* m = Manager::instance.get();
+bool lastDimension(eng::World& w) {
+  const Manager* m = Manager::of(w);
   return m && field::dimShiftAt(m->user._dim, m->UserDimention).maxed;
 }
 
@@ -309,7 +310,7 @@ class PriceLine : public eng::Component {
     GameObject* c = coin.get();
     eng::Text* t = text.get();
     if (!c || !t) return;
-    const bool price = !t->text.empty() && !lastDimension();
+    const bool price = !t->text.empty() && !lastDimension(world());
     if (c->activeSelf() != price) c->setActive(price);
     GameObject* line = t->gameObject();
     if (!price) {
@@ -341,7 +342,7 @@ void buildDimensionPanel(GameObject* parent, CsGameManager* g) {
   eng::Button* shift = ui::button(d, "_dim", {0, -150}, {280, 76}, 2, "차원이동", ui::op(g, "dimention"), 30);
   // after the last shift there is nothing left to buy: the button says so by its look
   // (a press still shows the end message)
-  ui::looksDisabledWhile(shift, lastDimension);
+  ui::looksDisabledWhile(shift, [&w = g->world()] { return lastDimension(w); });
   g->_dim = shift;
 }
 
@@ -427,8 +428,8 @@ void buildHud(GameObject* c, CsGameManager* g) {
   lock->raycastTarget = false;
   ui::looksDisabledWhile(
       dungeon,
-      [] {
-        const Manager* m = Manager::instance.get();
+      [&w = g->world()] {
+        const Manager* m = Manager::of(w);
         return !m || !field::planetDungeonOpen(m->user.bossCount);
       },
       lock->gameObject());

@@ -240,8 +240,8 @@ class AccountPanel : public eng::Component {
   }
 
  private:
-  static plat::OnlineAccount* account() {
-    plat::GamesService* g = services().games;
+  plat::OnlineAccount* account() {
+    plat::GamesService* g = services(world()).games;
     return g != nullptr ? g->account() : nullptr;
   }
   void say(const std::string& text) {
@@ -382,7 +382,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "leaderboardButton", {-160, 40}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));
   iconLabelButton(d, "urlButton", {160, 40}, {300, 76}, 0, "home", "홈페이지",
-                  ui::op(s, "url", services().settings.webAddress));
+                  ui::op(s, "url", services(d->world()).settings.webAddress));
   iconLabelButton(d, "saveButton", {-160, -50}, {300, 76}, 0, "cloud_save", "클라우드 저장", ui::op(s, "saveOpen"));
   iconLabelButton(d, "loadButton", {160, -50}, {300, 76}, 0, "cloud_load", "클라우드 불러오기",
                   ui::op(s, "loadOpen"), kReadableText);
@@ -390,7 +390,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
                   ui::op(s, "statisticsOpen"));
   iconLabelButton(d, "optionsButton", {160, -140}, {300, 64}, 0, "settings", "옵션", ui::op(s, "optionsOpen"));
   // On a games server the version line makes room for the account's button.
-  const bool online = services().games != nullptr && services().games->account() != nullptr;
+  const bool online = services(d->world()).games != nullptr && services(d->world()).games->account() != nullptr;
   s->versionText = label(d, "versionText", "", {online ? -160.0f : 0.0f, -214}, {online ? 300.0f : 600.0f, 64},
                          kReadableText, kSoftText);
   if (online)

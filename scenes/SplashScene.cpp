@@ -37,7 +37,7 @@ class FollowParentAlpha : public eng::Component {
 class TitleMusic : public eng::Component {
  public:
   void update() override {
-    Manager* m = Manager::instance.get();
+    Manager* m = Manager::of(world());
     if (!m) return;
     if (!started_) {
       m->bgmPlay(music::kTrackTitle);
@@ -71,7 +71,7 @@ void buildSplash(eng::World& w) {
   m->achievements = defaultAchievementThresholds();
   m->audioSource = mo->addComponent<eng::AudioSource>();
   for (int i = 0; i < music::kTracks; ++i) m->audioClips.push_back(music::track(i));
-  m->gameVersion = services().settings.gameVersion;
+  m->gameVersion = services(w).settings.gameVersion;
   // The ad bridge comes with the manager and stays as long.
   m->adMob = ads::createAdMobManager(w);
   // The milestone notices come with the manager and stay as long.

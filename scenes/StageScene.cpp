@@ -9,6 +9,7 @@
 #include <string>
 
 #include "combat/CsFont.h"
+#include "combat/Tuning.h"
 #include "core/Manager.h"
 #include "engine/Animation.h"
 #include "engine/Format.h"
@@ -174,7 +175,7 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
   GameObject* d = dialog(parent, "relicPanel", {980, 560}, "유물");
   label(d, "hint", "백 번째 스테이지를 처음 클리어할 때마다 유물을 얻습니다", {0, 196}, {820, 32}, 20, kSoftText);
   closeIcon(d, "closeButton", {440, 232}, ui::op(s, "closePanel"));
-  for (size_t i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < tuning::kRelics; ++i) {
     const float x = -372.0f + 186.0f * static_cast<float>(i % 5);
     const float y = i < 5 ? 70.0f : -150.0f;
     eng::Image* cell = ui::panel(d, idx("relics", i), {x, y}, {172, 206}, 1);
@@ -188,7 +189,7 @@ void buildRelicPanel(GameObject* parent, CsStageManager* s, const CsStageMonster
     item->image = img;
     item->Text = t->gameObject();
     item->get = "유물 " + std::to_string(i + 1) + "\n공격력 +" + std::to_string(monster->PelicPower[i]) + "%";
-    item->set = "스테이지 " + eng::formatGrouped(static_cast<int64_t>(i + 1) * 100);
+    item->set = "스테이지 " + eng::formatGrouped(static_cast<int64_t>(i + 1) * tuning::kStagesPerRelic);
   }
 }
 
@@ -225,7 +226,7 @@ class EndingMusic : public eng::Component {
  public:
   // the stage's start plays its own track before the credits show
   void onEnable() override {
-    if (Manager* m = Manager::instance.get()) m->bgmPlay(music::kTrackEnding);
+    if (Manager* m = Manager::of(world())) m->bgmPlay(music::kTrackEnding);
   }
 };
 
@@ -248,7 +249,7 @@ class CreditsRoll : public eng::Component {
   void onEnable() override {
     t_ = 0;
     lines_ = {"1001개의 스테이지를 모두 클리어했습니다. 평화가 돌아왔습니다!"};
-    if (const Manager* m = Manager::instance.get()) {
+    if (const Manager* m = Manager::of(world())) {
       const userInfo& u = m->user;
       const int64_t planets = u.tPlanet1 + u.tPlanet2 + u.tPlanet3 + u.tPlanet4 + u.tPlanet5;
       lines_.push_back("쓰러뜨린 보스 " + eng::formatGrouped(u.bossCount) + "마리 · 모은 유물 " +
@@ -445,7 +446,7 @@ CsStageMonster* buildMonster(eng::World& w, CsStageManager* s) {
   m->spr = sr;
   m->shake_default = 0.12f;
   // the picture, the health bar above its head and a box a little inside its outline
-  for (size_t k = 0; k < 11; ++k) {
+  for (size_t k = 0; k < tuning::kMonsterGroups; ++k) {
     m->MonsterSpr[k] = art::monster(static_cast<int>(k));
     const Extent body = bodyExtent(m->MonsterSpr[k]);
     m->BoxPos[k] = {(body.x0 + body.x1) * 0.5f, (body.y0 + body.y1) * 0.5f, 0};
@@ -551,7 +552,7 @@ void buildStage(eng::World& w) {
   GameObject* ctlObject = w.createObject("CsStageManager");
   auto* s = ctlObject->addComponent<CsStageManager>();
   s->eventSystem = w.createObject("eventSystem")->addComponent<eng::EventSystem>();
-  s->ReinGold = 10'000'000;
+  s->ReinGold = tuning::kRebirthGold;
 
   buildWorld(w, s);
   CsStageMonster* monster = buildMonster(w, s);

@@ -42,10 +42,10 @@ class StoreNotice : public eng::Component {
   eng::Ref<eng::Text> reason;
 
   void update() override {
-    eng::KeyValueStore* store = services().store;
+    eng::KeyValueStore* store = services(world()).store;
     std::string now = store ? store->problem() : std::string();
     // The profile tells the player's id: told when the record is kept but it is not.
-    if (plat::GamesService* games = services().games; now.empty() && games) now = games->problem();
+    if (plat::GamesService* games = services(world()).games; now.empty() && games) now = games->problem();
     if (now == shown_) return;
     // Once per change: the strip and one line for the log.
     if (now.empty())
@@ -79,9 +79,9 @@ class SaveMark : public eng::Component {
   void update() override {
     const float dt = world().deltaTime();
     sinceShown_ += dt;
-    const Manager* m = Manager::instance.get();
+    const Manager* m = Manager::of(world());
     const std::uint64_t saves = m ? m->saves() : 0;
-    const eng::KeyValueStore* store = services().store;
+    const eng::KeyValueStore* store = services(world()).store;
     const bool kept = store && store->keepsValues() && store->problem().empty();
     if (saves != seen_) {
       seen_ = saves;

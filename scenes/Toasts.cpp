@@ -131,7 +131,7 @@ class Toasts : public eng::Component {
 
  private:
   void watch() {
-    Manager* m = Manager::instance.get();
+    Manager* m = Manager::of(world());
     if (!m) {
       seen_ = false;
       return;

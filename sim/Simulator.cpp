@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "combat/Damage.h"
+#include "combat/Tuning.h"
 #include "core/Manager.h"
 #include "core/Tables.h"
 #include "core/UserInfo.h"
@@ -174,21 +175,16 @@ class Game {
     held_ = b;
   }
 
-  // The scene values the bot's rules read that no table holds: the relics' powers,
-  // the aura thresholds and the rebirth's price, as the scenes set them.
+  // The content numbers the bot's rules read that no table holds: the relics'
+  // powers, the aura thresholds and the rebirth's price, from the tuning the scenes
+  // are built with.
   struct SceneValues {
-    std::array<int32_t, 10> relicPowers{};
-    std::array<int32_t, CsAuraPanel::kAuras> auraKills{};
-    int64_t rebirthGold = 0;
+    std::array<int32_t, tuning::kRelics> relicPowers = tuning::kRelicPowers;
+    std::array<int32_t, tuning::kAuras> auraKills = tuning::kAuraKills;
+    int64_t rebirthGold = tuning::kRebirthGold;
   };
   static const SceneValues& sceneValues() {
-    static const SceneValues v = [] {
-      SceneValues out;
-      out.relicPowers = CsStageMonster().PelicPower;
-      out.auraKills = CsAuraPanel().planetCount;
-      out.rebirthGold = CsStageManager().ReinGold;
-      return out;
-    }();
+    static const SceneValues v;
     return v;
   }
   StageTables stageTables(const Manager& m) const {

@@ -12,7 +12,7 @@ void CsRelicItem::onEnable() {
 void CsRelicItem::update() { Setting(); }
 
 void CsRelicItem::Setting() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   const bool held = m->user.Relic >= index;
   if (eng::Image* img = image.get()) img->color = held ? eng::Color{1, 1, 1, 1} : eng::Color{0, 0, 0, 1};

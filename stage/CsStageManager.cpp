@@ -57,11 +57,11 @@ void CsStageManager::bindOperations() {
 void CsStageManager::awake() {
   CsPanelController::awake();
   // The stage reads the balance tables afresh on every entry.
-  if (Manager* m = Manager::instance.get()) m->Loadxml();
+  if (Manager* m = Manager::of(world())) m->Loadxml();
 }
 
 void CsStageManager::start() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   // A stage count from the save file outside the ladder: below it the climb starts
@@ -101,7 +101,7 @@ void CsStageManager::start() {
 }
 
 void CsStageManager::beginPlay() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   admob();
   if (m->_d2 != 1) {
     admob();
@@ -125,7 +125,7 @@ void CsStageManager::beginPlay() {
 }
 
 void CsStageManager::playerSetting() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const size_t i = indexOr0(m ? m->user.wearAvater : 0, players.size());
   if (i >= players.size()) return;
   eng::GameObject* o = world().instantiate(players[i]);
@@ -137,7 +137,7 @@ void CsStageManager::playerSetting() {
 void CsStageManager::createItem() {
   takeHudTexts(hudform.get());
   buildEffects(effect, effectform.get(), kPoolSize);
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   const size_t skin = indexOr0(m ? m->user.wearBullet : 0, bullests.size());
   if (skin < bullests.size()) buildBullets(bullests[skin], bulletform.get(), kPoolSize, static_cast<int32_t>(skin));
 }
@@ -153,7 +153,7 @@ void CsStageManager::opening() {
 }
 
 void CsStageManager::openingEnd() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   m->_d2 = 0;
   m->user._Planet = 1;
@@ -165,7 +165,7 @@ void CsStageManager::openingEnd() {
 // --- the per-frame loop ---
 
 void CsStageManager::update() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   const float dt = world().deltaTime();
   PutSetup();
@@ -200,7 +200,7 @@ void CsStageManager::orbit(float dt) {
 // --- auras ---
 
 void CsStageManager::putAura() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m || m->user.putAura == 0) return;
   for (size_t i = 0; i < auras.size(); ++i) {
     const bool worn = static_cast<int64_t>(i) + 1 == m->user.putAura;
@@ -217,7 +217,7 @@ void CsStageManager::attack() {
   pressTime = 0.0f;
   if (bulletPoints.empty() || spawnPoints.empty()) return;
   // muzzle first, then the aim point
-  const auto draw = [](size_t n) { return static_cast<size_t>(eng::random().range(0, static_cast<int>(n))); };
+  const auto draw = [this](size_t n) { return static_cast<size_t>(world().random().range(0, static_cast<int>(n))); };
   eng::GameObject* muzzle = bulletPoints[draw(bulletPoints.size())].get();
   eng::GameObject* aim = spawnPoints[draw(spawnPoints.size())].get();
   if (!muzzle || !aim) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat/CsPanelController.h"
+#include "combat/Tuning.h"
 #include "engine/Coroutine.h"
 #include "engine/Renderers.h"
 #include "engine/Ui.h"
@@ -66,7 +67,7 @@ class CsStageManager : public CsPanelController {
 
   // --- rebirth and ending ---
   eng::Ref<eng::Text> ReinText;
-  int64_t ReinGold = 10'000'000;
+  int64_t ReinGold = tuning::kRebirthGold;
   eng::Ref<eng::Button> ReinButton;
   // The question before a rebirth, with its message, and the word after it on what
   // the rebirth paid.

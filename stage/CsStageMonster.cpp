@@ -27,7 +27,7 @@ float inOutBack(float t) {
   return (x * x * ((c2 + 1.0f) * x + c2) + 2.0f) * 0.5f;
 }
 
-int32_t roll100() { return eng::random().range(1, 101); }
+int32_t roll100(eng::Random& random) { return random.range(1, 101); }
 }  // namespace
 
 CsStageMonster::CsStageMonster() {
@@ -64,7 +64,7 @@ void CsStageMonster::update() {
 // --- a stage's monster ---
 
 void CsStageMonster::setup() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   const userInfo& u = m->user;
   const user_Monster& row = rowAt(m->UserMonster.r, u._stageCount);
@@ -99,17 +99,17 @@ void CsStageMonster::refreshBar() {
 // --- damage ---
 
 int64_t CsStageMonster::inc_d() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return 0;
   return stage::normalDamage(stage::stageAttack(m->user, m->UserReinforce, m->UserPat, PelicPower));
 }
 
 int64_t CsStageMonster::per_d() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return 0;
   const stage::StageAttack t = stage::stageAttack(m->user, m->UserReinforce, m->UserPat, PelicPower);
   const int64_t base = stage::criticalBase(stage::normalDamage(t), t.probability);
-  const combat::Hit h = combat::applyAura(base, t.putAura, roll100());
+  const combat::Hit h = combat::applyAura(base, t.putAura, roll100(world().random()));
   if (h.c == 2) c = 2;
   return h.damage;
 }
@@ -118,12 +118,12 @@ void CsStageMonster::onTriggerEnter(eng::Collider& other) {
   eng::GameObject* hitter = other.gameObject();
   if (hitter->tag != "bullet") return;
   CsStageManager* s = csStage.get();
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!s || !s->playing || !m) return;
   eng::GameObject* projectile = hitter->parent();
   const eng::Vec3 at = (projectile ? projectile : hitter)->worldPosition();
 
-  const int32_t r = roll100();
+  const int32_t r = roll100(world().random());
   const float p = rowAt(m->UserReinforce.r, m->user._per).percent;
   int64_t damage = 0;
   if (stage::isCritical(p, r)) {
@@ -168,13 +168,13 @@ void CsStageMonster::HPTextMove(int64_t hh) {
   HpMove.emplace_back(t);
   eng::GameObject* o = t->gameObject();
   o->setActive(true);
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   t->text = "+ " + (m ? m->counterText(hh) : eng::formatGrouped(hh));
   t->color = {40.0f / 255.0f, 1.0f, 0.0f, 1.0f};
   eng::doLocalMoveY(o, kHealRise, kHealTextSeconds).setEase(eng::Ease::Linear);
   const eng::Ref<eng::Text> ref(t);
   const eng::Ref<CsStageMonster> self(this);
-  eng::tweens()
+  world().tweens()
       .add(t, kHealTextSeconds,
            [ref](float e) {
              if (eng::Text* p = ref.get()) p->color.a = std::clamp(1.0f - inOutBack(e), 0.0f, 1.0f);
@@ -200,12 +200,12 @@ void CsStageMonster::HPOnComplete() {
 // --- death ---
 
 void CsStageMonster::GetRelic() {
-  if (Manager* m = Manager::instance.get()) stage::grantRelic(m->user);
+  if (Manager* m = Manager::of(world())) stage::grantRelic(m->user);
 }
 
 void CsStageMonster::HPcount() {
   CsStageManager* s = csStage.get();
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!s || !m || !s->playing || MonsterHP > 0) return;
   userInfo& u = m->user;
   if (u._stageCount == stage::kLastStage) {
@@ -273,7 +273,7 @@ eng::Task CsStageMonster::boom() {
 eng::Task CsStageMonster::shakeEnd() {
   bool shook = false;
   while (shake_intensity > 0) {
-    if (eng::GameObject* t = mon.get()) t->localPosition = originPosition + eng::random().insideUnitSphere() * shake_intensity;
+    if (eng::GameObject* t = mon.get()) t->localPosition = originPosition + world().random().insideUnitSphere() * shake_intensity;
     shake_intensity -= shake_decay;
     shook = true;
     co_await eng::nextFrame();

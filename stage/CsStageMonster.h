@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "combat/Tuning.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
@@ -44,14 +45,14 @@ class CsStageMonster : public eng::Component {
   // fell; each hides itself when its animation ends. Optional.
   std::vector<eng::Ref<eng::GameObject>> killBursts;
   // By monster group: picture, health bar's local position, collider offset and size.
-  std::array<eng::Sprite, 11> MonsterSpr{};
-  std::array<eng::Vec3, 11> MonsterVetor{};
-  std::array<eng::Vec3, 11> BoxPos{};
-  std::array<eng::Vec3, 11> BoxSize{};
+  std::array<eng::Sprite, tuning::kMonsterGroups> MonsterSpr{};
+  std::array<eng::Vec3, tuning::kMonsterGroups> MonsterVetor{};
+  std::array<eng::Vec3, tuning::kMonsterGroups> BoxPos{};
+  std::array<eng::Vec3, tuning::kMonsterGroups> BoxSize{};
   // Kind of the last hit: 0 normal, 1 critical, 2 critical raised by the aura.
   int32_t c = 0;
   // Power of relics 1..10 in percent.
-  std::array<int32_t, 10> PelicPower{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  std::array<int32_t, tuning::kRelics> PelicPower = tuning::kRelicPowers;
   float healingTime = 0.0f;
   // The final death keeps shaking and bursting while it is true.
   bool end = true;

@@ -11,5 +11,5 @@ void CsStageManager::admob() {
 }
 
 void CsStageManager::admobCount() {
-  ads::admobCountStage({AdsButtons, AdsTexts, buffMarks, {}, {}, dButton, dtext}, world().deltaTime());
+  ads::admobCountStage(world(), {AdsButtons, AdsTexts, buffMarks, {}, {}, dButton, dtext}, world().deltaTime());
 }

@@ -14,13 +14,13 @@
 #include "stage/StageRules.h"
 
 void CsStageManager::ReinSetup() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::Button* b = ReinButton.get()) b->interactable = m->user.gold >= ReinGold;
 }
 
 void CsStageManager::ReinTextSetup() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::Text* t = ReinText.get()) {
     std::string s = stage::rebirthLabel(m->user._stageCount);
@@ -39,8 +39,8 @@ struct RebirthPaid {
 }  // namespace
 
 void CsStageManager::ReinAsk() {
-  const Manager* m = Manager::instance.get();
-  eng::KeyValueStore* store = services().store;
+  const Manager* m = Manager::of(world());
+  eng::KeyValueStore* store = services(world()).store;
   if (!m || leaving_) return;
   if (!store || !settings::askBeforeRebirth(*store) || !reinPanel.get()) {
     Rein();
@@ -56,7 +56,7 @@ void CsStageManager::ReinAsk() {
 }
 
 void CsStageManager::Rein() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   const int64_t n = u._stageCount;
@@ -131,7 +131,7 @@ void CsStageManager::showCredits() {
 }
 
 void CsStageManager::GameEnd() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   // the reward is paid once, however often the button is pressed before the field opens
   if (leaving_) return;
@@ -146,7 +146,7 @@ void CsStageManager::GameEnd() {
 }
 
 void CsStageManager::D1() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   m->_d1 = 1;
   m->user.d2Time = ads::kLockSeconds;

@@ -53,7 +53,7 @@ void CsStageManager::Pat3_Buy() { petBuy(3); }
 
 void CsStageManager::petBuy(int pet) {
   (pet == 1 ? _pat1Time : pet == 2 ? _pat2Time : _pat3Time) = 0.0f;
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   int32_t& level = petLevel(u, pet);
@@ -76,7 +76,7 @@ void CsStageManager::petRepeat(int pet, bool held, float& timer, float dt) {
 }
 
 void CsStageManager::PatView() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   const std::array<const std::array<eng::Sprite, 6>*, 3> looks{&Pat1_spr, &Pat2_spr, &Pat3_spr};
   for (int n = 0; n < 3; ++n) {
@@ -94,7 +94,7 @@ void CsStageManager::PatView() {
 }
 
 void CsStageManager::PutSetup() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   userInfo& u = m->user;
   const auto bits = [](float f) { return static_cast<int64_t>(std::bit_cast<uint32_t>(f)); };

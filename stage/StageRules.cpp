@@ -100,9 +100,9 @@ int64_t leatherReward(int64_t skin, float pat3) noexcept {
 
 int monsterGroup(int64_t stageCount) noexcept {
   if (stageCount < 0) return 0;
-  if (stageCount == kLastStage) return 10;
-  if (stageCount > kLastStage) return 9;
-  return static_cast<int>(stageCount / 100);
+  if (stageCount == kLastStage) return kMonsterGroups - 1;
+  if (stageCount > kLastStage) return kMonsterGroups - 2;
+  return static_cast<int>(stageCount / tuning::kStagesPerGroup);
 }
 
 int petBand(int64_t level) noexcept {
@@ -115,8 +115,9 @@ int petBand(int64_t level) noexcept {
 }
 
 int relicForKill(int64_t stageCount) noexcept {
-  if (stageCount < 99 || stageCount > 999 || (stageCount + 1) % 100 != 0) return 0;
-  return static_cast<int>((stageCount + 1) / 100);
+  constexpr int64_t every = tuning::kStagesPerRelic;
+  if (stageCount < every - 1 || stageCount >= every * kRelics || (stageCount + 1) % every != 0) return 0;
+  return static_cast<int>((stageCount + 1) / every);
 }
 
 bool grantRelic(userInfo& u) noexcept {

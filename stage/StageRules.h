@@ -8,6 +8,7 @@
 #include <string>
 
 #include "combat/Damage.h"
+#include "combat/Tuning.h"
 
 struct userInfo;
 struct userReinforce;
@@ -21,9 +22,9 @@ inline constexpr int32_t kLastStage = 1000;
 // The record's count once every stage is cleared and the ending not yet taken.
 inline constexpr int32_t kLadderCleared = 1001;
 inline constexpr int32_t kShownStages = 1001;
-inline constexpr int kRelics = 10;
-inline constexpr int kMonsterGroups = 11;
-inline constexpr int kPetBands = 6;
+inline constexpr int kRelics = tuning::kRelics;
+inline constexpr int kMonsterGroups = tuning::kMonsterGroups;
+inline constexpr int kPetBands = tuning::kPetBands;
 // Regeneration: 15 % of the full health every 3 s.
 inline constexpr float kHealShare = 0.15f;
 inline constexpr float kHealSeconds = 3.0f;

@@ -16,7 +16,7 @@ CsLeaderboardPanel::CsLeaderboardPanel() {
 }
 
 void CsLeaderboardPanel::install() {
-  plat::GamesService* g = services().games;
+  plat::GamesService* g = services(world()).games;
   if (!g) return;
   eng::Ref<CsLeaderboardPanel> self(this);
   g->setLeaderboardScreen([self] {
@@ -45,13 +45,13 @@ void CsLeaderboardPanel::update() {
 
 void CsLeaderboardPanel::refresh() {
   sinceRefresh_ = 0;
-  const GameSettings& s = services().settings;
+  const GameSettings& s = services(world()).settings;
   refreshBoard(0, s.leaderboardBosses);
   refreshBoard(1, s.leaderboardStage);
 }
 
 void CsLeaderboardPanel::refreshBoard(size_t board, const std::string& id) {
-  const plat::GamesService* g = services().games;
+  const plat::GamesService* g = services(world()).games;
   const std::vector<plat::LeaderboardEntry> entries = g ? g->scores(id) : std::vector<plat::LeaderboardEntry>{};
   const std::string me = g ? g->playerId() : std::string();
   std::vector<Row>& lines = rows[board];

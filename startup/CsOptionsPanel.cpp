@@ -26,7 +26,7 @@ CsOptionsPanel::CsOptionsPanel() {
 void CsOptionsPanel::onEnable() { show(); }
 
 void CsOptionsPanel::show() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::GameObject* k = _sfx.get()) k->localPosition = v_sfx[m->sound.effects ? 0 : 1];
   if (eng::GameObject* k = _short.get()) k->localPosition = v_short[m->shortNumbers ? 0 : 1];
@@ -36,15 +36,15 @@ void CsOptionsPanel::show() {
 }
 
 void CsOptionsPanel::keep() {
-  const Manager* m = Manager::instance.get();
-  eng::KeyValueStore* st = services().store;
+  const Manager* m = Manager::of(world());
+  eng::KeyValueStore* st = services(world()).store;
   if (!m || !st) return;
   settings::setSoundChoices(*st, m->sound);
   settings::setShortNumbers(*st, m->shortNumbers);
 }
 
 void CsOptionsPanel::sfx_check(int i) {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if ((i != 0 && i != 1) || !m) return;
   m->sound.effects = i == 0;
   keep();
@@ -52,7 +52,7 @@ void CsOptionsPanel::sfx_check(int i) {
 }
 
 void CsOptionsPanel::short_check(int i) {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if ((i != 0 && i != 1) || !m) return;
   m->shortNumbers = i == 0;
   keep();
@@ -62,7 +62,7 @@ void CsOptionsPanel::short_check(int i) {
 void CsOptionsPanel::lang_check(int i) {
   if (i != 0 && i != 1) return;
   world().slot<eng::TextLanguage>().other = i == 1;
-  if (eng::KeyValueStore* st = services().store) settings::setEnglish(*st, i == 1);
+  if (eng::KeyValueStore* st = services(world()).store) settings::setEnglish(*st, i == 1);
   show();
 }
 
@@ -77,7 +77,7 @@ void CsOptionsPanel::sfxVolume(int step) { stepVolume(&settings::SoundChoices::e
 void CsOptionsPanel::musicVolume(int step) { stepVolume(&settings::SoundChoices::musicVolume, step); }
 
 void CsOptionsPanel::stepVolume(int settings::SoundChoices::*volume, int step) {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if ((step != 1 && step != -1) || !m) return;
   m->sound.*volume = stepped(m->sound.*volume, step);
   keep();

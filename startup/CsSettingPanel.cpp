@@ -28,11 +28,11 @@ CsSettingPanel::CsSettingPanel() {
 }
 
 void CsSettingPanel::onEnable() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::GameObject* k = _bgm.get()) k->localPosition = v_bgm[knobIndex(m->user.bgm)];
   if (eng::GameObject* k = _reinAsk.get()) {
-    const eng::KeyValueStore* st = services().store;
+    const eng::KeyValueStore* st = services(world()).store;
     k->localPosition = v_reinAsk[st && !settings::askBeforeRebirth(*st) ? 1 : 0];
   }
   if (eng::Text* t = versionText.get()) t->text = "\nversion" + m->gameVersion;
@@ -40,7 +40,7 @@ void CsSettingPanel::onEnable() {
 
 void CsSettingPanel::bgm_check(int i) {
   if (i != 0 && i != 1) return;
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   if (eng::GameObject* k = _bgm.get()) k->localPosition = v_bgm[static_cast<size_t>(i)];
   m->user.bgm = i;
@@ -50,14 +50,14 @@ void CsSettingPanel::bgm_check(int i) {
 
 void CsSettingPanel::reinAsk_check(int i) {
   if (i != 0 && i != 1) return;
-  eng::KeyValueStore* st = services().store;
+  eng::KeyValueStore* st = services(world()).store;
   if (!st) return;
   if (eng::GameObject* k = _reinAsk.get()) k->localPosition = v_reinAsk[static_cast<size_t>(i)];
   settings::setAskBeforeRebirth(*st, i == 0);
 }
 
 void CsSettingPanel::showLeaderboardUI() {
-  if (plat::GamesService* g = services().games) {
+  if (plat::GamesService* g = services(world()).games) {
     g->showLeaderboards();
   } else {
     eng::log("leaderboards: no games service");
@@ -89,10 +89,10 @@ std::string printable(std::string_view s) {
 }  // namespace
 
 void CsSettingPanel::url(std::string_view address) {
-  const std::string target = address.empty() ? services().settings.webAddress : std::string(address);
+  const std::string target = address.empty() ? services(world()).settings.webAddress : std::string(address);
   if (!plat::isOpenableUrl(target)) {
     eng::log("web page: refused the address \"" + printable(target) + "\"");
     return;
   }
-  if (!services().openUrl || !services().openUrl(target)) eng::log("web page: the browser could not be started for " + target);
+  if (!services(world()).openUrl || !services(world()).openUrl(target)) eng::log("web page: the browser could not be started for " + target);
 }

@@ -25,7 +25,7 @@ CsSplashManager::CsSplashManager() {
 }
 
 void CsSplashManager::start() {
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   if (!m) return;
   m->Loadxml();
   m->csSplash = this;
@@ -35,7 +35,7 @@ void CsSplashManager::start() {
 }
 
 void CsSplashManager::Login() {
-  plat::GamesService* g = services().games;
+  plat::GamesService* g = services(world()).games;
   if (!g) {
     if (auto* p = FailPanel.get()) p->setActive(true);
     return;
@@ -53,8 +53,8 @@ void CsSplashManager::Login() {
 }
 
 void CsSplashManager::LoginSuccess() {
-  Manager* m = Manager::instance.get();
-  auto* st = services().store;
+  Manager* m = Manager::of(world());
+  auto* st = services(world()).store;
   if (!m || !st) return;
   if (st->hasKey("id")) {
     m->LoadUserInfo();
@@ -108,9 +108,9 @@ void CsSplashManager::intro(int t) {
 
 eng::Task CsSplashManager::loadScene() {
   co_await eng::seconds(0.5f);
-  Manager* m = Manager::instance.get();
+  Manager* m = Manager::of(world());
   std::string name = m ? m->user.NowStage : "Game";
-  eng::World& w = eng::World::current();
+  eng::World& w = world();
   // A stored scene name is outside input: only the two play scenes may open.
   if ((name != "Game" && name != "Stage") || !w.hasScene(name)) {
     eng::log("record: NowStage \"" + name + "\" names no play scene; opening \"Game\"");
@@ -121,4 +121,4 @@ eng::Task CsSplashManager::loadScene() {
   co_await eng::activateWhenReady(op);
 }
 
-void CsSplashManager::GameExit() { if (services().quit) services().quit(); }
+void CsSplashManager::GameExit() { if (services(world()).quit) services(world()).quit(); }

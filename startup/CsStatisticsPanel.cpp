@@ -17,7 +17,7 @@ void CsStatisticsPanel::update() {
 }
 
 void CsStatisticsPanel::fill() {
-  const Manager* m = Manager::instance.get();
+  const Manager* m = Manager::of(world());
   if (!m) return;
   const auto figures = statistics::figures(m->user, m->stats.figures());
   for (std::size_t i = 0; i < figures.size(); ++i)

@@ -150,6 +150,9 @@ struct FieldCase {
   int admobRuns;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << "d1 " << c.d1 << ", admob runs " << c.admobRuns; }
+
 class CompleteOnTheField : public AdBridgeTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(CompleteOnTheField, HidesTheOverlayRunsAdmobOnlyOnArrivalSetsTheLockAndSaves) {

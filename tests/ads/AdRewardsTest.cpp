@@ -21,7 +21,7 @@ class AdRewardsTest : public AdFixture {};
 TEST_F(AdRewardsTest, ThePlacementIsAskedFirstAndAWatchedVideoGrantsTheBuff) {
   StandIn* c = enterStandIn();
   seconds(0.6f);
-  ASSERT_TRUE(ads::placementReady());
+  ASSERT_TRUE(ads::placementReady(world()));
   c->adMobPlay(ads::kAdTouchPierce);
   EXPECT_TRUE(net().playing()) << "a ready placement plays in the same frame";
   EXPECT_TRUE(loadingShown(c));
@@ -77,6 +77,9 @@ struct EndCase {
   ads::ShowResult result;
   bool rewarded;
 };
+
+// a case's values in test listings, never its bytes
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name << (c.rewarded ? ", rewarded" : ", not rewarded"); }
 
 class PlacementEnding : public AdRewardsTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -186,7 +189,7 @@ class TimerStepTest : public AdFixture {
     ui.dtext = world().createObject("dtext")->addComponent<eng::Text>();
   }
   void fieldFrames(int n) {
-    for (int i = 0; i < n; ++i) ads::admobCountField(ui, kFrame);
+    for (int i = 0; i < n; ++i) ads::admobCountField(world(), ui, kFrame);
   }
   bool marksShown(std::initializer_list<int> which) {
     for (int i : which)
@@ -263,13 +266,13 @@ TEST_F(TimerStepTest, EveryRunningLockSavesOncePerFrameAndTheBuffsDoNot) {
     user().d1Time = c.d1;
     user().d2Time = c.d2;
     uint64_t before = manager().saves();
-    ads::admobCountField(ui, kFrame);
+    ads::admobCountField(world(), ui, kFrame);
     EXPECT_EQ(manager().saves() - before, c.saves) << "field";
     before = manager().saves();
-    ads::admobCountStage(ui, kFrame);
+    ads::admobCountStage(world(), ui, kFrame);
     EXPECT_EQ(manager().saves() - before, c.saves) << "stage";
     before = manager().saves();
-    ads::admobCountBoss(ui.buffMarks, kFrame);
+    ads::admobCountBoss(world(), ui.buffMarks, kFrame);
     EXPECT_EQ(manager().saves() - before, c.saves) << "boss";
   }
 }
@@ -277,12 +280,12 @@ TEST_F(TimerStepTest, EveryRunningLockSavesOncePerFrameAndTheBuffsDoNot) {
 TEST_F(TimerStepTest, TheStageShowsItsOwnDungeonLockAndTheBossDungeonOnlyCounts) {
   user().d1Time = 60;
   user().bossTime = 10;
-  ads::admobCountStage(ui, kFrame);
+  ads::admobCountStage(world(), ui, kFrame);
   EXPECT_EQ(ui.dtext->text, "60");
   EXPECT_FALSE(ui.dButton->interactable);
   EXPECT_EQ(ui.bossText->text, "") << "the stage shows no boss lock";
   user().d1Time = 0;
-  ads::admobCountStage(ui, kFrame);
+  ads::admobCountStage(world(), ui, kFrame);
   EXPECT_EQ(ui.dtext->text, "무한던전");
   EXPECT_TRUE(ui.dButton->interactable);
 
@@ -291,7 +294,7 @@ TEST_F(TimerStepTest, TheStageShowsItsOwnDungeonLockAndTheBossDungeonOnlyCounts)
   const float boss = user().bossTime;
   for (auto& m : marks) m->setActive(false);
   const std::string label = texts[0]->text;
-  ads::admobCountBoss(ui.buffMarks, 0.5f);
+  ads::admobCountBoss(world(), ui.buffMarks, 0.5f);
   EXPECT_EQ(user().Ads1TIme, 1.5f);
   EXPECT_EQ(user().Ads2TIme, 0.0f);
   EXPECT_EQ(user().bossTime, boss - 0.5f);

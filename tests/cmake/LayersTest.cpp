@@ -27,6 +27,9 @@ class LayersFixture : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
   }
+  void clear() {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+  }
   std::vector<std::string> shown() {
     std::vector<std::string> out;
     for (const auto& f : layers::check(dir.path(), realTable())) out.push_back(f.show());
@@ -63,6 +66,10 @@ TEST(LayerTable, RefusesLinesThatAreNoLayer) {
       {"engine:\n", "line 1: layer \"engine\" names no folder"},
       {"engine: engine\ncore: core engine\n", "line 2: folder \"engine\" is named twice"},
       {"unchecked: tests\n", "no layer"},
+      {"engine: engine\nengine uses:\n", "line 2: \"engine uses\" names nothing"},
+      {"engine: engine\nsdl uses only: engine\n", "line 2: \"sdl\" is the folder of no layer"},
+      {"engine: engine\nengine uses only: host/FrontEnd.h\n", "line 2: \"host/FrontEnd.h\" lies in no layer's folder"},
+      {"engine: engine\nengine uses: engine\nengine uses only: engine\n", "line 3: what \"engine\" uses is named twice"},
   };
   for (const auto& c : cases) {
     const auto parsed = layers::parseTable(c.text);
@@ -80,6 +87,75 @@ TEST_F(LayersFixture, AnUpwardIncludeIsNamedWithFileLineAndBothLayers) {
         "#include \"engine/World.h\"\n"
         "  #  include \"scenes/Scenes.h\"\n");
   EXPECT_EQ(shown(), (std::vector<std::string>{"field/Planet.cpp:4: #include \"scenes/Scenes.h\" points up from play to scenes"}));
+}
+
+TEST(LayerTable, OrdersTheFrontEndsWithTheWindowOnTheEngineThePlatformsFilesAndTheFrontEndContract) {
+  const layers::Table t = realTable();
+  const auto* sdl = t.usesOf("sdl");
+  ASSERT_NE(sdl, nullptr);
+  EXPECT_TRUE(sdl->only);
+  EXPECT_EQ(sdl->names, (std::vector<std::string>{"engine", "platform", "host/FrontEnd.h"}));
+  EXPECT_TRUE(t.isOrdered(*t.layerOf("app")));
+  EXPECT_FALSE(t.isOrdered(*t.layerOf("field")));
+  EXPECT_TRUE(t.mayUse("app", "sim/Simulate.h"));
+  EXPECT_FALSE(t.mayUse("sim", "app/Main.h"));
+  EXPECT_FALSE(t.mayUse("headless", "sdl/Window.h"));
+}
+
+TEST_F(LayersFixture, AngleBracketIncludesOfTheTreesFoldersAreReadToo) {
+  write("core/Manager.h", "#pragma once\n");
+  write("engine/World.h", "#pragma once\n");
+  write("engine/World.cpp",
+        "#include <vector>\n"
+        "#include <gtest/gtest.h>\n"
+        "#include <SDL2/SDL.h>\n"
+        "#include <engine/World.h>\n"
+        "#include <core/Manager.h>\n"
+        "# include <scenes/Gone.h>\n");
+  // between brackets nothing is looked up beside the including file
+  write("field/scenes/Local.h", "#pragma once\n");
+  write("field/Planet.cpp", "#include \"scenes/Local.h\"\n#include <scenes/Local.h>\n");
+  EXPECT_EQ(shown(), (std::vector<std::string>{
+                         "engine/World.cpp:5: #include <core/Manager.h> points up from engine to core",
+                         "engine/World.cpp:6: #include <scenes/Gone.h> points up from engine to scenes",
+                         "field/Planet.cpp:2: #include <scenes/Local.h> points up from play to scenes",
+                     }));
+}
+
+TEST_F(LayersFixture, FrontEndsIncludeOnlyWhatTheirUsesLineNames) {
+  struct Case {
+    const char* file;
+    const char* include;
+    // empty when the include passes
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"sdl/Window.h", "host/FrontEnd.h", ""},
+      {"sdl/Window.h", "engine/World.h", ""},
+      {"sdl/Window.cpp", "sdl/Painter.h", ""},
+      {"sdl/Window.cpp", "host/GameHost.h", "is not among what sdl uses (engine platform host/FrontEnd.h)"},
+      {"sdl/Window.cpp", "core/Manager.h", "is not among what sdl uses (engine platform host/FrontEnd.h)"},
+      {"sdl/Window.cpp", "headless/Runner.h", "is not among what sdl uses (engine platform host/FrontEnd.h)"},
+      {"sim/Bot.cpp", "headless/Runner.h", ""},
+      {"sim/Bot.cpp", "core/Manager.h", ""},
+      {"sim/Bot.cpp", "app/Main.h", "is not among what sim uses (headless)"},
+      {"headless/Runner.cpp", "host/GameHost.h", ""},
+      {"headless/Runner.cpp", "sdl/Window.h", "is not among what headless uses (nothing else of front ends)"},
+      {"savetool/Tool.cpp", "headless/Runner.h", "is not among what savetool uses (nothing else of front ends)"},
+      {"app/main.cpp", "sim/Bot.h", ""},
+      {"app/main.cpp", "web/Page.h", "is not among what app uses (sdl headless sim savetool)"},
+  };
+  for (const auto& c : cases) {
+    clear();
+    write(c.file, std::string("#include \"") + c.include + "\"\n");
+    const auto got = shown();
+    if (std::string(c.shown).empty()) {
+      EXPECT_EQ(got, std::vector<std::string>{}) << c.file << " -> " << c.include;
+    } else {
+      ASSERT_EQ(got.size(), 1u) << c.file << " -> " << c.include;
+      EXPECT_EQ(got[0], std::string(c.file) + ":1: #include \"" + c.include + "\" " + c.shown);
+    }
+  }
 }
 
 TEST_F(LayersFixture, SameLayerDownwardAndBesideIncludesPass) {

@@ -233,6 +233,9 @@ struct ReturnCase {
   const char* expected;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << "from \"" << c.sceneName << "\" back to " << c.expected; }
+
 class WardrobeReturn : public WardrobeTest, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(WardrobeReturn, LeavesForTheSceneThatOpenedIt) {

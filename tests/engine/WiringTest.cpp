@@ -2,6 +2,11 @@
 // event that names an operation its target lacks is found and named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
@@ -25,18 +30,58 @@ eng::Binding bind(eng::Component* t, std::string op) {
   return b;
 }
 
-TEST(WiringTest, EveryOperationOfEverySceneOfTheGameIsOffered) {
+HostOptions wiringOptions() {
   HostOptions o;
   o.memoryStore = true;
   o.fakeGames = true;
   o.logFile = false;
   o.dataDir = std::filesystem::temp_directory_path() / "pi-wiring-test";
-  GameHost game(o);
-  for (const char* scene : {"Splash", "Game", "Stage", "Boss", "Avata"}) {
-    game.world().loadScene(scene);
-    EXPECT_EQ(game.world().sceneName(), scene);
-    const auto problems = eng::checkWiring(game.world());
-    EXPECT_TRUE(problems.empty()) << scene << ": " << (problems.empty() ? "" : problems.front());
+  return o;
+}
+
+// Builds every scene the world registers, so that a new one is checked without a
+// word here, and names each problem with its scene.
+std::vector<std::string> problemsOfEveryScene(eng::World& w) {
+  std::vector<std::string> out;
+  for (const std::string& scene : w.sceneNames()) {
+    w.loadScene(scene);
+    EXPECT_EQ(w.sceneName(), scene);
+    for (const auto& p : eng::checkWiring(w)) out.push_back(scene + ": " + p);
+  }
+  return out;
+}
+
+TEST(WiringTest, EveryOperationOfEverySceneOfTheGameIsOffered) {
+  const HostOptions o = wiringOptions();
+  {
+    GameHost game(o);
+    const std::vector<std::string> scenes = game.world().sceneNames();
+    for (const char* known : {"Splash", "Game", "Stage", "Boss", "Avata"}) {
+      EXPECT_NE(std::find(scenes.begin(), scenes.end(), known), scenes.end()) << known;
+    }
+    EXPECT_EQ(problemsOfEveryScene(game.world()), std::vector<std::string>{});
+  }
+  std::filesystem::remove_all(*o.dataDir);
+}
+
+// A scene the game registers beside its own is walked too: its misnamed binding is
+// found without anyone adding its name to a list.
+TEST(WiringTest, ASceneRegisteredLaterIsBuiltAndCheckedToo) {
+  const HostOptions o = wiringOptions();
+  {
+    GameHost game(o);
+    game.world().registerScene("Extra", [](eng::World& w) {
+      auto* t = w.createObject("panel")->addComponent<Target>();
+      w.createObject("button")->addComponent<eng::Button>()->onClick = bind(t, "opne");
+    });
+#ifdef NDEBUG
+    EXPECT_EQ(problemsOfEveryScene(game.world()),
+              std::vector<std::string>{"Extra: button: onClick calls 'opne', which panel does not offer (it offers: open)"});
+#else
+    // builds that keep their assertions stop at the scene's build
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH((void)problemsOfEveryScene(game.world()), "does not offer");
+#endif
   }
   std::filesystem::remove_all(*o.dataDir);
 }

@@ -14,6 +14,9 @@ struct UrlCase {
   bool ok;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << "\"" << c.url << (c.ok ? "\" opens" : "\" is refused"); }
+
 class OpenUrlCheck : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(OpenUrlCheck, AcceptsOnlyPlainWebAddresses) {

@@ -173,6 +173,14 @@ struct EndingCase {
   plat::ShowResult placement;    // what the placement reports
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  static const char* const kEndings[] = {"watch", "finish", "close", "skip", "fail"};
+  const auto i = static_cast<size_t>(c.ending);
+  *os << (i < std::size(kEndings) ? kEndings[i] : "?") << ":";
+  for (const auto& e : c.rewarded) *os << " " << e;
+}
+
 class VideoEndingTest : public VideoAdsTest, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(VideoEndingTest, ScriptedEndingsReportAsTheViewerWould) {

@@ -238,6 +238,9 @@ struct Framed {
   const char* frame;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const Framed& c, std::ostream* os) { *os << c.scene << ": " << c.overlay << " in its " << c.frame; }
+
 class OverlayLayoutTest : public GameFixture, public ::testing::WithParamInterface<Framed> {};
 
 TEST_P(OverlayLayoutTest, EveryWordOfTheOverlayIsInsideItsFrame) {
@@ -306,6 +309,9 @@ struct Docked {
   const char* open;
   const char* panel;
 };
+
+// a case's values in test listings, never its bytes
+void PrintTo(const Docked& c, std::ostream* os) { *os << c.scene << ": " << c.open << " opens " << c.panel; }
 
 class DockLayoutTest : public GameFixture, public ::testing::WithParamInterface<Docked> {};
 

@@ -18,6 +18,9 @@ struct Page {
   const char* hint;
 };
 
+// a case's values in test listings, never its bytes
+void PrintTo(const Page& c, std::ostream* os) { *os << c.scene << ": " << c.hint; }
+
 class TapHintTest : public GameFixture, public ::testing::WithParamInterface<Page> {
  protected:
   void show(const Page& p) {

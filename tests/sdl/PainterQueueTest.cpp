@@ -1,12 +1,15 @@
 // Painting away from the frame: a picture cut into bands on several threads is the
 // picture painted at once, a hurried picture is painted by the caller too, a past
-// deadline leaves the work queued, and each picture is painted and handed over once.
+// deadline leaves the work queued, and each picture is painted as its description
+// says and handed over once.
 #ifdef PI_HAVE_SDL
 #include "sdl/PainterQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,20 +89,44 @@ TEST(PaintQueue, APastDeadlineLeavesThePictureQueuedForLater) {
   EXPECT_FALSE(q.hurry("late", PaintQueue::Clock::now() - std::chrono::milliseconds(1)));
   EXPECT_TRUE(q.queued("late"));
   EXPECT_TRUE(q.take().empty());
-  EXPECT_TRUE(q.hurry("late", PaintQueue::Clock::now() + std::chrono::seconds(30)));
+  EXPECT_TRUE(q.hurry("late", PaintQueue::Clock::time_point::max()));
   EXPECT_EQ(q.take().size(), 1u);
 }
 
-TEST(PaintQueue, BackgroundThreadsPaintEverythingQueued) {
+// Twelve pictures of different sizes on two threads: each comes back once, under its
+// own key and description, holding what painting that description at once gives.
+TEST(PaintQueue, ThreadsPaintEveryPictureQueuedAsItsDescriptionSays) {
   PaintQueue q(PixelLayout::StraightRgba, 2);
-  for (int i = 0; i < 12; ++i) q.request("p" + std::to_string(i), picture("p" + std::to_string(i), 40 + i, 90));
-  size_t got = 0;
-  const auto until = PaintQueue::Clock::now() + std::chrono::seconds(30);
-  while (got < 12 && PaintQueue::Clock::now() < until) {
-    got += q.take().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::vector<eng::Sprite> asked;
+  for (int i = 0; i < 12; ++i) {
+    asked.push_back(picture("p" + std::to_string(i), 40 + i, 90 - i));
+    q.request(asked.back()->key, asked.back());
   }
-  EXPECT_EQ(got, 12u);
+  q.finishAll();
+  std::vector<PaintQueue::Painted> done = q.take();
+  ASSERT_EQ(done.size(), asked.size());
+  std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.desc->width < b.desc->width; });
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const eng::SpriteDesc& s = *asked[i];
+    SCOPED_TRACE(s.key);
+    EXPECT_EQ(done[i].key, s.key);
+    EXPECT_EQ(done[i].desc, asked[i]);
+    EXPECT_FALSE(q.queued(s.key));
+    std::vector<uint32_t> whole(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    front::paintRows(s, 0, s.height, PixelLayout::StraightRgba, reinterpret_cast<uint8_t*>(whole.data()), s.width * 4);
+    const front::PaintedPixels& px = done[i].pixels;
+    ASSERT_GE(px.stride, static_cast<size_t>(s.width));
+    size_t differing = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        differing += px.words[static_cast<size_t>(y) * px.stride + static_cast<size_t>(x)] !=
+                     whole[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
+    EXPECT_EQ(differing, 0u);
+    const front::RasterCoverage c = front::scanCoverage(whole.data(), s.width, 0, s.height, s.width);
+    EXPECT_EQ(px.coverage.content, c.content);
+    EXPECT_EQ(px.coverage.opaque, c.opaque);
+  }
+  EXPECT_TRUE(q.take().empty());
 }
 
 }  // namespace

@@ -168,13 +168,19 @@ TEST(Png, UnusableInputGivesNoFile) {
   EXPECT_FALSE(front::writePng("/nonexistent-dir/x.png", 2, 2, 4, px, 8));
 }
 
-TEST(Png, WrittenFileHoldsTheEncodedBytes) {
+// The file on disk, read back by the reader above, holds the very pixels given: a
+// writer and an encoder that agreed on a wrong picture would both be caught.
+TEST(Png, WrittenFileDecodesBackToItsPixels) {
   const uint8_t px[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   const std::string path = ::testing::TempDir() + "pi_png_test.png";
   ASSERT_TRUE(front::writePng(path, 2, 2, 3, px, 6));
   std::ifstream f(path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, front::encodePng(2, 2, 3, px, 6));
+  const Decoded d = decode(bytes);
+  EXPECT_EQ(d.width, 2u);
+  EXPECT_EQ(d.height, 2u);
+  EXPECT_EQ(d.colourType, 2);
+  EXPECT_EQ(d.pixels, std::vector<uint8_t>(std::begin(px), std::end(px)));
   std::remove(path.c_str());
 }
 

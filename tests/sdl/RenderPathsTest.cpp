@@ -310,13 +310,13 @@ TEST_F(RenderPaths, EverySceneLooksTheSameOnBothPaths) {
   }
   // a rewarded video playing over the field, short, so that it covers no later scene
   frames(40);  // the video has loaded
-  ASSERT_NE(ads::adServices().rewarded, nullptr);
+  ASSERT_NE(ads::adServices(world()).rewarded, nullptr);
   host->services().settings.videoSeconds = 1.0f;
-  ads::adServices().rewarded->show();
+  ads::adServices(world()).rewarded->show();
   frames(20);
   expectSame("field-video");
   seconds(1.5f);
-  ASSERT_FALSE(ads::adServices().local && ads::adServices().local->playing());
+  ASSERT_FALSE(ads::adServices(world()).local && ads::adServices(world()).local->playing());
 
   enterScene("Boss", [](userInfo& u) {
     u.tutorial = 4;

@@ -25,6 +25,13 @@
 #include "tests/support/KeepGlLoaded.h"
 #include "tests/support/ScopedEnv.h"
 
+namespace front {
+// a renderer by its name in test listings, never its bytes
+void PrintTo(RendererChoice r, std::ostream* os) {
+  *os << (r == RendererChoice::Software ? "software" : r == RendererChoice::Gl ? "OpenGL" : "auto");
+}
+}  // namespace front
+
 namespace {
 
 using Drawn = front::Painter::Drawn;

@@ -44,7 +44,7 @@ class StandIn : public eng::Component, public ads::AdController, public ads::Bos
     startCoroutine(PlayAds(), "PlayAds");
   }
   eng::Task PlayAds() {
-    return ads::PlayAds([this] { placementAds(); }, [this] { startCoroutine(PlayAdmob(), "PlayAdmob"); });
+    return ads::PlayAds(world(), [this] { placementAds(); }, [this] { startCoroutine(PlayAdmob(), "PlayAdmob"); });
   }
   void placementAds() {
     ads::placementAds(*this, [this](ads::ShowResult r) { rewardedHandleShowResult(r); });
@@ -63,7 +63,7 @@ class StandIn : public eng::Component, public ads::AdController, public ads::Bos
   }
   void ShowFinished() {
     ++calls->showFinished;
-    ads::ShowFinished(adsTpye);
+    ads::ShowFinished(world(), adsTpye);
   }
 };
 
@@ -87,7 +87,7 @@ class AdFixture : public GameFixture {
     frames(1);
   }
   AdMobManager& bridge() { return *AdMobManager::live(); }
-  plat::LocalVideoAds& net() { return *ads::adServices().local; }
+  plat::LocalVideoAds& net() { return *ads::adServices(world()).local; }
   bool loadingShown(StandIn* s) { return s->adsloading && s->adsloading->activeSelf(); }
   userInfo& user() { return manager().user; }
 };
