@@ -17,12 +17,13 @@ Standard library only.
 import argparse
 import concurrent.futures
 import csv
+import difflib
 import importlib.util
-import io
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -31,9 +32,9 @@ GEN = os.path.join(ROOT, "tools", "gen_tables.py")
 
 
 def load_gen_tables():
-    spec = importlib.util.spec_from_file_location("gen_tables", GEN)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("gen_tables", GEN)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
@@ -387,7 +388,6 @@ def main():
     ap.add_argument("--game", help="the game binary to run")
     a = ap.parse_args()
     game = find_game(a.game)
-    import tempfile
     with tempfile.TemporaryDirectory(prefix="balance-doc-") as scratch:
         runs = run_all(game, scratch)
     with open(DOC, encoding="utf-8") as f:
@@ -395,7 +395,6 @@ def main():
     new = render(doc, runs)
     if a.check:
         if new != doc:
-            import difflib
             sys.stdout.writelines(difflib.unified_diff(doc.splitlines(True), new.splitlines(True), "docs/balance.md",
                                                        "what the runs give"))
             print("docs/balance.md differs from the runs of the code: python3 tools/balance_doc.py writes it anew")
