@@ -28,11 +28,14 @@ step "Building the tests and benchmarks (build/)" "$logs/build.log" \
 # The browser tests (label browser: each loads the page in its own Chromium, and
 # together they take most of the suite's time) run beside the rest of the suite:
 # started after it, they would be its long tail.
+# The two share the cores: more tests at once than cores would make the tests that
+# wait on the page's clock race each other.
 browser_jobs=$(( jobs / 3 > 2 ? jobs / 3 : 2 ))
+rest_jobs=$(( jobs - browser_jobs > 1 ? jobs - browser_jobs : 1 ))
 echo "Running the tests of build/: the browser tests and the rest at once"
 start_tests "$here/build" "$logs/test-browser.log" -L browser -j"$browser_jobs" "$@"
 browser=$!
-start_tests "$here/build" "$logs/test.log" -LE 'balance|browser' -j"$jobs" "$@"
+start_tests "$here/build" "$logs/test.log" -LE 'balance|browser' -j"$rest_jobs" "$@"
 rest=$!
 failed=0
 for run in "rest $rest test.log The suite" "browser $browser test-browser.log The browser tests"; do
