@@ -405,6 +405,16 @@ int replay(const Args& a) {
 }
 
 int run(const Args& a) {
+#ifdef PI_HAVE_SDL
+  // without a display the game says so first and alone: before its folder is touched
+  // and before SDL's drivers complain
+  if (a.replay ? a.window : !a.headless) {
+    if (const std::string none = front::noDisplay(); !none.empty()) {
+      std::fprintf(stderr, "planet-idle: the window cannot be opened: %s\n", none.c_str());
+      return 2;
+    }
+  }
+#endif
   if (a.replay) return replay(a);
   HostOptions o;
   if (a.dataDir) o.dataDir = *a.dataDir;

@@ -1,16 +1,26 @@
-# Installs the build into a fresh prefix and checks that a Linux desktop finds the game
-# there: the program, its desktop entry (naming the program and the icon) and the icon,
-# a 256 x 256 PNG.  cmake -DBUILD=dir -DPREFIX=dir -P InstallCheck.cmake
+# Installs the build into a fresh prefix and checks that a Linux desktop and its
+# software centre find the game there: the program, stripped of its debugging
+# information; its desktop entry (naming the program and the icon), clean to
+# desktop-file-validate; the icon as a PNG at each size of the hicolor theme; and the
+# AppStream entry with its screenshot and release, passed by appstreamcli validate.
+# The two validators are used where they are installed (Debian's desktop-file-utils
+# and appstream).  cmake -DBUILD=dir -DPREFIX=dir [-DREADELF=readelf] -P InstallCheck.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc})")
 endif()
-foreach(f bin/planet-idle share/applications/planet-idle.desktop share/icons/hicolor/256x256/apps/planet-idle.png)
+set(sizes 48 64 128 256 512)
+set(files bin/planet-idle share/applications/planet-idle.desktop share/metainfo/planet-idle.metainfo.xml)
+foreach(size ${sizes})
+  list(APPEND files share/icons/hicolor/${size}x${size}/apps/planet-idle.png)
+endforeach()
+foreach(f ${files})
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+
 file(READ ${PREFIX}/share/applications/planet-idle.desktop entry)
 foreach(line "[Desktop Entry]" "Type=Application" "Exec=planet-idle" "Icon=planet-idle" "Categories=Game;")
   string(FIND "${entry}" "${line}" at)
@@ -18,9 +28,69 @@ foreach(line "[Desktop Entry]" "Type=Application" "Exec=planet-idle" "Icon=plane
     message(FATAL_ERROR "the desktop entry lacks \"${line}\"")
   endif()
 endforeach()
-# the PNG signature, then IHDR with width and height 256
-file(READ ${PREFIX}/share/icons/hicolor/256x256/apps/planet-idle.png head LIMIT 24 HEX)
-if(NOT head STREQUAL "89504e470d0a1a0a0000000d494844520000010000000100")
-  message(FATAL_ERROR "the icon is no 256 x 256 PNG: ${head}")
+
+# each icon: the PNG signature, then IHDR with its width and height
+foreach(size ${sizes})
+  file(READ ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/planet-idle.png head LIMIT 24 HEX)
+  math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REPLACE "0x" "" side "${side}")
+  string(LENGTH "${side}" digits)
+  while(digits LESS 8)
+    set(side "0${side}")
+    string(LENGTH "${side}" digits)
+  endwhile()
+  if(NOT head STREQUAL "89504e470d0a1a0a0000000d49484452${side}${side}")
+    message(FATAL_ERROR "the ${size}x${size} icon is no ${size} x ${size} PNG: ${head}")
+  endif()
+endforeach()
+
+# stripped: no debugging information and no symbol table left in the program
+if(NOT READELF)
+  find_program(READELF readelf)
+endif()
+if(READELF)
+  execute_process(COMMAND ${READELF} -S -W ${PREFIX}/bin/planet-idle OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf cannot read the installed program")
+  endif()
+  foreach(section .debug_info .symtab)
+    string(FIND "${sections}" " ${section} " at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the installed program is not stripped: it has ${section}")
+    endif()
+  endforeach()
+else()
+  message(STATUS "readelf is not installed: whether the program is stripped is not checked")
+endif()
+
+file(READ ${PREFIX}/share/metainfo/planet-idle.metainfo.xml meta)
+foreach(part "<launchable type=\"desktop-id\">planet-idle.desktop</launchable>" "<screenshot type=\"default\">"
+             "<image type=\"source\"" "<release version=\"")
+  string(FIND "${meta}" "${part}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the AppStream entry lacks ${part}")
+  endif()
+endforeach()
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${PREFIX}/share/applications/planet-idle.desktop
+                  OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate finds fault with the desktop entry: ${said}")
+  endif()
+else()
+  message(STATUS "desktop-file-validate is not installed (desktop-file-utils): the entry is not validated")
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  # --no-net: the check holds without a network; the addresses are checked for their form
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --explain ${PREFIX}/share/metainfo/planet-idle.metainfo.xml
+                  OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate refuses the AppStream entry: ${said}")
+  endif()
+else()
+  message(STATUS "appstreamcli is not installed (appstream): the AppStream entry is not validated")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

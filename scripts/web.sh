@@ -13,6 +13,7 @@
 # --test-deps also installs the browser tests' driver (puppeteer-core, as pinned in
 # tests/web/package-lock.json; it uses Debian's Chromium and downloads no browser).
 # PI_WEB_DEPS_CACHE=DIR keeps the cache elsewhere, PI_WEB_DEPS_CACHE=off keeps none.
+# Each step prints a line and keeps its output in build/logs/web-*.log (npm.log).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 serve=1
@@ -23,24 +24,18 @@ while [ $# -gt 0 ]; do
     --no-serve) serve=0 ;;
     --port) port="${2:?--port needs a number}"; shift ;;
     --test-deps) test_deps=1 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-# python3-brotli: the site's brotli twins of its files
-web_packages=(emscripten chromium fonttools python3-brotli)
-# Node.js runs emscripten's tools and the browser tests; another Node.js already on
-# the machine (with its own npm) is used as it is.
-command -v node >/dev/null 2>&1 || web_packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || web_packages+=(npm)
-APT_NO_RECOMMENDS=1 ensure_packages "${web_packages[@]}"
+# the packages: WEB_PACKAGES in common.sh
+ensure_packages "${WEB_PACKAGES[@]}"
 
 out="$here/build-web"
 deps="$out/deps"
 prefix="$deps/prefix"
-jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 mkdir -p "$deps/src" "$deps/build"
 
@@ -164,19 +159,24 @@ deps_key() {
 }
 
 source "$here/web/tools/deps_cache.sh"
-update_lists
+step "Reading Debian's source lists of the browser's libraries" "$logs/web-sources.log" update_lists
 key="$(deps_key)"
-deps_cached "$cache_root" "$key" "$cache_keep" "$prefix" build_libs
+step "The browser's libraries: SDL2, FreeType, SDL2_ttf, pugixml, nlohmann-json" "$logs/web-libs.log" \
+  deps_cached "$cache_root" "$key" "$cache_keep" "$prefix" build_libs
+grep -h -m1 "^The libraries " "$logs/web-libs.log" || true
 
 # --- the game --------------------------------------------------------------------
-emcmake cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPI_WEB=ON \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
-cmake --build "$out" -j"$jobs" --target planet-idle-site
-
+# $PI_CMAKE_ARGS as for the other builds (CI's -DPI_WERROR=ON among them)
+build_site() {
+  # shellcheck disable=SC2086
+  emcmake cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPI_WEB=ON \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" ${PI_CMAKE_ARGS:-}
+  cmake --build "$out" -j"$jobs" --target planet-idle-site
+}
+step "Building the game for the browser (build-web/)" "$logs/web-build.log" build_site
 echo "The site is in $out/site"
-if [ "$test_deps" -eq 1 ]; then
-  (cd "$here/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --silent)
-fi
+
+if [ "$test_deps" -eq 1 ]; then install_test_driver; fi
 if [ "$serve" -eq 1 ]; then
   echo "Serving it at http://127.0.0.1:$port/ (Ctrl-C stops)"
   exec node "$here/web/tools/serve.mjs" "$out/site" "$port"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -84,6 +85,31 @@ bool mayHaveGpu() {
 #endif
 }
 
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// A display named by the environment, or a video driver asked for by name (in the
+// environment or by a hint).
+bool displayNamed() {
+  const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return named("DISPLAY") || named("WAYLAND_DISPLAY") || (driver && *driver);
+}
+
+// A card a console's driver may show the game on (Linux's DRM devices); elsewhere one
+// is taken to be there.
+bool hasGraphicsCard() {
+#if defined(__linux__)
+  glob_t g{};
+  const bool found = ::glob("/dev/dri/card*", 0, nullptr, &g) == 0 && g.gl_pathc > 0;
+  globfree(&g);
+  return found;
+#else
+  return true;
+#endif
+}
+
 int drawThreadsFor(int asked) {
   if (asked > 0) return std::min(asked, 64);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -119,6 +145,12 @@ bool isSoftwareGl(std::string_view glRendererName) noexcept {
   return false;
 }
 
+std::string noDisplay() {
+  if (displayNamed() || hasGraphicsCard()) return {};
+  return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start the game from a desktop session, "
+         "or run a script without a window with --headless --script FILE";
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error, const eng::World* paintAhead) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -152,7 +184,22 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
       if (s) queue->request(pictureKey(*s), s);
     });
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (const std::string none = noDisplay(); !none.empty()) {
+    if (error) *error = none;
+    return nullptr;
+  }
+  // With no display named only a console's driver can show the game: asking for it
+  // alone keeps the desktop drivers from printing their complaints as SDL probes them.
+  // Elsewhere than on Linux the display is SDL's own business.
+#if defined(__linux__)
+  const bool consoleOnly = !displayNamed();
+#else
+  const bool consoleOnly = false;
+#endif
+  if (consoleOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+  const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (consoleOnly) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!videoUp) {
     fail("no display");
     return nullptr;
   }

@@ -46,6 +46,11 @@ enum class RendererChoice {
 // True when an OpenGL renderer string names a rasteriser that runs on the CPU
 // (Mesa's llvmpipe, softpipe or swrast, SwiftShader, ...).
 [[nodiscard]] bool isSoftwareGl(std::string_view glRenderer) noexcept;
+// Why no window can be shown here, told before SDL is asked (its drivers print their
+// own complaints as they probe), or empty when a display may be there: none is named
+// (DISPLAY, WAYLAND_DISPLAY), no video driver is asked for (SDL_VIDEODRIVER) and the
+// machine has no graphics card for a console's driver either.
+[[nodiscard]] std::string noDisplay();
 
 // How long a frame lacking pictures or texts is held back by default: a picture that
 // never comes cannot freeze the screen longer than this.

@@ -3,7 +3,7 @@
 // refused with the reason before anything starts; a machine without a Korean font
 // gets a message naming the package (on the terminal, in the log and in a message
 // box) instead of a window without words; the audio
-// probe keeps quiet.
+// probe keeps quiet; a machine without a display hears so from the game first.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -140,3 +140,27 @@ TEST(CommandLine, TheAudioProbeIsQuiet) {
 #endif
 
 }  // namespace
+
+// With no display the player reads the game's own reason as the first line and the
+// only one: not what SDL's drivers print as they probe, not the store's notes about a
+// folder it should not have made. A machine with a graphics card may have a console
+// that shows the game, so there the window is tried.
+TEST(CommandLine, WithoutADisplayTheGamesReasonComesFirstAndAlone) {
+  const bool card = std::filesystem::exists("/dev/dri/card0") || std::filesystem::exists("/dev/dri/card1");
+  if (card) GTEST_SKIP() << "a graphics card is there: a console may show the game";
+  const fs::path dir = fs::temp_directory_path() / ("pi-nodisplay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string data = (dir / "data").string();
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR";
+  for (const std::string& args : {"--data-dir " + data, "--data-dir " + data + " --script " + (dir / "s.txt").string()}) {
+    std::ofstream(dir / "s.txt") << "wait 0.2\n";
+    const Outcome r = run(args, env);
+    EXPECT_EQ(r.status, 2) << args;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first.rfind("planet-idle: the window cannot be opened: no display", 0), 0u) << args << ": " << r.err;
+    EXPECT_NE(first.find("DISPLAY"), std::string::npos) << first;
+    EXPECT_EQ(r.err, first + "\n") << args;
+    EXPECT_FALSE(fs::exists(data)) << args << ": the data folder was made";
+  }
+  fs::remove_all(dir);
+}
