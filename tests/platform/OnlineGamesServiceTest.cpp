@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/SavedGames.h"
 #include "tests/support/FakeGamesServer.h"
+#include "tests/support/OnlineSteps.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& dir) 
   return out;
 }
 
-class OnlineGamesServiceTest : public ::testing::Test {
+class OnlineGamesServiceTest : public ::testing::Test, protected testsupport::OnlineSteps {
  protected:
   eng::World world_;
   FakeGamesServer server_;
@@ -73,66 +74,6 @@ class OnlineGamesServiceTest : public ::testing::Test {
     return s;
   }
 
-  // Work handed over, then its completions, until nothing more is left to run.
-  static void settle(OnlineGamesService& s) {
-    for (int i = 0; i < 8; ++i) {
-      s.waitIdle();
-      eng::mainThread().drain();
-    }
-  }
-  // For what a retry does in its own time: looked at again and again, with a bound
-  // far beyond what it needs.
-  static bool eventually(OnlineGamesService& s, const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      settle(s);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-  static bool signIn(OnlineGamesService& s) {
-    int calls = 0;
-    bool ok = false;
-    s.signIn([&](bool result) {
-      ++calls;
-      ok = result;
-    });
-    settle(s);
-    return calls == 1 && ok;
-  }
-  static bool report(OnlineGamesService& s, std::string_view board, std::int64_t score) {
-    bool ok = false;
-    s.reportScore(board, score, [&](bool r) { ok = r; });
-    settle(s);
-    return ok;
-  }
-  struct Opened {
-    SavedGameStatus status = SavedGameStatus::IoError;
-    SavedGameInfo info;
-  };
-  static Opened open(OnlineGamesService& s, const std::string& name) {
-    Opened o;
-    s.savedGames()->open(name, [&](SavedGameStatus st, SavedGameInfo info) {
-      o.status = st;
-      o.info = std::move(info);
-    });
-    settle(s);
-    return o;
-  }
-  static SavedGameStatus commit(OnlineGamesService& s, const SavedGameInfo& game, std::vector<std::uint8_t> bytes,
-                                std::int64_t playedMs) {
-    SavedGameStatus status = SavedGameStatus::IoError;
-    s.savedGames()->commit(game, std::move(bytes), std::chrono::milliseconds(playedMs), "saved",
-                           [&](SavedGameStatus st) { status = st; });
-    settle(s);
-    return status;
-  }
-  static std::pair<SavedGameStatus, std::vector<std::uint8_t>> read(OnlineGamesService& s, const SavedGameInfo& game) {
-    std::pair<SavedGameStatus, std::vector<std::uint8_t>> out{SavedGameStatus::IoError, {}};
-    s.savedGames()->read(game, [&](SavedGameStatus st, std::vector<std::uint8_t> b) { out = {st, std::move(b)}; });
-    settle(s);
-    return out;
-  }
 };
 
 TEST_F(OnlineGamesServiceTest, RegistersOnceAndSignsInWithTheKeptTokenAfterARestart) {
