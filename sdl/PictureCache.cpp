@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
+#include "engine/StdBit.h"
 #include <cerrno>
 #include <cstring>
 
