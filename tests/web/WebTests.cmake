@@ -10,11 +10,16 @@ if(PI_BROWSER_TESTS AND PI_NODE AND EXISTS ${PI_WEB_SITE}/index.html AND EXISTS 
                   OUTPUT_VARIABLE pi_web_tests RESULT_VARIABLE pi_web_listed OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(pi_web_listed EQUAL 0)
     string(REPLACE "\n" ";" pi_web_tests "${pi_web_tests}")
+    # the tests of the page on the real games server run the one this build makes
+    set(pi_web_server_args)
+    if(PI_BUILD_SERVER)
+      set(pi_web_server_args --games-server $<TARGET_FILE:planet-idle-server>)
+    endif()
     foreach(name ${pi_web_tests})
       string(REPLACE ":" "." test_name "${name}")
       add_test(NAME web.${test_name}
                COMMAND ${PI_NODE} ${CMAKE_SOURCE_DIR}/tests/web/run.mjs --site ${PI_WEB_SITE}
-                       --desktop $<TARGET_FILE:planet-idle> ${name})
+                       --desktop $<TARGET_FILE:planet-idle> ${pi_web_server_args} ${name})
       set_tests_properties(web.${test_name} PROPERTIES TIMEOUT 300 LABELS browser)
     endforeach()
     # every character of the game's texts, in headers too, is in the fonts the page ships

@@ -4,6 +4,10 @@
 // serves it. Two browsers with profiles of their own are two devices.
 import { createServer, request as httpRequest } from 'node:http';
 import { randomBytes } from 'node:crypto';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 
@@ -115,12 +119,39 @@ export function startGamesDouble(site) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-export function onlineTests(t, check) {
+// The real games server (planet-idle-server) on a free port of 127.0.0.1, with SQLite
+// in a folder of its own, serving the site at the same origin.
+export function startRealServer(binary, site) {
+  const data = mkdtempSync(join(tmpdir(), 'pi-web-server-'));
+  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--data', data, '--site', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the games server did not say where it listens')), 60000);
+    child.on('exit', (code) => reject(new Error(`the games server ended (${code}) before it listened`)));
+    child.stdout.on('data', (d) => {
+      out += d.toString();
+      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (!m) return;
+      clearTimeout(timer);
+      child.removeAllListeners('exit');
+      resolve({
+        url: m[1] + '/',
+        close: () => {
+          child.kill('SIGTERM');
+          rmSync(data, { recursive: true, force: true });
+        },
+      });
+    });
+  });
+}
+
+export function onlineTests(t, check, serverBinary, site) {
   const tests = {};
 
-  tests['a-save-moves-to-a-second-profile-by-a-transfer-code'] = async ({ base }) => {
-    const double = await startGamesDouble(base);
-    const served = `http://127.0.0.1:${double.address().port}/`;
+  // Device A plays, saves to the cloud and shows a code; device B, a browser profile
+  // of its own, types the code and loads A's record. `counts` reads the server's
+  // players and saves where the test can (the double), else null.
+  const transfer = async (served, counts) => {
     const a = await t.launch();
     const b = await t.launch();
     try {
@@ -131,7 +162,7 @@ export function onlineTests(t, check) {
       await t.sleep(4000);
       await t.release(pageA);
       const gold = Number(await t.waitRead(pageA, 'record.gold', (g) => Number(g) > 0, 15000));
-      check(double.players.size === 1, `A made ${double.players.size} players on the server`);
+      if (counts) check(counts.players() === 1, `A made ${counts.players()} players on the server`);
       await t.tap(pageA, 'settingButton');
       await t.waitRead(pageA, 'active(settingPanel)', true);
       await t.tap(pageA, 'settingPanel/saveButton');
@@ -139,7 +170,7 @@ export function onlineTests(t, check) {
       await t.tap(pageA, 'savePanel/confirmButton');
       // the game says it is saved once the server has it
       await t.waitRead(pageA, 'active(panelList[0])', true, 20000);
-      check(double.saves.size === 1, 'the cloud save of A did not reach the server');
+      if (counts) check(counts.saves() === 1, 'the cloud save of A did not reach the server');
       await t.tap(pageA, 'panelList[0]/okButton');
       await t.waitRead(pageA, 'active(panelList[0])', false);
       const saved = Number(await t.read(pageA, 'record.gold'));
@@ -168,11 +199,31 @@ export function onlineTests(t, check) {
       await t.tap(pageB, 'loadPanel/confirmButton');
       const loaded = Number(await t.waitRead(pageB, 'record.gold', (g) => Number(g) === saved, 20000));
       check(loaded === saved && saved >= gold, `B loaded ${loaded} gold where A saved ${saved}`);
-      check(double.players.size === 2, 'the code made a player of its own');
+      if (counts) check(counts.players() === 2, 'the code made a player of its own');
     } finally {
       await t.closeBrowser(a);
       await t.closeBrowser(b);
+    }
+  };
+
+  tests['a-save-moves-to-a-second-profile-by-a-transfer-code'] = async ({ base }) => {
+    const double = await startGamesDouble(base);
+    try {
+      await transfer(`http://127.0.0.1:${double.address().port}/`,
+        { players: () => double.players.size, saves: () => double.saves.size });
+    } finally {
       double.close();
+    }
+  };
+
+  // The same on the real games server, which serves the page itself.
+  tests['a-save-moves-to-a-second-profile-on-the-games-server'] = async () => {
+    check(existsSync(serverBinary), `no games server at ${serverBinary}`);
+    const server = await startRealServer(serverBinary, site);
+    try {
+      await transfer(server.url, null);
+    } finally {
+      server.close();
     }
   };
 

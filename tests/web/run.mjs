@@ -28,6 +28,7 @@ function option(name, fallback) {
 }
 const site = resolve(option('--site', join(source, 'build-web/site')));
 const desktop = option('--desktop', join(source, 'build/planet-idle'));
+const gamesServer = option('--games-server', join(source, 'build/planet-idle-server'));
 const shotsDir = option('--shots', '');
 const wanted = process.argv.slice(2);
 // (--list prints the names, one a line)
@@ -1338,7 +1339,7 @@ for (const f of readdirSync(join(source, 'scenarios')).filter((f) => f.endsWith(
 }
 
 // the game on a games server (tests/web/online.mjs)
-Object.assign(tests, onlineTests(t, check));
+Object.assign(tests, onlineTests(t, check, gamesServer, site));
 
 // --- main ----------------------------------------------------------------------------
 
