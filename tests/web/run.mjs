@@ -888,6 +888,16 @@ tests['the-games-language-choice-turns-the-page'] = async ({ base }) => {
     };
     await choose('langOff');
     await expectPageIn(page, 'en', 'English chosen in the options');
+    // the page's next start speaks it from its first screen, before the game runs
+    await page.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () => {
+      window.loadingWords = [...document.querySelectorAll('#loading > div')].map((e) => e.textContent).join('|');
+    }));
+    await t.inPage(page, () => window.planetIdle.persist());
+    await page.reload();
+    await t.waitFirstFrame(page);
+    const loading = await t.inPage(page, () => window.loadingWords);
+    check(loading === 'Planet Idle||Loading…', `the next start's loading screen reads "${loading}"`);
+    await t.waitRead(page, 'scene', 'Game', 15000);
     await choose('langOn');
     await expectPageIn(page, 'ko', 'Korean chosen again');
   } finally {
