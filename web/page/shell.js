@@ -5,6 +5,7 @@
 // version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
 //   index.html?quality=full|balanced|saver&fps=60|30  the picture's quality and rate, kept
+//   index.html?lang=en                    the game's and the page's own texts in English
 //   window.planetIdle.view                 the quality and rate chosen and shown
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
@@ -139,8 +140,6 @@
   const logLines = [];
   const api = { ready: false, log: logLines };
   window.planetIdle = api;
-  // the language the page speaks now, for the tests
-  api.language = () => language;
 
   let game = null;        // the running module
   let playing = false;    // the game's frames are running (not ended, not a scenario)
