@@ -31,7 +31,7 @@ set(PI_WEB_LINK
   --js-library ${CMAKE_SOURCE_DIR}/web/CanvasPixels.js)
 target_link_options(planet-idle PRIVATE ${PI_WEB_LINK} -sMODULARIZE=1 -sEXPORT_NAME=createPlanetIdle
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,cwrap,UTF8ToString,addRunDependency,removeRunDependency]"
-  "-sEXPORTED_FUNCTIONS=[_main,_pi_set_paused,_pi_back,_pi_play_again,_pi_read,_pi_locate,_pi_touch_report,_pi_export_saved_game,_pi_import_saved_game,_pi_saved_game_figures]")
+  "-sEXPORTED_FUNCTIONS=[_main,_pi_set_paused,_pi_back,_pi_play_again,_pi_read,_pi_locate,_pi_touch_report,_pi_export_saved_game,_pi_import_saved_game,_pi_saved_game_figures,_pi_language]")
 
 set_property(TARGET planet-idle APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/CanvasPixels.js)
 

@@ -292,6 +292,14 @@ EMSCRIPTEN_KEEPALIVE void pi_play_again() {
   if (!startHost()) tellPage("failed", "the game cannot start again");
 }
 
+// The language the game's texts are shown in now, "en" or "ko" (the player's choice in
+// the options, or the one the page's address gave), for the page's own texts.
+EMSCRIPTEN_KEEPALIVE const char* pi_language() {
+  if (!game || !game->host) return "ko";
+  auto scope = game->host->enter();
+  return game->host->world().slot<eng::TextLanguage>().other ? "en" : "ko";
+}
+
 // A scenario expression's left side ("record.gold", "scene", "active(fireButton)"),
 // as the scenario language shows it; for the page's tests.
 EMSCRIPTEN_KEEPALIVE const char* pi_read(const char* lhs) {

@@ -785,6 +785,126 @@ tests['a-second-tab-does-not-play'] = async ({ base }) => {
   }
 };
 
+// The page's own texts (the ⋮ menu, its dialogs, the other-tab screen) speak the
+// player's language: English when the address asks for it or the player chose it in
+// the game's options, Korean otherwise, word for word as they always read.
+const HANGUL = /[\u1100-\u11ff\u3130-\u318f\uac00-\ud7af]/;
+// What the player sees of the page outside the canvas: its visible text, its title,
+// and the names a screen reader gives the visible controls.
+const pageWords = (page) => t.inPage(page, () => {
+  const shown = (e) => !e.closest('[hidden]') && e.getClientRects().length > 0;
+  const labels = [...document.querySelectorAll('[aria-label]')].filter(shown).map((e) => e.getAttribute('aria-label'));
+  const menu = [...document.querySelectorAll('#menu-panel button, #menu-panel .view-row span')].filter(shown).map((e) => e.textContent);
+  const ask = document.getElementById('import-ask');
+  return {
+    all: [document.body.innerText, document.title, ...labels].join('\n'),
+    title: document.title,
+    lang: document.documentElement.lang,
+    menu,
+    ask: shown(ask) ? ask.innerText.split('\n').map((l) => l.trim()).filter(Boolean) : [],
+  };
+});
+// Opens the question before an import with the record in play as the file.
+const askAboutImport = async (page) => {
+  await t.inPage(page, () => {
+    const m = window.planetIdle.module;
+    m.ccall('pi_export_saved_game', 'number', ['string'], ['/tmp/as-file.dat']);
+    window.planetIdle.importFile(m.FS.readFile('/tmp/as-file.dat'));
+  });
+  await t.until(page, () => !document.getElementById('import-ask').hidden, null, { what: 'the question before the import' });
+};
+const pageTexts = {
+  ko: {
+    title: '플래닛 아이들 - Planet Idle',
+    menu: ['저장 파일 내보내기', '저장 파일 가져오기', '화질', '최고', '균형', '절약', '초당 프레임', '60', '30'],
+    ask: ['가져온 기록이 지금 기록을 대신합니다. 지금 기록은 메뉴(⋮)에서 다시 내보낼 수 있도록 보관됩니다.',
+      '지금 기록', '골드', '보석', '가죽', '차원이동', '클리어한 스테이지', '보스 처치', '가져올 파일', '골드', '보석', '가죽', '차원이동',
+      '클리어한 스테이지', '보스 처치', '취소', '가져오기'],
+    otherTab: '플래닛 아이들\n이미 다른 탭에서 게임이 열려 있습니다.\n기록이 서로 덮어쓰이지 않도록 한 곳에서만 플레이할 수 있습니다.\n여기서 플레이하기',
+  },
+  en: {
+    title: 'Planet Idle',
+    menu: ['Export the saved game', 'Import a saved game', 'Quality', 'Best', 'Balanced', 'Saver', 'Frames per second', '60', '30'],
+    ask: ['The imported record replaces the current one. The current record is kept so that it can be exported again from the menu (⋮).',
+      'Current record', 'Gold', 'Stones', 'Leather', 'Warp', 'Stages cleared', 'Bosses', 'File to import', 'Gold', 'Stones', 'Leather',
+      'Warp', 'Stages cleared', 'Bosses', 'Cancel', 'Import'],
+    otherTab: 'Planet Idle\nThe game is already open in another tab.\n'
+      + 'It can be played in one place at a time, so that one record does not overwrite the other.\nPlay here',
+  },
+};
+// the figures' rows without their numbers
+const askWords = (lines) => lines.map((l) => l.replace(/ [\d,]+$/, ''));
+async function expectPageIn(page, lang, what) {
+  const want = pageTexts[lang];
+  await t.tapOn(page, '#menu');
+  let seen = await pageWords(page);
+  check(seen.lang === lang && seen.title === want.title, `${what}: the page is "${seen.lang}" titled "${seen.title}"`);
+  check(seen.menu.join('|') === want.menu.join('|'), `${what}: the menu reads ${JSON.stringify(seen.menu)}`);
+  if (lang === 'en') check(!HANGUL.test(seen.all), `${what}: Korean is left in the page with the menu open:\n${seen.all}`);
+  await t.tapOn(page, '#menu');
+  await askAboutImport(page);
+  seen = await pageWords(page);
+  check(askWords(seen.ask).join('|') === want.ask.join('|'), `${what}: the question reads ${JSON.stringify(seen.ask)}`);
+  if (lang === 'en') check(!HANGUL.test(seen.all), `${what}: Korean is left in the page with the question open:\n${seen.all}`);
+  await t.tapOn(page, '#ask-no');
+  await t.until(page, () => document.getElementById('import-ask').hidden, null, { what: `${what}: the question to close` });
+}
+
+tests['the-page-speaks-the-players-language'] = async ({ base }) => {
+  for (const [query, lang] of [['', 'ko'], ['?lang=en', 'en']]) {
+    const what = `index.html${query}`;
+    const browser = await t.launch();
+    try {
+      const page = await t.openGame(browser, base, query);
+      await expectPageIn(page, lang, what);
+      // a second tab of the same address says so in the same language
+      const second = await browser.newPage();
+      await second.goto(base + 'index.html' + query);
+      await t.until(second, () => !document.getElementById('other-tab').hidden, null, { what: `${what}: the other-tab notice` });
+      const other = await t.inPage(second, () => document.getElementById('other-tab').innerText.trim());
+      check(other === pageTexts[lang].otherTab, `${what}: the other-tab notice reads "${other}"`);
+      if (lang === 'en') check(!HANGUL.test((await pageWords(second)).all), `${what}: Korean is left on the other-tab screen`);
+    } finally {
+      await t.closeBrowser(browser);
+    }
+  }
+};
+
+// English chosen in the game's options turns the page's own texts too, and back.
+tests['the-games-language-choice-turns-the-page'] = async ({ base }) => {
+  const browser = await t.launch();
+  try {
+    const page = await t.openGame(browser, base);
+    await t.playIntoField(page);
+    const choose = async (button) => {
+      await t.tap(page, 'settingButton');
+      await t.waitRead(page, 'active(settingPanel)', true, 10000);
+      await t.tap(page, 'settingPanel/optionsButton');
+      await t.waitRead(page, 'active(optionsPanel)', true, 10000);
+      await t.tap(page, `optionsPanel/${button}`);
+      await t.tap(page, 'optionsPanel/closeButton');
+      await t.tap(page, 'settingPanel/closeButton');
+      await t.waitRead(page, 'active(settingPanel)', false, 10000);
+    };
+    await choose('langOff');
+    await expectPageIn(page, 'en', 'English chosen in the options');
+    // the page's next start speaks it from its first screen, before the game runs
+    await page.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () => {
+      window.loadingWords = [...document.querySelectorAll('#loading > div')].map((e) => e.textContent).join('|');
+    }));
+    await t.inPage(page, () => window.planetIdle.persist());
+    await page.reload();
+    await t.waitFirstFrame(page);
+    const loading = await t.inPage(page, () => window.loadingWords);
+    check(loading === 'Planet Idle||Loading…', `the next start's loading screen reads "${loading}"`);
+    await t.waitRead(page, 'scene', 'Game', 15000);
+    await choose('langOn');
+    await expectPageIn(page, 'ko', 'Korean chosen again');
+  } finally {
+    await t.closeBrowser(browser);
+  }
+};
+
 // The playing tab's lock follows the page the player looks at. A page put away in the
 // back/forward cache lets the game go, so the next address in this tab plays; when it
 // comes back it takes the game again: it plays on where nothing was saved meanwhile,

@@ -5,6 +5,7 @@
 // version, and the scenario runner's contract for tests:
 //   index.html?script=URL&seed=N&fresh=1  runs the script at URL (relative to the site)
 //   index.html?quality=full|balanced|saver&fps=60|30  the picture's quality and rate, kept
+//   index.html?lang=en                    the game's and the page's own texts in English
 //   window.planetIdle.view                 the quality and rate chosen and shown
 //   <pre id="scenario-result">            "exit N", then the message, when it ends
 //   window.planetIdleShots[NAME]           a data URL for each `screenshot NAME.png`
@@ -24,6 +25,115 @@
   const seed = params.get('seed');
   const fresh = params.get('fresh') === '1';
   const $ = (id) => document.getElementById(id);
+
+  // --- the page's own texts --------------------------------------------------------
+  //
+  // Every text the page itself shows, in Korean (the game's language) and in English;
+  // {0}, {1}, ... stand for the pieces put in. The page speaks English when the address
+  // asks for it (?lang=en) or the player chose English in the game's options, Korean
+  // otherwise. The elements of index.html name their text (data-text, data-label for an
+  // aria-label) and hold its Korean form until the page has set them.
+  const TEXTS = {
+    title: { ko: '플래닛 아이들 - Planet Idle', en: 'Planet Idle' },
+    name: { ko: '플래닛 아이들', en: 'Planet Idle' },
+    loading: { ko: '불러오는 중…', en: 'Loading…' },
+    rotate: { ko: '휴대폰을 가로로 돌려 주세요', en: 'Please turn your phone sideways' },
+    menu: { ko: '메뉴', en: 'Menu' },
+    export: { ko: '저장 파일 내보내기', en: 'Export the saved game' },
+    import: { ko: '저장 파일 가져오기', en: 'Import a saved game' },
+    exportReplaced: { ko: '바꾸기 전 기록 내보내기', en: 'Export the record before the import' },
+    saved: { ko: '기록이 저장되었습니다.', en: 'Your record has been saved.' },
+    again: { ko: '다시 하기', en: 'Play again' },
+    otherTab: { ko: '이미 다른 탭에서 게임이 열려 있습니다.', en: 'The game is already open in another tab.' },
+    oneTab: {
+      ko: '기록이 서로 덮어쓰이지 않도록 한 곳에서만 플레이할 수 있습니다.',
+      en: 'It can be played in one place at a time, so that one record does not overwrite the other.',
+    },
+    retry: { ko: '여기서 플레이하기', en: 'Play here' },
+    askWhat: {
+      ko: '가져온 기록이 지금 기록을 대신합니다. 지금 기록은 메뉴(⋮)에서 다시 내보낼 수 있도록 보관됩니다.',
+      en: 'The imported record replaces the current one. The current record is kept so that it can be exported again from the menu (⋮).',
+    },
+    askNow: { ko: '지금 기록', en: 'Current record' },
+    askFile: { ko: '가져올 파일', en: 'File to import' },
+    askNo: { ko: '취소', en: 'Cancel' },
+    askYes: { ko: '가져오기', en: 'Import' },
+    update: { ko: '새 버전이 준비되었습니다', en: 'A new version is ready' },
+    reload: { ko: '새로 고침', en: 'Reload' },
+    quality: { ko: '화질', en: 'Quality' },
+    qualityFull: { ko: '최고', en: 'Best' },
+    qualityBalanced: { ko: '균형', en: 'Balanced' },
+    qualitySaver: { ko: '절약', en: 'Saver' },
+    fps: { ko: '초당 프레임', en: 'Frames per second' },
+    loweredFps: { ko: '기기가 따라오지 못해 초당 프레임을 자동으로 낮췄습니다.', en: 'The device could not keep up, so the frame rate was lowered on its own.' },
+    loweredQuality: { ko: '기기가 따라오지 못해 화질을 자동으로 낮췄습니다.', en: 'The device could not keep up, so the quality was lowered on its own.' },
+    cannotKeep: {
+      ko: '이 브라우저에 진행 상황을 저장할 수 없습니다. 게임은 계속할 수 있지만, 페이지를 닫으면 진행 상황이 사라집니다.',
+      en: 'This browser cannot keep your progress. You can go on playing, but the progress is lost when the page is closed.',
+    },
+    notStarted: { ko: '게임이 아직 시작되지 않아 내보낼 기록이 없습니다.', en: 'The game has not started yet, so there is no record to export.' },
+    cannotExport: { ko: '저장 파일을 만들 수 없습니다.', en: 'The saved game cannot be made.' },
+    nothingToExport: { ko: '저장 파일을 만들 수 없습니다: 내보낼 기록이 없습니다.', en: 'The saved game cannot be made: there is no record to export.' },
+    notNow: { ko: '지금은 가져올 수 없습니다: 게임을 다시 시작한 뒤 가져와 주세요.', en: 'A saved game cannot be imported now: start the game again, then import it.' },
+    tooLarge: { ko: '이 파일은 불러올 수 없습니다: 저장 파일이라기엔 너무 큽니다.', en: 'This file cannot be imported: it is too large for a saved game.' },
+    refused: { ko: '이 파일은 불러올 수 없습니다. 지금 기록은 그대로입니다. ({0})', en: 'This file cannot be imported. The current record stays as it is. ({0})' },
+    imported: {
+      ko: '저장 파일을 불러왔습니다. 바꾸기 전 기록은 메뉴(⋮)에서 다시 내보낼 수 있습니다.',
+      en: 'The saved game is imported. The record before it can be exported again from the menu (⋮).',
+    },
+    importedUnkept: {
+      ko: '저장 파일을 불러왔습니다. 바꾸기 전 기록은 이 페이지를 닫기 전까지 메뉴(⋮)에서 내보낼 수 있습니다.',
+      en: 'The saved game is imported. The record before it can be exported from the menu (⋮) until this page is closed.',
+    },
+    gold: { ko: '골드', en: 'Gold' },
+    stone: { ko: '보석', en: 'Stones' },
+    skin: { ko: '가죽', en: 'Leather' },
+    dim: { ko: '차원이동', en: 'Warp' },
+    stage: { ko: '클리어한 스테이지', en: 'Stages cleared' },
+    boss: { ko: '보스 처치', en: 'Bosses' },
+    loadFailed: { ko: '게임을 불러오지 못했습니다. 연결을 확인하고 새로 고침해 주세요. ({0})', en: 'The game could not be loaded. Check the connection and reload the page. ({0})' },
+    cannotStart: { ko: '이 브라우저에서는 게임을 시작할 수 없습니다. ({0})', en: 'The game cannot start in this browser. ({0})' },
+  };
+  // the language the page speaks: 'ko' or 'en'
+  let language = params.get('lang') === 'en' ? 'en' : 'ko';
+  const text = (key, ...pieces) => TEXTS[key][language].replace(/\{(\d+)\}/g, (all, i) => String(pieces[Number(i)]));
+  const textChanges = [];
+  function showTexts() {
+    document.documentElement.lang = language;
+    document.title = text('title');
+    for (const e of document.querySelectorAll('[data-text]')) e.textContent = text(e.dataset.text);
+    for (const e of document.querySelectorAll('[data-label]')) e.setAttribute('aria-label', text(e.dataset.label));
+    for (const change of textChanges) change();
+  }
+  // The game's own choice is kept for the page's next start, so that its first screen
+  // already speaks it; the address's choice outranks both.
+  const LANGUAGE_KEY = 'planet-idle-language';
+  if (!params.get('lang')) {
+    try {
+      if (localStorage.getItem(LANGUAGE_KEY) === 'en') language = 'en';
+    } catch (e) { /* no storage: Korean */ }
+  }
+  let keptLanguage = null;
+  function speak(next) {
+    if (next !== 'en' && next !== 'ko') return;
+    if (!params.get('lang') && next !== keptLanguage) {
+      keptLanguage = next;
+      try {
+        localStorage.setItem(LANGUAGE_KEY, next);
+      } catch (e) { /* asked again next time */ }
+    }
+    if (next === language) return;
+    language = next;
+    showTexts();
+  }
+  // The language the game shows now, looked at when the menu opens and now and then
+  // while it runs: the player may have changed it in the game's options.
+  let lookedAtLanguage = 0;
+  function followTheGame() {
+    if (!game || !game._pi_language) return;
+    lookedAtLanguage = performance.now();
+    speak(game.ccall('pi_language', 'string', [], []));
+  }
 
   const shots = {};
   window.planetIdleShots = shots;
@@ -237,7 +347,7 @@
     say('storage: ' + why);
     if (!storage.told) {
       storage.told = true;
-      notice('이 브라우저에 진행 상황을 저장할 수 없습니다. 게임은 계속할 수 있지만, 페이지를 닫으면 진행 상황이 사라집니다.', 12);
+      notice(text('cannotKeep'), 12);
     }
   }
 
@@ -433,7 +543,7 @@
     const note = $('view-note');
     if (note) {
       note.hidden = view.steps === 0;
-      note.textContent = view.steps === 0 ? '' : '기기가 따라오지 못해 ' + (shown.fps < view.fps ? '초당 프레임을' : '화질을') + ' 자동으로 낮췄습니다.';
+      note.textContent = view.steps === 0 ? '' : text(shown.fps < view.fps ? 'loweredFps' : 'loweredQuality');
     }
   }
   // The next step down that changes what is drawn; false when there is none.
@@ -471,26 +581,30 @@
       #view-note[hidden] { display: none; }
       @media (pointer: coarse) { #menu-panel .view-row button { min-width: 56px; } }`;
     document.head.appendChild(style);
+    // a label or a button's word names its text in the table; a rate is its number
     const row = (label, items) => {
       const r = document.createElement('div');
       r.className = 'view-row';
       r.setAttribute('role', 'group');
-      r.setAttribute('aria-label', label);
+      r.dataset.label = label;
+      r.setAttribute('aria-label', text(label));
       const name = document.createElement('span');
-      name.textContent = label;
+      name.dataset.text = label;
+      name.textContent = text(label);
       r.appendChild(name);
-      for (const [attr, value, text, change] of items) {
+      for (const [attr, value, word, change] of items) {
         const b = document.createElement('button');
         b.dataset[attr] = value;
-        b.textContent = text;
+        if (TEXTS[word]) b.dataset.text = word;
+        b.textContent = TEXTS[word] ? text(word) : word;
         b.addEventListener('click', () => choose(change));
         r.appendChild(b);
       }
       panel.appendChild(r);
     };
-    row('화질', [['quality', 'full', '최고', { quality: 'full' }], ['quality', 'balanced', '균형', { quality: 'balanced' }],
-      ['quality', 'saver', '절약', { quality: 'saver' }]]);
-    row('초당 프레임', RATES.map((f) => ['fps', String(f), String(f), { fps: f }]));
+    row('quality', [['quality', 'full', 'qualityFull', { quality: 'full' }], ['quality', 'balanced', 'qualityBalanced', { quality: 'balanced' }],
+      ['quality', 'saver', 'qualitySaver', { quality: 'saver' }]]);
+    row('fps', RATES.map((f) => ['fps', String(f), String(f), { fps: f }]));
     const note = document.createElement('div');
     note.id = 'view-note';
     note.hidden = true;
@@ -599,6 +713,7 @@
   buildViewMenu();
   turnCanvas();
   showView();
+  textChanges.push(showView);
 
   // --- the page's behaviour --------------------------------------------------------
 
@@ -888,24 +1003,27 @@
     });
   }
 
-  $('menu').addEventListener('click', () => { $('menu-panel').hidden = !$('menu-panel').hidden; });
+  $('menu').addEventListener('click', () => {
+    followTheGame();
+    $('menu-panel').hidden = !$('menu-panel').hidden;
+  });
   $('export').addEventListener('click', () => {
     $('menu-panel').hidden = true;
     if (!game) {
-      notice('게임이 아직 시작되지 않아 내보낼 기록이 없습니다.');
+      notice(text('notStarted'));
       return;
     }
     // on the play-again screen the record is the one play left
     const path = playing ? '/tmp/export.dat' : '/tmp/ended.dat';
     if (playing && !game.ccall('pi_export_saved_game', 'number', ['string'], [path])) {
-      notice('저장 파일을 만들 수 없습니다.');
+      notice(text('cannotExport'));
       return;
     }
     let bytes;
     try {
       bytes = game.FS.readFile(path);
     } catch (e) {
-      notice('저장 파일을 만들 수 없습니다: 내보낼 기록이 없습니다.');
+      notice(text('nothingToExport'));
       return;
     }
     download(bytes, 'planet-idle-save.dat');
@@ -917,7 +1035,7 @@
   $('import').addEventListener('click', () => {
     $('menu-panel').hidden = true;
     if (!game || !playing) {
-      notice('지금은 가져올 수 없습니다: 게임을 다시 시작한 뒤 가져와 주세요.');
+      notice(text('notNow'));
       return;
     }
     $('import-file').value = '';
@@ -929,21 +1047,22 @@
     api.importFile(new Uint8Array(await file.slice(0, IMPORT_LIMIT + 1).arrayBuffer()));
   });
 
-  const FIGURES = [['gold', '골드'], ['stone', '보석'], ['skin', '가죽'], ['dim', '차원이동'], ['stage', '클리어한 스테이지'], ['boss', '보스 처치']];
-  function grouped(text) {
+  // each also names its text in the table
+  const FIGURES = ['gold', 'stone', 'skin', 'dim', 'stage', 'boss'];
+  function grouped(figure) {
     try {
-      return BigInt(text).toLocaleString('ko-KR');
+      return BigInt(figure).toLocaleString(language === 'en' ? 'en-US' : 'ko-KR');
     } catch (e) {
-      return String(text);
+      return String(figure);
     }
   }
   function fillFigures(id, figures) {
     const list = $(id);
     list.textContent = '';
-    for (const [key, name] of FIGURES) {
+    for (const key of FIGURES) {
       const row = document.createElement('div');
       row.dataset.figure = key;
-      row.textContent = name + ' ' + grouped(figures[key]);
+      row.textContent = text(key) + ' ' + grouped(figures[key]);
       list.appendChild(row);
     }
   }
@@ -951,7 +1070,9 @@
   // Asks the player before the file's record replaces the one in play; resolves true
   // when the player agrees. The game waits meanwhile.
   let answer = null;
+  let asked = null;  // the figures the open question shows
   function ask(figures) {
+    asked = figures;
     fillFigures('ask-now', figures.now);
     fillFigures('ask-file', figures.file);
     $('import-ask').hidden = false;
@@ -963,11 +1084,17 @@
     if (!answer) return;
     $('import-ask').hidden = true;
     asking = false;
+    asked = null;
     if (playing && document.visibilityState === 'visible' && !away) game._pi_set_paused(0);
     const a = answer;
     answer = null;
     a(yes);
   }
+  textChanges.push(() => {
+    if (!asked) return;
+    fillFigures('ask-now', asked.now);
+    fillFigures('ask-file', asked.file);
+  });
   $('ask-yes').addEventListener('click', () => answered(true));
   $('ask-no').addEventListener('click', () => answered(false));
 
@@ -977,12 +1104,12 @@
     if (!game || !playing) return 'the game is not running';
     if (answer) return 'already asking';
     if (bytes.length > IMPORT_LIMIT) {
-      notice('이 파일은 불러올 수 없습니다: 저장 파일이라기엔 너무 큽니다.');
+      notice(text('tooLarge'));
       return 'too large';
     }
     const path = '/tmp/import.dat';
     const refused = (why) => {
-      notice('이 파일은 불러올 수 없습니다. 지금 기록은 그대로입니다. (' + why + ')');
+      notice(text('refused', why));
       return why;
     };
     game.FS.writeFile(path, bytes);
@@ -1005,8 +1132,7 @@
       showKept();
       const why = game.ccall('pi_import_saved_game', 'string', ['string'], [path]);
       if (why) return refused(why);
-      notice(stored ? '저장 파일을 불러왔습니다. 바꾸기 전 기록은 메뉴(⋮)에서 다시 내보낼 수 있습니다.'
-        : '저장 파일을 불러왔습니다. 바꾸기 전 기록은 이 페이지를 닫기 전까지 메뉴(⋮)에서 내보낼 수 있습니다.', 8);
+      notice(text(stored ? 'imported' : 'importedUnkept'), 8);
       return '';
     } finally {
       try { game.FS.unlink(path); } catch (e) { /* gone already */ }
@@ -1020,6 +1146,10 @@
       $('loading-fill').style.width = '100%';
       $('loading').hidden = true;
       api.firstFrameAt = performance.now();
+      // the game's window has named the page by now: the name is said again in the
+      // page's language, which the game may have chosen
+      followTheGame();
+      showTexts();
       layout();
       registerWorker();
     } else if (event === 'ended') {
@@ -1053,7 +1183,7 @@
   // --- start ---------------------------------------------------------------------------
 
   async function start() {
-    $('loading-text').textContent = '불러오는 중…';
+    $('loading-text').textContent = text('loading');
     if (!(await takeTheGame())) {
       $('loading').hidden = true;
       $('other-tab').hidden = false;
@@ -1083,7 +1213,7 @@
         if (r.ok) scriptText = await r.text();
       }
     } catch (e) {
-      fail('게임을 불러오지 못했습니다. 연결을 확인하고 새로 고침해 주세요. (' + e.message + ')');
+      fail(text('loadFailed', e.message));
       return;
     }
     if (scriptUrl && scriptText === null) {
@@ -1113,7 +1243,7 @@
       // the module compiled as it arrived
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm))
-          .catch((e) => fail('이 브라우저에서는 게임을 시작할 수 없습니다. (' + e + ')'));
+          .catch((e) => fail(text('cannotStart', e)));
         return {};
       },
       locateFile: (f) => BUILD + '/' + f,
@@ -1139,12 +1269,13 @@
       postMainLoop: () => {
         frameDone();
         if (storage.dirty) persist();
+        if (performance.now() - lookedAtLanguage > 1000) followTheGame();
       },
     };
     try {
       game = await createPlanetIdle(moduleConfig);
     } catch (e) {
-      fail('이 브라우저에서는 게임을 시작할 수 없습니다. (' + e + ')');
+      fail(text('cannotStart', e));
       return;
     }
     api.module = game;
@@ -1162,5 +1293,6 @@
   }
 
   $('retry').addEventListener('click', () => { start(); });
+  showTexts();
   start();
 })();
