@@ -113,7 +113,6 @@ void Manager::SaveUserInfo() {
   if (st->keepsValues()) st->setString("json", userInfoToJson(user));
   st->flush();
   ++saves_;
-  stats.save();
 }
 
 void Manager::LoadUserInfo() {

@@ -52,7 +52,8 @@ inline constexpr std::array<const char*, kLines> kLabels = {
 }  // namespace statistics
 
 // The running game's figures: added to as play happens, written every few seconds of
-// play and whenever the record is saved.
+// play and as the game leaves (the record saves about once a second: writing the
+// figures with it would double the disk's work for what five seconds keep as well).
 class StatisticsKeeper {
  public:
   static constexpr std::int64_t kWriteEveryMs = 5000;
@@ -70,7 +71,7 @@ class StatisticsKeeper {
   void stonesPaid(std::int64_t n) noexcept;
   void leatherPaid(std::int64_t n) noexcept;
   void hit(std::int64_t damage) noexcept;
-  // Writes now (the record was saved).
+  // Writes now.
   void save();
   // The game is leaving: the session's last seconds are written, and nothing after.
   void detach();

@@ -370,14 +370,7 @@ CsSettingPanel* buildSettingPanel(GameObject* canvas, eng::Component* controller
   iconLabelButton(d, "bgmOn", {40, 220}, {164, 64}, 0, "music_on", "켜기", ui::op(s, "bgm_check", "0"));
   iconLabelButton(d, "bgmOff", {220, 220}, {164, 64}, 4, "music_off", "끄기", ui::op(s, "bgm_check", "1"));
 
-  label(d, "reinAskLabel", "환생 전에 묻기", {-200, 130}, {200, 40}, 26, kWhite, eng::Align::Left)->bold = true;
-  s->v_reinAsk = {Vec3{40, 130, 0}, Vec3{220, 130, 0}};
-  eng::Image* askKnob =
-      ui::image(d, "_reinAsk", {s->v_reinAsk[0].x, s->v_reinAsk[0].y}, {184, 82}, art::button(184, 82, 2));
-  askKnob->raycastTarget = false;
-  s->_reinAsk = askKnob->gameObject();
-  ui::button(d, "reinAskOn", {40, 130}, {164, 64}, 0, "켜기", ui::op(s, "reinAsk_check", "0"), 24);
-  ui::button(d, "reinAskOff", {220, 130}, {164, 64}, 4, "끄기", ui::op(s, "reinAsk_check", "1"), 24);
+  s->_reinAsk = optionSwitch(d, "reinAsk", "환생 전에 묻기", 130, s->v_reinAsk, s, "reinAsk_check");
 
   iconLabelButton(d, "leaderboardButton", {-160, 40}, {300, 76}, 1, "leaderboard", "순위표",
                   ui::op(s, "showLeaderboardUI"));

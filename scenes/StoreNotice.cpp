@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/Manager.h"
 #include "core/Services.h"
@@ -61,6 +60,10 @@ class StoreNotice : public eng::Component {
     if (eng::GameObject* p = panel.get()) p->setActive(!shown_.empty());
   }
 
+ // Whether the strip is on the screen (the store or the profile cannot keep what
+  // the game gives them).
+  [[nodiscard]] bool showing() const noexcept { return !shown_.empty(); }
+
  private:
   std::string shown_;
 };
@@ -74,7 +77,10 @@ class SaveMark : public eng::Component {
   static constexpr float kFade = 0.4f;
   static constexpr float kQuiet = 20.0f;  // between two showings
   eng::Ref<eng::GameObject> mark;
-  std::vector<eng::Ref<eng::Component>> faded;  // its image and text
+  eng::Ref<eng::Image> icon;
+  eng::Ref<eng::Text> word;
+  // the strip's watch, which reads the store each frame: it runs first
+  eng::Ref<StoreNotice> notice;
 
   void update() override {
     const float dt = world().deltaTime();
@@ -82,7 +88,8 @@ class SaveMark : public eng::Component {
     const Manager* m = Manager::of(world());
     const std::uint64_t saves = m ? m->saves() : 0;
     const eng::KeyValueStore* store = services(world()).store;
-    const bool kept = store && store->keepsValues() && store->problem().empty();
+    const StoreNotice* strip = notice.get();
+    const bool kept = store && store->keepsValues() && strip && !strip->showing();
     if (saves != seen_) {
       seen_ = saves;
       if (kept && sinceShown_ >= kQuiet) {
@@ -101,10 +108,8 @@ class SaveMark : public eng::Component {
     const float elapsed = kShown - left_;
     const float alpha = std::clamp(std::min(elapsed, left_) / kFade, 0.0f, 1.0f) * 0.85f;
     if (!o->activeSelf()) o->setActive(true);
-    for (const auto& r : faded) {
-      if (auto* i = dynamic_cast<eng::Image*>(r.get())) i->color.a = alpha;
-      if (auto* t = dynamic_cast<eng::Text*>(r.get())) t->color.a = alpha;
-    }
+    if (eng::Image* i = icon.get()) i->color.a = alpha;
+    if (eng::Text* t = word.get()) t->color.a = alpha;
   }
 
  private:
@@ -137,7 +142,9 @@ eng::GameObject* installStoreNotice(eng::World& w) {
   check->raycastTarget = false;
   eng::Text* word = ui::text(mark, "text", "저장됨", {14, 0}, {100, 32}, 23, {1, 1, 1, 1});
   saved->mark = mark;
-  saved->faded = {eng::Ref<eng::Component>(check), eng::Ref<eng::Component>(word)};
+  saved->icon = check;
+  saved->word = word;
+  saved->notice = watch;
   mark->setActive(false);
   w.dontDestroyOnLoad(root);
   return root;

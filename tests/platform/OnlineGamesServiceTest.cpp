@@ -68,10 +68,7 @@ class OnlineGamesServiceTest : public ::testing::Test, protected testsupport::On
   void TearDown() override { eng::mainThread().drain(); }
 
   std::unique_ptr<OnlineGamesService> device(const plat::testing::TempFolder& folder, std::string url = {}) {
-    if (url.empty()) url = server_.url();
-    auto s = std::make_unique<OnlineGamesService>(eng::mainThread(), folder.path(), url, plat::makeHttpTransport(url));
-    s->setRetryWaits(std::chrono::milliseconds(1), std::chrono::milliseconds(20));
-    return s;
+    return deviceOn(folder.path(), url.empty() ? server_.url() : url);
   }
 
 };

@@ -27,10 +27,7 @@ class ClientAgainstServer : public ServerTest, protected testsupport::OnlineStep
  protected:
   void TearDown() override { eng::mainThread().drain(); }
   std::unique_ptr<OnlineGamesService> device(const plat::testing::TempFolder& folder) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(port());
-    auto s = std::make_unique<OnlineGamesService>(eng::mainThread(), folder.path(), url, plat::makeHttpTransport(url));
-    s->setRetryWaits(std::chrono::milliseconds(1), std::chrono::milliseconds(20));
-    return s;
+    return deviceOn(folder.path(), "http://127.0.0.1:" + std::to_string(port()));
   }
   // A record's cloud bytes, as the game writes them: the server takes nothing else.
   static std::vector<std::uint8_t> recordWithGold(std::int64_t gold) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "engine/MainThread.h"
 #include "platform/OnlineGamesService.h"
+#include "platform/OnlineHttp.h"
 #include "platform/SavedGames.h"
 
 namespace testsupport {
@@ -21,6 +24,13 @@ struct OnlineSteps {
   using OnlineGamesService = plat::OnlineGamesService;
   using SavedGameInfo = plat::SavedGameInfo;
   using SavedGameStatus = plat::SavedGameStatus;
+
+  // A device keeping its files in `folder`, on the server at `url`, retrying at once.
+  static std::unique_ptr<OnlineGamesService> deviceOn(const std::filesystem::path& folder, const std::string& url) {
+    auto s = std::make_unique<OnlineGamesService>(eng::mainThread(), folder, url, plat::makeHttpTransport(url));
+    s->setRetryWaits(std::chrono::milliseconds(1), std::chrono::milliseconds(20));
+    return s;
+  }
 
   // Work handed over, then its completions, until nothing more is left to run.
   static void settle(OnlineGamesService& s) {
